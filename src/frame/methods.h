@@ -1,0 +1,98 @@
+// The constant method tables of this variant: one row per engine kind and per
+// distribution kind.  Every exported engine or distribution operation checks
+// its handles, reads the kind stored first in the record and calls the slot of
+// that kind's row.
+#ifndef KESTREL_FRAME_METHODS_H
+#define KESTREL_FRAME_METHODS_H
+
+#include "frame/records.h"
+#include "frame/status.h"
+#include "frame/variant.h"
+
+#define KESTREL_FOR_BLOCK_SIZES(X, prefix) \
+  X(prefix, 1) X(prefix, 2) X(prefix, 4) X(prefix, 8) X(prefix, 16) X(prefix, 32)
+
+namespace kestrel {
+namespace KESTREL_VARIANT {
+
+template <Element E>
+struct VectorOf;
+template <>
+struct VectorOf<Element::float_> { using type = F32; };
+template <>
+struct VectorOf<Element::double_> { using type = F64; };
+
+// (engine) -> block of raw values.
+template <Element E, int N>
+using EngineBlockFn = Block<E, N>(KESTREL_REGCALL *)(kestrel_engine);
+// (engine, offset o, factor f) -> o + f * C(r) for the next N raw outputs r.
+template <Element E, int N>
+using RealBlockFn = Block<E, N>(KESTREL_REGCALL *)(
+    kestrel_engine, typename VectorOf<E>::type, typename VectorOf<E>::type);
+// (engine, distribution) -> block of distributed values.
+template <Element E, int N>
+using DistributionBlockFn = Block<E, N>(KESTREL_REGCALL *)(kestrel_engine,
+                                                           kestrel_distribution);
+
+#define KESTREL_REAL_SLOT(element, n) \
+  RealBlockFn<Element::element##_, n> element##n;
+#define KESTREL_ENGINE_SLOT(element, n) \
+  EngineBlockFn<Element::element##_, n> element##n;
+#define KESTREL_DISTRIBUTION_SLOT(element, n) \
+  DistributionBlockFn<Element::element##_, n> element##n;
+
+struct EngineMethods {
+  int32_t kind;
+  kestrel_engine(KESTREL_REGCALL *create)(uint32_t seed);
+  kestrel_engine(KESTREL_REGCALL *create_ex)(const void *ignored, int32_t count,
+                                             const void *seeds);
+  kestrel_engine(KESTREL_REGCALL *copy)(kestrel_engine);
+  kestrel_engine(KESTREL_REGCALL *destroy)(kestrel_engine);
+  kestrel_engine(KESTREL_REGCALL *skipahead)(kestrel_engine, int64_t count);
+  kestrel_engine(KESTREL_REGCALL *leapfrog)(kestrel_engine, int32_t offset,
+                                            int32_t stride);
+  KESTREL_FOR_BLOCK_SIZES(KESTREL_REAL_SLOT, float)
+  KESTREL_FOR_BLOCK_SIZES(KESTREL_REAL_SLOT, double)
+  KESTREL_FOR_BLOCK_SIZES(KESTREL_ENGINE_SLOT, uint)
+  KESTREL_FOR_BLOCK_SIZES(KESTREL_ENGINE_SLOT, ulong)
+  F32 float_scale;   // the kind's float scale in every lane
+  F64 double_scale;  // the kind's double scale in every lane
+};
+
+struct DistributionMethods {
+  int32_t kind;
+  kestrel_distribution(KESTREL_REGCALL *destroy)(kestrel_distribution);
+  KESTREL_FOR_BLOCK_SIZES(KESTREL_DISTRIBUTION_SLOT, int)
+  KESTREL_FOR_BLOCK_SIZES(KESTREL_DISTRIBUTION_SLOT, float)
+  KESTREL_FOR_BLOCK_SIZES(KESTREL_DISTRIBUTION_SLOT, double)
+};
+
+#undef KESTREL_REAL_SLOT
+#undef KESTREL_ENGINE_SLOT
+#undef KESTREL_DISTRIBUTION_SLOT
+
+constexpr int kEngineKinds = 5;
+constexpr int kDistributionKinds = 2;
+
+extern const EngineMethods engine_methods[kEngineKinds];
+extern const DistributionMethods distribution_methods[kDistributionKinds];
+
+inline const EngineMethods &methods_of(kestrel_engine engine) {
+  return engine_methods[kind_of(engine)];
+}
+inline const DistributionMethods &methods_of(kestrel_distribution distribution) {
+  return distribution_methods[kind_of(distribution)];
+}
+
+// The shared unsupported operation of each slot shape: STATUS_UNSUPPORTED and
+// the zero result of the shape, touching no record.
+template <class Result, class... Arguments>
+KESTREL_REGCALL Result unsupported(Arguments...) {
+  report(STATUS_UNSUPPORTED);
+  return Result{};
+}
+
+}  // namespace KESTREL_VARIANT
+}  // namespace kestrel
+
+#endif  // KESTREL_FRAME_METHODS_H

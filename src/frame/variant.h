@@ -1,0 +1,92 @@
+// Per-variant compilation: every generic source of the library is compiled
+// three times, with KESTREL_VARIANT_sse2, _archavx2 or _archavx512 defined and
+// that variant's instruction-set flags.  This header picks the vector layer
+// and defines the names that make one source serve all three.
+//
+// Rule for every file compiled per variant: code with external linkage lives
+// in namespace kestrel::KESTREL_VARIANT (or is static), and no C++ standard
+// library template is used, because the linker merges identical inline code
+// compiled under different instruction-set flags.
+#ifndef KESTREL_FRAME_VARIANT_H
+#define KESTREL_FRAME_VARIANT_H
+
+#if defined(KESTREL_VARIANT_sse2)
+#define KESTREL_VARIANT sse2
+#include "simd/sse2.h"
+#elif defined(KESTREL_VARIANT_archavx2)
+#define KESTREL_VARIANT archavx2
+#include "simd/avx2.h"
+#elif defined(KESTREL_VARIANT_archavx512)
+#define KESTREL_VARIANT archavx512
+#include "simd/avx512.h"
+#else
+#error "compile with one of KESTREL_VARIANT_sse2, _archavx2, _archavx512"
+#endif
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "kestrel.h"
+
+#define KESTREL_CAT3_(a, b, c) a##b##c
+#define KESTREL_CAT3(a, b, c) KESTREL_CAT3_(a, b, c)
+#define KESTREL_CAT_(a, b) a##b
+#define KESTREL_CAT(a, b) KESTREL_CAT_(a, b)
+
+// kestrel_<variant>_<op>: the exported function of this variant.
+#define KESTREL_EXPORT(op) KESTREL_CAT3(kestrel_, KESTREL_VARIANT, _##op)
+// kestrel_<variant>_<element><count>: the variant's block type.
+#define KESTREL_BLOCK(element, count) \
+  KESTREL_CAT3(kestrel_, KESTREL_VARIANT, _##element##count)
+// The attributes of the variant's declarations (regcall, target, visibility).
+#define KESTREL_ENTRY KESTREL_CAT(KESTREL_DECL_, KESTREL_VARIANT)
+
+#define KESTREL_REGCALL __attribute__((regcall))
+
+namespace kestrel {
+namespace KESTREL_VARIANT {
+
+using simd::F32;
+using simd::F64;
+using simd::U32;
+using simd::U64;
+
+constexpr int kVectorBytes = simd::kVectorBytes;
+constexpr int kLanes = simd::kLanes64;           // L: 64-bit lanes per vector
+constexpr int kPowerVectors = 32 / kLanes;       // P
+constexpr int kFloatLanes = kVectorBytes / 4;
+constexpr int kDoubleLanes = kVectorBytes / 8;
+
+enum class Element { uint_, ulong_, int_, float_, double_ };
+
+// BlockType<E, N>::type is the exported type of a block of N elements E.
+template <Element E, int N>
+struct BlockType;
+#define KESTREL_MAP_BLOCK_TYPE(element, count, name) \
+  template <>                                        \
+  struct BlockType<Element::element##_, count> {     \
+    using type = KESTREL_BLOCK(element, count);      \
+  };
+#define KESTREL_IGNORE_OP(result, name, parameters)
+#define KESTREL_IGNORE_SINGLE(result, element, name, parameters)
+KESTREL_OPERATIONS(KESTREL_IGNORE_OP, KESTREL_MAP_BLOCK_TYPE,
+                   KESTREL_MAP_BLOCK_TYPE, KESTREL_IGNORE_SINGLE,
+                   KESTREL_IGNORE_SINGLE)
+#undef KESTREL_MAP_BLOCK_TYPE
+template <Element E, int N>
+using Block = typename BlockType<E, N>::type;
+
+// The first bytes of a block held in `vectors`, as the exported block type.
+// Blocks narrower than a register take its low lanes.
+template <class Result, class Vector, int K>
+inline Result to_block(const Vector (&vectors)[K]) {
+  static_assert(sizeof(Result) <= sizeof(vectors), "block wider than its vectors");
+  Result result;
+  __builtin_memcpy(&result, vectors, sizeof result);
+  return result;
+}
+
+}  // namespace KESTREL_VARIANT
+}  // namespace kestrel
+
+#endif  // KESTREL_FRAME_VARIANT_H
