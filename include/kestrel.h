@@ -8,6 +8,7 @@
  * Every function is kestrel_<variant>_<operation>, uses the regcall calling
  * convention (its symbol is __regcall3__kestrel_<variant>_<operation>) and
  * reports failures through a per-thread, per-variant status word.
+ * Beside it, kestrel_drand48.h declares the POSIX drand48 family.
  *
  * Block results travel by value exactly as the regcall convention places the
  * types below.  Two placements depend on the caller's instruction set, and
@@ -37,6 +38,7 @@
 #include <immintrin.h>
 #include <stdint.h>
 
+#include "kestrel_drand48.h"
 #include "kestrel_operations.h"
 
 #ifdef __cplusplus

@@ -5,6 +5,8 @@ namespace KESTREL_VARIANT {
 
 __thread int32_t thread_status = 0;
 
+KESTREL_REGCALL void report(int32_t code) { thread_status = code; }
+
 }  // namespace KESTREL_VARIANT
 }  // namespace kestrel
 
