@@ -26,28 +26,36 @@ inline U64 splat_u64(uint64_t x) { return _mm256_set1_epi64x((long long)x); }
 inline F32 splat_f32(float x) { return _mm256_set1_ps(x); }
 inline F64 splat_f64(double x) { return _mm256_set1_pd(x); }
 
-inline U64 mul_mod31(U64 y, U64 q) {
-  const __m256i low31 = _mm256_set1_epi64x(0x7FFFFFFF);
-  __m256i t = _mm256_mul_epu32(y, q);
-  t = _mm256_add_epi64(_mm256_and_si256(t, low31), _mm256_srli_epi64(t, 31));
-  return _mm256_add_epi64(_mm256_and_si256(t, low31), _mm256_srli_epi64(t, 31));
-}
+#include "simd/mod31.h"
 
+// Narrow groups of lanes (see sse2.h).
 template <int N>
-inline U64 shift_in(U64 y, U64 next) {
-  static_assert(N == 1 || N == 2, "archavx2 has four lanes");
-  const __m256i middle = _mm256_permute2x128_si256(y, next, 0x21);  // y2 y3 n0 n1
-  if constexpr (N == 2) {
-    return middle;
-  } else {
-    return _mm256_alignr_epi8(middle, y, 8);  // y1 y2 | y3 n0
-  }
-}
+struct Narrow;
+template <>
+struct Narrow<1> {
+  using type = __m128i;
+  static type load(const void *p) { return _mm_loadl_epi64(static_cast<const __m128i *>(p)); }
+  static void store(void *p, type v) { _mm_storel_epi64(static_cast<__m128i *>(p), v); }
+  static U64 widen(type v) { return _mm256_castsi128_si256(v); }
+};
+template <>
+struct Narrow<2> {
+  using type = __m128i;
+  static type load(const void *p) { return _mm_load_si128(static_cast<const __m128i *>(p)); }
+  static void store(void *p, type v) { _mm_store_si128(static_cast<__m128i *>(p), v); }
+  static U64 widen(type v) { return _mm256_castsi128_si256(v); }
+};
 
 inline U32 pack_low32(U64 a, U64 b) {
   const __m256 interleaved =
       _mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), 0x88);
   return _mm256_permute4x64_epi64(_mm256_castps_si256(interleaved), 0xD8);
+}
+
+// Once-folded products (below 2^32 - 3), packed into 32-bit lanes, to their
+// residues modulo 2^31 - 1: subtract m where that does not wrap around.
+inline U32 finish_mod31(U32 x) {
+  return _mm256_min_epu32(x, _mm256_sub_epi32(x, _mm256_set1_epi32(0x7FFFFFFF)));
 }
 
 inline F32 i32_to_f32(U32 x) { return _mm256_cvtepi32_ps(x); }

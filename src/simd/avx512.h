@@ -30,23 +30,54 @@ inline U64 splat_u64(uint64_t x) { return _mm512_set1_epi64((long long)x); }
 inline F32 splat_f32(float x) { return _mm512_set1_ps(x); }
 inline F64 splat_f64(double x) { return _mm512_set1_pd(x); }
 
-inline U64 mul_mod31(U64 y, U64 q) {
+#include "simd/mod31.h"
+
+// Narrow groups of lanes (see sse2.h).
+template <int N>
+struct Narrow;
+template <>
+struct Narrow<1> {
+  using type = __m128i;
+  static type load(const void *p) { return _mm_loadl_epi64(static_cast<const __m128i *>(p)); }
+  static void store(void *p, type v) { _mm_storel_epi64(static_cast<__m128i *>(p), v); }
+  static U64 widen(type v) { return _mm512_castsi128_si512(v); }
+};
+template <>
+struct Narrow<2> {
+  using type = __m128i;
+  static type load(const void *p) { return _mm_load_si128(static_cast<const __m128i *>(p)); }
+  static void store(void *p, type v) { _mm_store_si128(static_cast<__m128i *>(p), v); }
+  static U64 widen(type v) { return _mm512_castsi128_si512(v); }
+};
+template <>
+struct Narrow<4> {
+  using type = __m256i;
+  static type load(const void *p) { return _mm256_load_si256(static_cast<const __m256i *>(p)); }
+  static void store(void *p, type v) { _mm256_store_si256(static_cast<__m256i *>(p), v); }
+  static U64 widen(type v) { return _mm512_castsi256_si512(v); }
+};
+
+inline U64 fold_product_mod31(U64 y, U64 q) {
   const __m512i low31 = _mm512_set1_epi64(0x7FFFFFFF);
-  __m512i t = _mm512_mul_epu32(y, q);
-  t = _mm512_add_epi64(_mm512_and_si512(t, low31), _mm512_srli_epi64(t, 31));
+  const __m512i t = _mm512_mul_epu32(y, q);
   return _mm512_add_epi64(_mm512_and_si512(t, low31), _mm512_srli_epi64(t, 31));
 }
 
-template <int N>
-inline U64 shift_in(U64 y, U64 next) {
-  static_assert(N == 1 || N == 2 || N == 4, "archavx512 has eight lanes");
-  return _mm512_alignr_epi64(next, y, N);
+inline U64 mul_mod31(U64 y, U64 q) {
+  const __m512i low31 = _mm512_set1_epi64(0x7FFFFFFF);
+  const __m512i t = fold_product_mod31(y, q);
+  return _mm512_add_epi64(_mm512_and_si512(t, low31), _mm512_srli_epi64(t, 31));
 }
 
 inline U32 pack_low32(U64 a, U64 b) {
   const __m512i even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20,
                                          22, 24, 26, 28, 30);
   return _mm512_permutex2var_epi32(a, even, b);
+}
+
+// Once-folded products packed into 32-bit lanes, to their residues (see avx2.h).
+inline U32 finish_mod31(U32 x) {
+  return _mm512_min_epu32(x, _mm512_sub_epi32(x, _mm512_set1_epi32(0x7FFFFFFF)));
 }
 
 inline F32 i32_to_f32(U32 x) { return _mm512_cvt_roundepi32_ps(x, kNearest); }

@@ -27,25 +27,32 @@ inline U64 splat_u64(uint64_t x) { return _mm_set1_epi64x((long long)x); }
 inline F32 splat_f32(float x) { return _mm_set1_ps(x); }
 inline F64 splat_f64(double x) { return _mm_set1_pd(x); }
 
-// y * q mod 2^31 - 1 for lane values below 2^31: a 62-bit product folded twice.
-inline U64 mul_mod31(U64 y, U64 q) {
-  const __m128i low31 = _mm_set1_epi64x(0x7FFFFFFF);
-  __m128i t = _mm_mul_epu32(y, q);
-  t = _mm_add_epi64(_mm_and_si128(t, low31), _mm_srli_epi64(t, 31));
-  return _mm_add_epi64(_mm_and_si128(t, low31), _mm_srli_epi64(t, 31));
-}
+#include "simd/mod31.h"
 
-// Lanes N .. L-1 of y moved down, followed by lanes 0 .. N-1 of next.
+// N < kLanes64 lanes of a lane vector, loaded and stored at their own width:
+// a block narrower than the lane vector moves groups down the record, and a
+// group's store then forwards straight to the next block's load of it.
 template <int N>
-inline U64 shift_in(U64 y, U64 next) {
-  static_assert(N == 1, "sse2 has two lanes");
-  return _mm_alignr_epi8(next, y, 8);
-}
+struct Narrow;
+template <>
+struct Narrow<1> {
+  using type = __m128i;
+  static type load(const void *p) { return _mm_loadl_epi64(static_cast<const __m128i *>(p)); }
+  static void store(void *p, type v) { _mm_storel_epi64(static_cast<__m128i *>(p), v); }
+  static U64 widen(type v) { return v; }
+};
 
 // The low 32 bits of the lanes of a, then those of b.
 inline U32 pack_low32(U64 a, U64 b) {
   return _mm_castps_si128(
       _mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), 0x88));
+}
+
+// Once-folded products (below 2^32 - 3), packed into 32-bit lanes, to their
+// residues modulo 2^31 - 1: the second fold on four lanes at once.
+inline U32 finish_mod31(U32 x) {
+  const __m128i low31 = _mm_set1_epi32(0x7FFFFFFF);
+  return _mm_add_epi32(_mm_and_si128(x, low31), _mm_srli_epi32(x, 31));
 }
 
 // Signed 32-bit lanes to float, rounded in the thread's rounding mode.
