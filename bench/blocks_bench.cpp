@@ -4,18 +4,7 @@
 #include <string.h>
 
 #include "bench_buffer.h"
-#include "kestrel.h"
-
-#if defined(KESTREL_BENCH_sse2)
-#define V(op) kestrel_sse2_##op
-#define VARIANT "sse2"
-#elif defined(KESTREL_BENCH_archavx2)
-#define V(op) kestrel_archavx2_##op
-#define VARIANT "archavx2"
-#else
-#define V(op) kestrel_archavx512_##op
-#define VARIANT "archavx512"
-#endif
+#include "bench_variant.h"
 
 template <int N, class Generate>
 static void fill_with_blocks(benchmark::State &state, kestrel_engine (*make)(uint32_t),

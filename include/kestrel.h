@@ -18,6 +18,8 @@
  *    target("...,no-avx512f"), so such a call is a compile-time error
  *    (clang: "AVX vector return ... changes the ABI"); make the call from a
  *    function marked __attribute__((target("avx2,no-avx512f"))).
+ *    On Windows this block is a struct of four __m256i, which comes back in
+ *    YMM0-3 to AVX-512 callers too, so there the call needs no such mark.
  *  - a caller without AVX would read the 512- and 1024-bit archavx2 blocks
  *    from XMM registers, so in a unit compiled without AVX they are
  *    unavailable: compile that unit with -mavx2.
@@ -50,6 +52,14 @@ typedef struct kestrel_engine_record *kestrel_engine;
 typedef struct kestrel_distribution_record *kestrel_distribution;
 
 /* Status codes, kept per thread and per variant (get_status / set_status). */
+#if defined(_WIN32)
+/* <windows.h> defines STATUS_NO_MEMORY as the NTSTATUS 0xC0000017.  After
+ * this header it names kestrel's code; a Windows header included later
+ * redefines it and clang warns (-Wmacro-redefined) instead of letting the
+ * comparison with a kestrel status go silently wrong. */
+#undef STATUS_NO_MEMORY
+#define STATUS_NO_MEMORY STATUS_NO_MEMORY
+#endif
 enum {
   STATUS_OK = 0,
   STATUS_BAD_COUNT = -1,
@@ -112,31 +122,40 @@ typedef struct { __m128d v[8]; } kestrel_sse2_double16;  /* memory */
 typedef struct { __m128d v[16]; } kestrel_sse2_double32; /* memory */
 
 /* archavx2: 256 bits in YMM0, 512 in YMM0-1, 1024 in YMM0-3, 2048: memory */
+/* The 1024-bit blocks: on Windows a struct of four 256-bit vectors, which
+ * regcall returns in YMM0-3 to every caller, with or without AVX-512; on
+ * Linux a struct over 512 bits travels in memory, so a generic vector. */
+#if defined(_WIN32)
+#define KESTREL_ARCHAVX2_1024(generic, vector) struct { vector v[4]; }
+#else
+#define KESTREL_ARCHAVX2_1024(generic, vector) generic
+#endif
 typedef __m128i kestrel_archavx2_uint1, kestrel_archavx2_uint2,
     kestrel_archavx2_uint4;
 typedef __m256i kestrel_archavx2_uint8;
 typedef struct { __m256i v[2]; } kestrel_archavx2_uint16;
-typedef kestrel_u32x32 kestrel_archavx2_uint32;
+typedef KESTREL_ARCHAVX2_1024(kestrel_u32x32, __m256i) kestrel_archavx2_uint32;
 typedef __m128i kestrel_archavx2_ulong1, kestrel_archavx2_ulong2;
 typedef __m256i kestrel_archavx2_ulong4;
 typedef struct { __m256i v[2]; } kestrel_archavx2_ulong8;
-typedef kestrel_u64x16 kestrel_archavx2_ulong16;
+typedef KESTREL_ARCHAVX2_1024(kestrel_u64x16, __m256i) kestrel_archavx2_ulong16;
 typedef struct { __m256i v[8]; } kestrel_archavx2_ulong32; /* memory */
 typedef __m128i kestrel_archavx2_int1, kestrel_archavx2_int2,
     kestrel_archavx2_int4;
 typedef __m256i kestrel_archavx2_int8;
 typedef struct { __m256i v[2]; } kestrel_archavx2_int16;
-typedef kestrel_i32x32 kestrel_archavx2_int32;
+typedef KESTREL_ARCHAVX2_1024(kestrel_i32x32, __m256i) kestrel_archavx2_int32;
 typedef __m128 kestrel_archavx2_float1, kestrel_archavx2_float2,
     kestrel_archavx2_float4;
 typedef __m256 kestrel_archavx2_float8;
 typedef struct { __m256 v[2]; } kestrel_archavx2_float16;
-typedef kestrel_f32x32 kestrel_archavx2_float32;
+typedef KESTREL_ARCHAVX2_1024(kestrel_f32x32, __m256) kestrel_archavx2_float32;
 typedef __m128d kestrel_archavx2_double1, kestrel_archavx2_double2;
 typedef __m256d kestrel_archavx2_double4;
 typedef struct { __m256d v[2]; } kestrel_archavx2_double8;
-typedef kestrel_f64x16 kestrel_archavx2_double16;
+typedef KESTREL_ARCHAVX2_1024(kestrel_f64x16, __m256d) kestrel_archavx2_double16;
 typedef struct { __m256d v[8]; } kestrel_archavx2_double32; /* memory */
+#undef KESTREL_ARCHAVX2_1024
 
 /* archavx512: 512 bits in ZMM0, 1024 in ZMM0-1, 2048 in ZMM0-3 */
 typedef __m128i kestrel_archavx512_uint1, kestrel_archavx512_uint2,
@@ -165,8 +184,16 @@ typedef __m512d kestrel_archavx512_double8;
 typedef kestrel_f64x16 kestrel_archavx512_double16;
 typedef kestrel_f64x32 kestrel_archavx512_double32;
 
-/* Attributes of each variant's declarations. */
-#if defined(KESTREL_BUILDING_LIBRARY)
+/* Attributes of each variant's declarations.  Windows callers import the
+ * functions from kestrel.dll; define KESTREL_STATIC where the library's
+ * objects are linked in directly. */
+#if defined(_WIN32) && defined(KESTREL_BUILDING_LIBRARY)
+#define KESTREL_VISIBLE __attribute__((dllexport))
+#elif defined(_WIN32) && !defined(KESTREL_STATIC)
+#define KESTREL_VISIBLE __attribute__((dllimport))
+#elif defined(_WIN32)
+#define KESTREL_VISIBLE
+#elif defined(KESTREL_BUILDING_LIBRARY)
 #define KESTREL_VISIBLE __attribute__((visibility("default")))
 #else
 #define KESTREL_VISIBLE
@@ -253,6 +280,58 @@ KESTREL_AVX_ONLY(double, 16, generate16_double, KESTREL_ED)
 #undef KESTREL_ED
 #undef KESTREL_AVX_ONLY
 #undef KESTREL_NEEDS_AVX
+#endif
+
+/* On Windows clang checks none of these placements: a caller without AVX
+ * reads every 256-bit block from XMM registers, and one without AVX-512 the
+ * archavx512 blocks of 512 bits and more from YMM registers.  Such blocks are
+ * unavailable in units compiled without those instruction sets. */
+#if defined(_WIN32)
+#define KESTREL_E (kestrel_engine engine)
+#define KESTREL_ED (kestrel_engine engine, kestrel_distribution distribution)
+#define KESTREL_UNAVAILABLE(variant, element, count, name, parameters, why)    \
+  KESTREL_DECL_##variant __attribute__((unavailable(why)))                     \
+  kestrel_##variant##_##element##count kestrel_##variant##_##name parameters;
+#if !defined(__AVX__)
+#define KESTREL_YMM(variant, element, count, name, parameters)                 \
+  KESTREL_UNAVAILABLE(variant, element, count, name, parameters,               \
+                      "this " #variant " block travels in YMM registers: "     \
+                      "compile the calling unit with -mavx2")
+KESTREL_YMM(archavx2, uint, 8, generate8_uint, KESTREL_E)
+KESTREL_YMM(archavx2, ulong, 4, generate4_ulong, KESTREL_E)
+KESTREL_YMM(archavx2, int, 8, generate8_int, KESTREL_ED)
+KESTREL_YMM(archavx2, float, 8, generate8_float, KESTREL_ED)
+KESTREL_YMM(archavx2, double, 4, generate4_double, KESTREL_ED)
+KESTREL_YMM(archavx512, uint, 8, generate8_uint, KESTREL_E)
+KESTREL_YMM(archavx512, ulong, 4, generate4_ulong, KESTREL_E)
+KESTREL_YMM(archavx512, int, 8, generate8_int, KESTREL_ED)
+KESTREL_YMM(archavx512, float, 8, generate8_float, KESTREL_ED)
+KESTREL_YMM(archavx512, double, 4, generate4_double, KESTREL_ED)
+#undef KESTREL_YMM
+#endif
+#if !defined(__AVX512F__)
+#define KESTREL_ZMM(element, count, name, parameters)                          \
+  KESTREL_UNAVAILABLE(archavx512, element, count, name, parameters,            \
+                      "this archavx512 block travels in ZMM registers: "       \
+                      "compile the calling unit with -mavx512f -mavx512dq "    \
+                      "-mavx512vl -mbmi2")
+KESTREL_ZMM(uint, 16, generate16_uint, KESTREL_E)
+KESTREL_ZMM(uint, 32, generate32_uint, KESTREL_E)
+KESTREL_ZMM(ulong, 8, generate8_ulong, KESTREL_E)
+KESTREL_ZMM(ulong, 16, generate16_ulong, KESTREL_E)
+KESTREL_ZMM(ulong, 32, generate32_ulong, KESTREL_E)
+KESTREL_ZMM(int, 16, generate16_int, KESTREL_ED)
+KESTREL_ZMM(int, 32, generate32_int, KESTREL_ED)
+KESTREL_ZMM(float, 16, generate16_float, KESTREL_ED)
+KESTREL_ZMM(float, 32, generate32_float, KESTREL_ED)
+KESTREL_ZMM(double, 8, generate8_double, KESTREL_ED)
+KESTREL_ZMM(double, 16, generate16_double, KESTREL_ED)
+KESTREL_ZMM(double, 32, generate32_double, KESTREL_ED)
+#undef KESTREL_ZMM
+#endif
+#undef KESTREL_UNAVAILABLE
+#undef KESTREL_E
+#undef KESTREL_ED
 #endif
 
 #ifdef __cplusplus

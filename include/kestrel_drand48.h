@@ -32,19 +32,28 @@
 #define KESTREL_DRAND48_NOTHROW
 #endif
 
+/* kestrel.dll exports them; KESTREL_STATIC: the objects are linked in. */
+#if defined(_WIN32) && defined(KESTREL_BUILDING_LIBRARY)
+#define KESTREL_DRAND48_API __attribute__((dllexport))
+#elif defined(_WIN32) && !defined(KESTREL_STATIC)
+#define KESTREL_DRAND48_API __attribute__((dllimport))
+#else
+#define KESTREL_DRAND48_API
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-void srand48(long seedval) KESTREL_DRAND48_NOTHROW;
-unsigned short *seed48(unsigned short seed16v[3]) KESTREL_DRAND48_NOTHROW;
-void lcong48(unsigned short param[7]) KESTREL_DRAND48_NOTHROW;
-double drand48(void) KESTREL_DRAND48_NOTHROW;
-double erand48(unsigned short xsubi[3]) KESTREL_DRAND48_NOTHROW;
-long lrand48(void) KESTREL_DRAND48_NOTHROW;
-long nrand48(unsigned short xsubi[3]) KESTREL_DRAND48_NOTHROW;
-long mrand48(void) KESTREL_DRAND48_NOTHROW;
-long jrand48(unsigned short xsubi[3]) KESTREL_DRAND48_NOTHROW;
+KESTREL_DRAND48_API void srand48(long seedval) KESTREL_DRAND48_NOTHROW;
+KESTREL_DRAND48_API unsigned short *seed48(unsigned short seed16v[3]) KESTREL_DRAND48_NOTHROW;
+KESTREL_DRAND48_API void lcong48(unsigned short param[7]) KESTREL_DRAND48_NOTHROW;
+KESTREL_DRAND48_API double drand48(void) KESTREL_DRAND48_NOTHROW;
+KESTREL_DRAND48_API double erand48(unsigned short xsubi[3]) KESTREL_DRAND48_NOTHROW;
+KESTREL_DRAND48_API long lrand48(void) KESTREL_DRAND48_NOTHROW;
+KESTREL_DRAND48_API long nrand48(unsigned short xsubi[3]) KESTREL_DRAND48_NOTHROW;
+KESTREL_DRAND48_API long mrand48(void) KESTREL_DRAND48_NOTHROW;
+KESTREL_DRAND48_API long jrand48(unsigned short xsubi[3]) KESTREL_DRAND48_NOTHROW;
 
 #ifdef __cplusplus
 }

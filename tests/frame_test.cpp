@@ -116,23 +116,6 @@ TEST_F(Dispatch, UlongBlocksOnA31BitEngineAreUnsupportedAndTouchNothing) {
   }
 }
 
-TEST_F(Dispatch, OperationsOfKindsStillToComeReportUnsupported) {
-  const uint32_t seeds32[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-  const uint64_t seeds64[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-  const kestrel_engine engines[] = {
-      V(new_mcg59_engine)(1),          V(new_mt19937_engine)(1),
-      V(new_rand0_engine_ex)(8, seeds32), V(new_rand_engine_ex)(8, seeds32),
-      V(new_mcg31m1_engine_ex)(8, seeds32), V(new_mcg59_engine_ex)(8, seeds64),
-      V(new_mt19937_engine_ex)(8, seeds32)};
-  for (kestrel_engine engine : engines) EXPECT_EQ(engine, nullptr);
-  const kestrel_distribution distributions[] = {
-      V(new_uniform_distribution_int)(0, 1), V(new_uniform_distribution_float)(0, 1),
-      V(new_uniform_distribution_double)(0, 1), V(new_normal_distribution_float)(0, 1),
-      V(new_normal_distribution_double)(0, 1)};
-  for (kestrel_distribution distribution : distributions) EXPECT_EQ(distribution, nullptr);
-  EXPECT_EQ(V(get_status)(), STATUS_UNSUPPORTED);
-}
-
 TEST_F(Dispatch, SingleValueEntriesAndTheirBlocksOfOne) {
   // The compiler takes two declared functions to be distinct: compare the
   // addresses only after hiding them from it.

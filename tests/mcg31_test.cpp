@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 
+#include "support/scale_add.h"
 #include "support/variant_under_test.h"
 
 using kt::values_of;
@@ -158,17 +159,6 @@ std::array<double, N> double_block(kestrel_engine engine, double offset, double 
   else return values_of<double, 32>(row.double32(engine, o, f));
 }
 
-// The variant's o + f * x: two roundings in sse2, one fused in the others.
-template <class T>
-T expected_scale_add(T x, T f, T o) {
-#if defined(KESTREL_VARIANT_sse2)
-  volatile T product = f * x;
-  return product + o;
-#else
-  return std::fma(f, x, o);
-#endif
-}
-
 }  // namespace
 
 TEST_F(Mcg31, RealBlocksScaleTheStreamWithTheVariantsRounding) {
@@ -196,15 +186,15 @@ TEST_F(Mcg31, RealBlocksScaleTheStreamWithTheVariantsRounding) {
         // Alternate float, double and uint blocks: one stream feeds all three.
         auto check_float = [&](const auto &values) {
           for (float v : values) {
-            EXPECT_EQ(v, expected_scale_add<float>(static_cast<float>(raw[at]), p.float_factor,
-                                                   p.float_offset))
+            EXPECT_EQ(v, kt::expected_scale_add<float>(static_cast<float>(raw[at]), p.float_factor,
+                                                       p.float_offset))
                 << kind.name << " raw " << raw[at];
             ++at;
           }
         };
         auto check_double = [&](const auto &values) {
           for (double v : values) {
-            EXPECT_EQ(v, expected_scale_add<double>(raw[at], p.double_factor, p.double_offset))
+            EXPECT_EQ(v, kt::expected_scale_add<double>(raw[at], p.double_factor, p.double_offset))
                 << kind.name << " raw " << raw[at];
             ++at;
           }

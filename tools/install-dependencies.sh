@@ -6,7 +6,7 @@ set -eu
 packages="clang cmake ninja-build libgtest-dev python3 python3-mpmath binutils"
 for option in "$@"; do
   case $option in
-    --bench) packages="$packages libbenchmark-dev" ;;
+    --bench) packages="$packages libbenchmark-dev libboost-random-dev libgsl-dev libdsfmt-dev" ;;
     --ci) packages="$packages qemu-user" ;;
     *) echo "unknown option $option"; exit 2 ;;
   esac

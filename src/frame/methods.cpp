@@ -1,7 +1,10 @@
 // The method tables of this variant: constant data, one row per kind.
 #include "frame/methods.h"
 
+#include "distributions/distributions.h"
 #include "engines/mcg31/mcg31.h"
+#include "engines/mcg59/mcg59.h"
+#include "engines/mt19937/mt19937.h"
 
 namespace kestrel {
 namespace KESTREL_VARIANT {
@@ -19,15 +22,11 @@ namespace {
 #define KESTREL_UNSUPPORTED_DISTRIBUTION(element, n) \
   &unsupported<Block<Element::element, n>, kestrel_engine, kestrel_distribution>
 #define KESTREL_UNSUPPORTED_INT_D(n) KESTREL_UNSUPPORTED_DISTRIBUTION(int_, n)
-#define KESTREL_UNSUPPORTED_FLOAT_D(n) KESTREL_UNSUPPORTED_DISTRIBUTION(float_, n)
-#define KESTREL_UNSUPPORTED_DOUBLE_D(n) KESTREL_UNSUPPORTED_DISTRIBUTION(double_, n)
 
 #define KESTREL_MCG31_FLOAT(n) &mcg31_float_block<n>
 #define KESTREL_MCG31_DOUBLE(n) &mcg31_double_block<n>
 #define KESTREL_MCG31_UINT(n) &mcg31_uint_block<n>
 
-constexpr auto unsupported_create_ex =
-    &unsupported<kestrel_engine, const void *, int32_t, const void *>;
 constexpr auto unsupported_skipahead =
     &unsupported<kestrel_engine, kestrel_engine, int64_t>;
 constexpr auto unsupported_leapfrog =
@@ -41,33 +40,15 @@ constexpr F64 kMcg59DoubleScale = F64{} + 0x1p-59;
 constexpr F32 kMt19937FloatScale = F32{} + 0x1p-32f;
 constexpr F64 kMt19937DoubleScale = F64{} + 0x1p-32;
 
-#define KESTREL_MCG31_ROW(kind, create)                                        \
+#define KESTREL_MCG31_ROW(descriptor, create, create_ex)                       \
   {                                                                            \
-    kind, &create, unsupported_create_ex, &copy_congruential,                  \
-        &delete_engine_record, unsupported_skipahead, unsupported_leapfrog,    \
+    descriptor.kind, &create, &forward_create_ex<uint32_t, create_ex>,         \
+        &copy_congruential, &delete_engine_record,                             \
+        &skip_ahead<Mcg31Arithmetic, descriptor.multiplier>,                   \
+        &leapfrog<Mcg31Arithmetic, descriptor.multiplier>,                     \
         KESTREL_SIX(KESTREL_MCG31_FLOAT), KESTREL_SIX(KESTREL_MCG31_DOUBLE),   \
         KESTREL_SIX(KESTREL_MCG31_UINT), KESTREL_SIX(KESTREL_UNSUPPORTED_ULONG), \
         kMcg31FloatScale, kMcg31DoubleScale                                    \
-  }
-
-// A kind whose engines cannot be made yet: every slot unsupported.
-#define KESTREL_FUTURE_ROW(kind, create, float_scale, double_scale)            \
-  {                                                                            \
-    kind, &create, unsupported_create_ex, unsupported_skipahead_copy,          \
-        &delete_engine_record, unsupported_skipahead, unsupported_leapfrog,    \
-        KESTREL_SIX(KESTREL_UNSUPPORTED_FLOAT),                                \
-        KESTREL_SIX(KESTREL_UNSUPPORTED_DOUBLE),                               \
-        KESTREL_SIX(KESTREL_UNSUPPORTED_UINT),                                 \
-        KESTREL_SIX(KESTREL_UNSUPPORTED_ULONG), float_scale, double_scale      \
-  }
-constexpr auto unsupported_skipahead_copy = &unsupported<kestrel_engine, kestrel_engine>;
-
-#define KESTREL_FUTURE_DISTRIBUTION_ROW(kind)                                  \
-  {                                                                            \
-    kind, &unsupported<kestrel_distribution, kestrel_distribution>,            \
-        KESTREL_SIX(KESTREL_UNSUPPORTED_INT_D),                                \
-        KESTREL_SIX(KESTREL_UNSUPPORTED_FLOAT_D),                              \
-        KESTREL_SIX(KESTREL_UNSUPPORTED_DOUBLE_D)                              \
   }
 
 }  // namespace
@@ -82,19 +63,56 @@ static KESTREL_REGCALL kestrel_engine new_mcg59_from_32bit_seed(uint32_t seed) {
   return KESTREL_EXPORT(new_mcg59_engine)(seed);
 }
 
+#define KESTREL_MCG59_FLOAT(n) &mcg59_float_block<n>
+#define KESTREL_MCG59_DOUBLE(n) &mcg59_double_block<n>
+#define KESTREL_MCG59_ULONG(n) &mcg59_ulong_block<n>
+#define KESTREL_MCG59_ROW                                                      \
+  {                                                                            \
+    mcg59::kMcg59.kind, &new_mcg59_from_32bit_seed,                            \
+        &forward_create_ex<uint64_t, KESTREL_EXPORT(new_mcg59_engine_ex)>,     \
+        &copy_congruential, &delete_engine_record,                             \
+        &skip_ahead<Mcg59Arithmetic, mcg59::kMcg59.multiplier>,                \
+        &leapfrog<Mcg59Arithmetic, mcg59::kMcg59.multiplier>,                  \
+        KESTREL_SIX(KESTREL_MCG59_FLOAT), KESTREL_SIX(KESTREL_MCG59_DOUBLE),   \
+        KESTREL_SIX(KESTREL_UNSUPPORTED_UINT), KESTREL_SIX(KESTREL_MCG59_ULONG), \
+        kMcg59FloatScale, kMcg59DoubleScale                                    \
+  }
+
+#define KESTREL_MT19937_FLOAT(n) &mt19937_block<n, scaled_floats<n>, F32, F32>
+#define KESTREL_MT19937_DOUBLE(n) &mt19937_block<n, scaled_doubles<n>, F64, F64>
+#define KESTREL_MT19937_UINT(n) &mt19937_block<n, tempered<n>>
+#define KESTREL_MT19937_ROW(kind)                                              \
+  {                                                                            \
+    kind, &KESTREL_EXPORT(new_mt19937_engine), &create_mt19937_ex,             \
+        &copy_mt19937, &delete_engine_record, unsupported_skipahead,           \
+        unsupported_leapfrog, KESTREL_SIX(KESTREL_MT19937_FLOAT),              \
+        KESTREL_SIX(KESTREL_MT19937_DOUBLE), KESTREL_SIX(KESTREL_MT19937_UINT), \
+        KESTREL_SIX(KESTREL_UNSUPPORTED_ULONG), kMt19937FloatScale,            \
+        kMt19937DoubleScale                                                    \
+  }
+
 const EngineMethods engine_methods[kEngineKinds] = {
-    KESTREL_MCG31_ROW(0, KESTREL_EXPORT(new_rand0_engine)),
-    KESTREL_MCG31_ROW(1, KESTREL_EXPORT(new_rand_engine)),
-    KESTREL_MCG31_ROW(2, KESTREL_EXPORT(new_mcg31m1_engine)),
-    KESTREL_FUTURE_ROW(3, new_mcg59_from_32bit_seed, kMcg59FloatScale,
-                       kMcg59DoubleScale),
-    KESTREL_FUTURE_ROW(4, KESTREL_EXPORT(new_mt19937_engine), kMt19937FloatScale,
-                       kMt19937DoubleScale),
+    KESTREL_MCG31_ROW(mcg31::kRand0, KESTREL_EXPORT(new_rand0_engine),
+                      KESTREL_EXPORT(new_rand0_engine_ex)),
+    KESTREL_MCG31_ROW(mcg31::kRand, KESTREL_EXPORT(new_rand_engine),
+                      KESTREL_EXPORT(new_rand_engine_ex)),
+    KESTREL_MCG31_ROW(mcg31::kMcg31m1, KESTREL_EXPORT(new_mcg31m1_engine),
+                      KESTREL_EXPORT(new_mcg31m1_engine_ex)),
+    KESTREL_MCG59_ROW,
+    KESTREL_MT19937_ROW(4),
 };
 
+#define KESTREL_UNIFORM_INT(n) &uniform_int_block<n>
+#define KESTREL_UNIFORM_FLOAT(n) &uniform_float_block<n>
+#define KESTREL_UNIFORM_DOUBLE(n) &uniform_double_block<n>
+#define KESTREL_NORMAL_FLOAT(n) &normal_float_block<n>
+#define KESTREL_NORMAL_DOUBLE(n) &normal_double_block<n>
+
 const DistributionMethods distribution_methods[kDistributionKinds] = {
-    KESTREL_FUTURE_DISTRIBUTION_ROW(0),
-    KESTREL_FUTURE_DISTRIBUTION_ROW(1),
+    {kUniform, &delete_distribution_record, KESTREL_SIX(KESTREL_UNIFORM_INT),
+     KESTREL_SIX(KESTREL_UNIFORM_FLOAT), KESTREL_SIX(KESTREL_UNIFORM_DOUBLE)},
+    {kNormal, &delete_distribution_record, KESTREL_SIX(KESTREL_UNSUPPORTED_INT_D),
+     KESTREL_SIX(KESTREL_NORMAL_FLOAT), KESTREL_SIX(KESTREL_NORMAL_DOUBLE)},
 };
 
 }  // namespace KESTREL_VARIANT

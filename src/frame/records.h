@@ -48,6 +48,8 @@ inline Record *allocate_record() {
 inline void fill_congruential(CongruentialEngine *engine, int32_t kind,
                               const uint64_t (&lanes)[kLanes],
                               const uint64_t (&powers)[kPowerVectors]) {
+  // The padding after kind too: engines in the same state are equal bytes.
+  __builtin_memset(engine, 0, offsetof(CongruentialEngine, lanes));
   engine->kind = kind;
   __builtin_memcpy(&engine->lanes, lanes, sizeof engine->lanes);
   for (int i = 0; i < kPowerVectors; ++i) {

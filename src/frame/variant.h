@@ -57,6 +57,12 @@ constexpr int kPowerVectors = 32 / kLanes;       // P
 constexpr int kFloatLanes = kVectorBytes / 4;
 constexpr int kDoubleLanes = kVectorBytes / 8;
 
+// Generic vectors of the variant's width, for exact integer work on lanes
+// (bit fields of floating-point values) written with plain operators.
+using VU32 = uint32_t __attribute__((vector_size(kVectorBytes)));
+using VI32 = int32_t __attribute__((vector_size(kVectorBytes)));
+using VU64 = uint64_t __attribute__((vector_size(kVectorBytes)));
+
 enum class Element { uint_, ulong_, int_, float_, double_ };
 
 // BlockType<E, N>::type is the exported type of a block of N elements E.

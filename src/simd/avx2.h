@@ -28,6 +28,12 @@ inline F64 splat_f64(double x) { return _mm256_set1_pd(x); }
 
 #include "simd/mod31.h"
 
+// mcg59: products and conversions (see sse2.h).
+#include "simd/mod59.h"
+inline F32 narrow_to_f32(F64 a, F64 b) {
+  return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(a)), _mm256_cvtpd_ps(b), 1);
+}
+
 // Narrow groups of lanes (see sse2.h).
 template <int N>
 struct Narrow;
@@ -58,6 +64,52 @@ inline U32 finish_mod31(U32 x) {
   return _mm256_min_epu32(x, _mm256_sub_epi32(x, _mm256_set1_epi32(0x7FFFFFFF)));
 }
 
+// distributions: arithmetic rounded as this variant rounds (in the thread's
+// rounding mode), the fetch of kernel coefficients, floors.
+inline F32 add(F32 a, F32 b) { return _mm256_add_ps(a, b); }
+inline F64 add(F64 a, F64 b) { return _mm256_add_pd(a, b); }
+inline F32 sub(F32 a, F32 b) { return _mm256_sub_ps(a, b); }
+inline F64 sub(F64 a, F64 b) { return _mm256_sub_pd(a, b); }
+inline F32 mul(F32 a, F32 b) { return _mm256_mul_ps(a, b); }
+inline F64 mul(F64 a, F64 b) { return _mm256_mul_pd(a, b); }
+inline F64 min(F64 a, F64 b) { return _mm256_min_pd(a, b); }  // b where a is NaN
+
+// Rows table[k] of four coefficients for each lane, as four vectors c[i]:
+// one aligned load per lane and a transposition, cheaper here than gathers.
+inline void gather_rows(const double (*table)[4], U64 k, F64 (&c)[4]) {
+  alignas(32) uint64_t index[4];
+  _mm256_store_si256(reinterpret_cast<__m256i *>(index), k);
+  const __m256d r0 = _mm256_load_pd(table[index[0]]), r1 = _mm256_load_pd(table[index[1]]);
+  const __m256d r2 = _mm256_load_pd(table[index[2]]), r3 = _mm256_load_pd(table[index[3]]);
+  const __m256d even01 = _mm256_unpacklo_pd(r0, r1), odd01 = _mm256_unpackhi_pd(r0, r1);
+  const __m256d even23 = _mm256_unpacklo_pd(r2, r3), odd23 = _mm256_unpackhi_pd(r2, r3);
+  c[0] = _mm256_permute2f128_pd(even01, even23, 0x20);
+  c[1] = _mm256_permute2f128_pd(odd01, odd23, 0x20);
+  c[2] = _mm256_permute2f128_pd(even01, even23, 0x31);
+  c[3] = _mm256_permute2f128_pd(odd01, odd23, 0x31);
+}
+inline void gather_rows(const float (*table)[4], U32 k, F32 (&c)[4]) {
+  alignas(32) uint32_t index[8];
+  _mm256_store_si256(reinterpret_cast<__m256i *>(index), k);
+  __m256 row[4];
+  for (int i = 0; i < 4; ++i) {
+    row[i] = _mm256_set_m128(_mm_load_ps(table[index[i + 4]]), _mm_load_ps(table[index[i]]));
+  }
+  const __m256 t0 = _mm256_unpacklo_ps(row[0], row[1]), t1 = _mm256_unpackhi_ps(row[0], row[1]);
+  const __m256 t2 = _mm256_unpacklo_ps(row[2], row[3]), t3 = _mm256_unpackhi_ps(row[2], row[3]);
+  c[0] = _mm256_shuffle_ps(t0, t2, 0x44);
+  c[1] = _mm256_shuffle_ps(t0, t2, 0xEE);
+  c[2] = _mm256_shuffle_ps(t1, t3, 0x44);
+  c[3] = _mm256_shuffle_ps(t1, t3, 0xEE);
+}
+
+// floor(y) as signed 32-bit lanes; out of range and NaN give -2^31.
+using Int32Half = __m128i;
+inline Int32Half floor_to_int32(F64 y) { return _mm256_cvttpd_epi32(_mm256_floor_pd(y)); }
+inline U32 join_int32(Int32Half low, Int32Half high) { return _mm256_set_m128i(high, low); }
+
+#include "simd/nearest_difference.h"
+
 inline F32 i32_to_f32(U32 x) { return _mm256_cvtepi32_ps(x); }
 
 inline F64 u52_to_f64(U64 y) {
@@ -69,6 +121,38 @@ inline F64 u52_to_f64(U64 y) {
 // o + f * x as one fused multiply-add in the thread's rounding mode.
 inline F32 scale_add(F32 x, F32 f, F32 o) { return _mm256_fmadd_ps(f, x, o); }
 inline F64 scale_add(F64 x, F64 f, F64 o) { return _mm256_fmadd_pd(f, x, o); }
+
+// mt19937: words of the state in 32-bit lanes, loaded and stored unaligned.
+inline U32 load_u32(const uint32_t *p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+}
+inline void store_u32(uint32_t *p, U32 x) { _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), x); }
+inline U32 splat_u32(uint32_t x) { return _mm256_set1_epi32(static_cast<int>(x)); }
+template <int k>
+inline U32 shift_right_u32(U32 x) { return _mm256_srli_epi32(x, k); }
+template <int k>
+inline U32 shift_left_u32(U32 x) { return _mm256_slli_epi32(x, k); }
+// `value` in the lanes where x is odd, zero in the others.
+inline U32 where_odd(U32 x, U32 value) {
+  return _mm256_and_si256(_mm256_srai_epi32(_mm256_slli_epi32(x, 31), 31), value);
+}
+// The words one further on: lanes 1 ... 7 of x, then lane 0 of `after`
+// (the byte shift works within 128-bit halves, so it is fed the straddle).
+inline U32 next_words(U32 x, U32 after) {
+  return _mm256_alignr_epi8(_mm256_permute2x128_si256(x, after, 0x21), x, 4);
+}
+// Unsigned words to float as in sse2.h: signed conversion, + 2^32 rounded again.
+inline F32 u32_to_f32(U32 x) {
+  const __m256 top = _mm256_castsi256_ps(_mm256_srai_epi32(x, 31));
+  return _mm256_add_ps(_mm256_cvtepi32_ps(x), _mm256_and_ps(top, _mm256_set1_ps(0x1p32f)));
+}
+// Words 0-3 and 4-7 to double, exactly.
+inline F64 low_u32_to_f64(U32 x) {
+  return u52_to_f64(_mm256_cvtepu32_epi64(_mm256_castsi256_si128(x)));
+}
+inline F64 high_u32_to_f64(U32 x) {
+  return u52_to_f64(_mm256_cvtepu32_epi64(_mm256_extracti128_si256(x, 1)));
+}
 
 }  // namespace simd
 }  // namespace archavx2

@@ -32,6 +32,18 @@ inline F64 splat_f64(double x) { return _mm512_set1_pd(x); }
 
 #include "simd/mod31.h"
 
+// mcg59: products modulo 2^59 (the narrower ones in simd/mod59.h), and its
+// outputs converted by the native instructions, rounding to nearest even.
+#include "simd/mod59.h"
+inline __m512i mul_mod59(__m512i y, __m512i q) {
+  return _mm512_and_si512(_mm512_mullo_epi64(y, q), _mm512_set1_epi64(kMask59));
+}
+inline F64 u59_to_f64(U64 y) { return _mm512_cvt_roundepu64_pd(y, kNearest); }
+inline F32 narrow_to_f32(F64 a, F64 b) {
+  return _mm512_insertf32x8(_mm512_castps256_ps512(_mm512_cvt_roundpd_ps(a, kNearest)),
+                            _mm512_cvt_roundpd_ps(b, kNearest), 1);
+}
+
 // Narrow groups of lanes (see sse2.h).
 template <int N>
 struct Narrow;
@@ -80,6 +92,73 @@ inline U32 finish_mod31(U32 x) {
   return _mm512_min_epu32(x, _mm512_sub_epi32(x, _mm512_set1_epi32(0x7FFFFFFF)));
 }
 
+// distributions: arithmetic rounded to nearest even in the instruction with
+// exceptions suppressed, the fetch of kernel coefficients, floors.
+inline F32 add(F32 a, F32 b) { return _mm512_add_round_ps(a, b, kNearest); }
+inline F64 add(F64 a, F64 b) { return _mm512_add_round_pd(a, b, kNearest); }
+inline F32 sub(F32 a, F32 b) { return _mm512_sub_round_ps(a, b, kNearest); }
+inline F64 sub(F64 a, F64 b) { return _mm512_sub_round_pd(a, b, kNearest); }
+inline F32 mul(F32 a, F32 b) { return _mm512_mul_round_ps(a, b, kNearest); }
+inline F64 mul(F64 a, F64 b) { return _mm512_mul_round_pd(a, b, kNearest); }
+inline F32 min(F32 a, F32 b) { return _mm512_min_round_ps(a, b, _MM_FROUND_NO_EXC); }
+inline F64 min(F64 a, F64 b) { return _mm512_min_round_pd(a, b, _MM_FROUND_NO_EXC); }
+inline F32 max(F32 a, F32 b) { return _mm512_max_round_ps(a, b, _MM_FROUND_NO_EXC); }
+
+// Rows table[k] of four coefficients for each lane, as four vectors c[i]:
+// one 256-bit load per lane, two rows to a register, and a transposition.
+// (No gather: besides its cost, the emulator that tests this variant faults
+// on gathers whose index sits in zmm16-31.)
+inline void gather_rows(const double (*table)[4], U64 k, F64 (&c)[4]) {
+  alignas(64) uint64_t index[8];
+  _mm512_store_si512(index, k);
+  __m512d pair[4];  // rows i and i + 4
+  for (int i = 0; i < 4; ++i) {
+    pair[i] = _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_load_pd(table[index[i]])),
+                                 _mm256_load_pd(table[index[i + 4]]), 1);
+  }
+  const __m512d even01 = _mm512_unpacklo_pd(pair[0], pair[1]);
+  const __m512d odd01 = _mm512_unpackhi_pd(pair[0], pair[1]);
+  const __m512d even23 = _mm512_unpacklo_pd(pair[2], pair[3]);
+  const __m512d odd23 = _mm512_unpackhi_pd(pair[2], pair[3]);
+  const __m512i first = _mm512_setr_epi64(0, 1, 8, 9, 4, 5, 12, 13);
+  const __m512i second = _mm512_setr_epi64(2, 3, 10, 11, 6, 7, 14, 15);
+  c[0] = _mm512_permutex2var_pd(even01, first, even23);
+  c[1] = _mm512_permutex2var_pd(odd01, first, odd23);
+  c[2] = _mm512_permutex2var_pd(even01, second, even23);
+  c[3] = _mm512_permutex2var_pd(odd01, second, odd23);
+}
+
+// Coefficient i of piece n (0 ... 47) for each lane, from three registers
+// of 16 pieces: a two-register permutation, a one-register one, a blend.
+inline F32 select_of_48(const float (&pieces)[48], U32 n) {
+  const __m512 low = _mm512_load_ps(pieces), middle = _mm512_load_ps(pieces + 16);
+  const __m512 high = _mm512_load_ps(pieces + 32);
+  const __mmask16 upper = _mm512_cmpge_epu32_mask(n, _mm512_set1_epi32(32));
+  return _mm512_mask_blend_ps(upper, _mm512_permutex2var_ps(low, n, middle),
+                              _mm512_permutexvar_ps(n, high));
+}
+
+// floor(y) as signed 32-bit lanes; out of range and NaN give -2^31, and no
+// exception flag is raised.
+using Int32Half = __m256i;
+inline Int32Half floor_to_int32(F64 y) {
+  const __m512d floor = _mm512_roundscale_round_pd(y, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC,
+                                                   _MM_FROUND_NO_EXC);
+  return _mm512_cvtt_roundpd_epi32(floor, _MM_FROUND_NO_EXC);
+}
+inline U32 join_int32(Int32Half low, Int32Half high) {
+  return _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
+}
+
+// The difference b - a rounded to nearest, for the parameters of a
+// distribution record.
+inline float subtract_to_nearest(float b, float a) {
+  return _mm_cvtss_f32(_mm_sub_round_ss(_mm_set_ss(b), _mm_set_ss(a), kNearest));
+}
+inline double subtract_to_nearest(double b, double a) {
+  return _mm_cvtsd_f64(_mm_sub_round_sd(_mm_set_sd(b), _mm_set_sd(a), kNearest));
+}
+
 inline F32 i32_to_f32(U32 x) { return _mm512_cvt_roundepi32_ps(x, kNearest); }
 
 inline F64 u52_to_f64(U64 y) { return _mm512_cvt_roundepu64_pd(y, kNearest); }
@@ -89,6 +168,28 @@ inline F32 scale_add(F32 x, F32 f, F32 o) {
 }
 inline F64 scale_add(F64 x, F64 f, F64 o) {
   return _mm512_fmadd_round_pd(f, x, o, kNearest);
+}
+
+// mt19937: words of the state in 32-bit lanes, loaded and stored unaligned.
+inline U32 load_u32(const uint32_t *p) { return _mm512_loadu_si512(p); }
+inline void store_u32(uint32_t *p, U32 x) { _mm512_storeu_si512(p, x); }
+inline U32 splat_u32(uint32_t x) { return _mm512_set1_epi32(static_cast<int>(x)); }
+template <int k>
+inline U32 shift_right_u32(U32 x) { return _mm512_srli_epi32(x, k); }
+template <int k>
+inline U32 shift_left_u32(U32 x) { return _mm512_slli_epi32(x, k); }
+// `value` in the lanes where x is odd, zero in the others.
+inline U32 where_odd(U32 x, U32 value) {
+  return _mm512_maskz_mov_epi32(_mm512_test_epi32_mask(x, _mm512_set1_epi32(1)), value);
+}
+// The words one further on: lanes 1 ... 15 of x, then lane 0 of `after`.
+inline U32 next_words(U32 x, U32 after) { return _mm512_alignr_epi32(after, x, 1); }
+// Unsigned words to float, rounded once, to nearest whatever the thread's mode.
+inline F32 u32_to_f32(U32 x) { return _mm512_cvt_roundepu32_ps(x, kNearest); }
+// Words 0-7 and 8-15 to double (exact, so no rounding to fix).
+inline F64 low_u32_to_f64(U32 x) { return _mm512_cvtepu32_pd(_mm512_castsi512_si256(x)); }
+inline F64 high_u32_to_f64(U32 x) {
+  return _mm512_cvtepu32_pd(_mm512_extracti64x4_epi64(x, 1));
 }
 
 }  // namespace simd

@@ -29,6 +29,11 @@ inline F64 splat_f64(double x) { return _mm_set1_pd(x); }
 
 #include "simd/mod31.h"
 
+// mcg59: products modulo 2^59 and the conversion of its outputs to double
+// (simd/mod59.h); a's lanes rounded to float in the thread's mode, then b's.
+#include "simd/mod59.h"
+inline F32 narrow_to_f32(F64 a, F64 b) { return _mm_movelh_ps(_mm_cvtpd_ps(a), _mm_cvtpd_ps(b)); }
+
 // N < kLanes64 lanes of a lane vector, loaded and stored at their own width:
 // a block narrower than the lane vector moves groups down the record, and a
 // group's store then forwards straight to the next block's load of it.
@@ -55,6 +60,50 @@ inline U32 finish_mod31(U32 x) {
   return _mm_add_epi32(_mm_and_si128(x, low31), _mm_srli_epi32(x, 31));
 }
 
+// distributions: arithmetic rounded as this variant rounds (separately, in the
+// thread's rounding mode), the fetch of kernel coefficients, floors.
+inline F32 add(F32 a, F32 b) { return _mm_add_ps(a, b); }
+inline F64 add(F64 a, F64 b) { return _mm_add_pd(a, b); }
+inline F32 sub(F32 a, F32 b) { return _mm_sub_ps(a, b); }
+inline F64 sub(F64 a, F64 b) { return _mm_sub_pd(a, b); }
+inline F32 mul(F32 a, F32 b) { return _mm_mul_ps(a, b); }
+inline F64 mul(F64 a, F64 b) { return _mm_mul_pd(a, b); }
+inline F64 min(F64 a, F64 b) { return _mm_min_pd(a, b); }  // b where a is NaN
+
+// Rows table[k] of four coefficients for each lane, as four vectors c[i].
+inline void gather_rows(const double (*table)[4], U64 k, F64 (&c)[4]) {
+  const double *row0 = table[_mm_cvtsi128_si64(k)];
+  const double *row1 = table[_mm_cvtsi128_si64(_mm_unpackhi_epi64(k, k))];
+  const __m128d low0 = _mm_load_pd(row0), high0 = _mm_load_pd(row0 + 2);
+  const __m128d low1 = _mm_load_pd(row1), high1 = _mm_load_pd(row1 + 2);
+  c[0] = _mm_unpacklo_pd(low0, low1);
+  c[1] = _mm_unpackhi_pd(low0, low1);
+  c[2] = _mm_unpacklo_pd(high0, high1);
+  c[3] = _mm_unpackhi_pd(high0, high1);
+}
+inline void gather_rows(const float (*table)[4], U32 k, F32 (&c)[4]) {
+  alignas(16) uint32_t index[4];
+  _mm_store_si128(reinterpret_cast<__m128i *>(index), k);
+  c[0] = _mm_load_ps(table[index[0]]);
+  c[1] = _mm_load_ps(table[index[1]]);
+  c[2] = _mm_load_ps(table[index[2]]);
+  c[3] = _mm_load_ps(table[index[3]]);
+  _MM_TRANSPOSE4_PS(c[0], c[1], c[2], c[3]);
+}
+
+// floor(y) as signed 32-bit lanes in the low half; out of range and NaN give
+// -2^31.  No rounding instruction below SSE4.1: truncate, step down where
+// that went up, and convert the integral value again (exact, or -2^31).
+using Int32Half = __m128i;
+inline Int32Half floor_to_int32(F64 y) {
+  const __m128d truncated = _mm_cvtepi32_pd(_mm_cvttpd_epi32(y));
+  const __m128d step = _mm_and_pd(_mm_cmpgt_pd(truncated, y), _mm_set1_pd(1.0));
+  return _mm_cvttpd_epi32(_mm_sub_pd(truncated, step));
+}
+inline U32 join_int32(Int32Half low, Int32Half high) { return _mm_unpacklo_epi64(low, high); }
+
+#include "simd/nearest_difference.h"
+
 // Signed 32-bit lanes to float, rounded in the thread's rounding mode.
 inline F32 i32_to_f32(U32 x) { return _mm_cvtepi32_ps(x); }
 
@@ -68,6 +117,36 @@ inline F64 u52_to_f64(U64 y) {
 // o + f * x: product rounded, then the sum, in the thread's rounding mode.
 inline F32 scale_add(F32 x, F32 f, F32 o) { return _mm_add_ps(_mm_mul_ps(f, x), o); }
 inline F64 scale_add(F64 x, F64 f, F64 o) { return _mm_add_pd(_mm_mul_pd(f, x), o); }
+
+// mt19937: words of the state in 32-bit lanes, loaded and stored unaligned.
+inline U32 load_u32(const uint32_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
+inline void store_u32(uint32_t *p, U32 x) { _mm_storeu_si128(reinterpret_cast<__m128i *>(p), x); }
+inline U32 splat_u32(uint32_t x) { return _mm_set1_epi32(static_cast<int>(x)); }
+template <int k>
+inline U32 shift_right_u32(U32 x) { return _mm_srli_epi32(x, k); }
+template <int k>
+inline U32 shift_left_u32(U32 x) { return _mm_slli_epi32(x, k); }
+// `value` in the lanes where x is odd, zero in the others.
+inline U32 where_odd(U32 x, U32 value) {
+  return _mm_and_si128(_mm_srai_epi32(_mm_slli_epi32(x, 31), 31), value);
+}
+// The words one further on: lanes 1, 2, 3 of x, then lane 0 of `after`.
+inline U32 next_words(U32 x, U32 after) { return _mm_alignr_epi8(after, x, 4); }
+// Unsigned words to float: the signed conversion, then + 2^32 (rounded
+// again) where the top bit is set; adding zero elsewhere changes nothing.
+inline F32 u32_to_f32(U32 x) {
+  const __m128 wrap = _mm_and_ps(_mm_castsi128_ps(_mm_srai_epi32(x, 31)), _mm_set1_ps(0x1p32f));
+  return _mm_add_ps(_mm_cvtepi32_ps(x), wrap);
+}
+// Words 0-1 and 2-3 to double, exactly: 2^52 + x, less 2^52.
+inline F64 low_u32_to_f64(U32 x) {
+  return _mm_sub_pd(_mm_castsi128_pd(_mm_unpacklo_epi32(x, _mm_set1_epi32(0x43300000))),
+                    _mm_set1_pd(0x1p52));
+}
+inline F64 high_u32_to_f64(U32 x) {
+  return _mm_sub_pd(_mm_castsi128_pd(_mm_unpackhi_epi32(x, _mm_set1_epi32(0x43300000))),
+                    _mm_set1_pd(0x1p52));
+}
 
 }  // namespace simd
 }  // namespace sse2

@@ -23,10 +23,5 @@ uint32_t pow_mod(uint32_t a, uint64_t e) {
   return power;
 }
 
-uint32_t reduce_seed(uint32_t seed) {
-  const uint32_t reduced = seed % kModulus;
-  return reduced == 0 ? 1 : reduced;
-}
-
 }  // namespace mcg31
 }  // namespace kestrel

@@ -9,27 +9,21 @@
 
 #include <stdint.h>
 
+#include "engines/congruential_kind.h"
+
 namespace kestrel {
 namespace mcg31 {
 
 constexpr uint32_t kModulus = 2147483647u;  // 2^31 - 1
 
-struct Kind {
-  int32_t kind;
-  uint32_t multiplier;
-  bool seed_is_first_output;
-};
-
-constexpr Kind kRand0{0, 16807u, false};
-constexpr Kind kRand{1, 48271u, false};
-constexpr Kind kMcg31m1{2, 1132489760u, true};
+constexpr CongruentialKind kRand0{0, 16807u, false};
+constexpr CongruentialKind kRand{1, 48271u, false};
+constexpr CongruentialKind kMcg31m1{2, 1132489760u, true};
 
 // a * b mod m, exact, for a and b below 2^31.
 uint32_t mul_mod(uint32_t a, uint32_t b);
 // a^e mod m by square-and-multiply; a^0 = 1.
 uint32_t pow_mod(uint32_t a, uint64_t e);
-// seed mod m, 0 replaced by 1: the state a single seed starts from.
-uint32_t reduce_seed(uint32_t seed);
 
 }  // namespace mcg31
 }  // namespace kestrel

@@ -1,0 +1,47 @@
+// Values per second of the distributions' blocks of 32 for the variant this
+// executable is compiled for, from mt19937 and rand0, beside the baselines of
+// distribution_baselines.cpp.
+#include <benchmark/benchmark.h>
+#include <string.h>
+
+#include "bench_buffer.h"
+#include "bench_variant.h"
+
+template <class T, class Generate>
+static void fill_with_blocks(benchmark::State &state, kestrel_engine engine,
+                             kestrel_distribution distribution, Generate generate) {
+  if (engine == nullptr || distribution == nullptr) {
+    state.SkipWithError("not in this build");
+    return;
+  }
+  alignas(64) T buffer[kBenchValues];
+  for (auto _ : state) {
+    for (int i = 0; i < kBenchValues; i += 32) {
+      const auto block = generate(engine, distribution);
+      memcpy(buffer + i, &block, sizeof block);
+    }
+    benchmark::DoNotOptimize(buffer);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBenchValues);
+  V(delete_engine)(engine);
+  V(delete_distribution)(distribution);
+}
+
+#define KESTREL_DISTRIBUTION_BENCH(name, engine, T, family)                             \
+  static void name(benchmark::State &state) {                                         \
+    fill_with_blocks<T>(state, V(new_##engine##_engine)(1),                           \
+                        V(new_##family##_distribution_##T)(0, 1),                     \
+                        [](kestrel_engine e, kestrel_distribution d) {                \
+                          return V(generate32_##T)(e, d);                             \
+                        });                                                           \
+  }                                                                                   \
+  BENCHMARK(name)->Name(VARIANT "/" #engine "/" #family "/generate32_" #T);
+
+KESTREL_DISTRIBUTION_BENCH(mt_normal_double, mt19937, double, normal)
+KESTREL_DISTRIBUTION_BENCH(mt_normal_float, mt19937, float, normal)
+KESTREL_DISTRIBUTION_BENCH(mt_uniform_double, mt19937, double, uniform)
+KESTREL_DISTRIBUTION_BENCH(mt_uniform_float, mt19937, float, uniform)
+KESTREL_DISTRIBUTION_BENCH(rand0_normal_double, rand0, double, normal)
+KESTREL_DISTRIBUTION_BENCH(rand0_normal_float, rand0, float, normal)
+KESTREL_DISTRIBUTION_BENCH(rand0_uniform_double, rand0, double, uniform)

@@ -1,0 +1,151 @@
+// The mt19937 engine: the 32-bit Mersenne Twister (Matsumoto and Nishimura,
+// "Mersenne Twister: a 623-dimensionally equidistributed uniform pseudorandom
+// number generator", ACM TOMACS 8(1), 1998), seeded by the key initialisation
+// of their reference code (init_by_array).
+//
+// The whole 624-word state is regenerated in one vectorised pass once every
+// 624 words; a block then costs an unaligned load, the tempering and the
+// conversion, all in vector registers.  The stream is the same in every
+// variant: blocks of any size, integer or real-valued, take consecutive words.
+#ifndef KESTREL_ENGINES_MT19937_MT19937_H
+#define KESTREL_ENGINES_MT19937_MT19937_H
+
+#include "frame/methods.h"
+
+namespace kestrel {
+namespace KESTREL_VARIANT {
+
+constexpr int kMtWords = 624;
+// 32-bit words per vector register.
+constexpr int kWordLanes = kVectorBytes / 4;
+
+// No pointers: a byte copy is a copy.  `state` follows the lane vector, so it
+// starts on a vector boundary; a full vector loaded at any position below 624
+// ends inside the record (the record ends one vector after `state`).
+struct alignas(kVectorBytes) Mt19937Engine {
+  int32_t kind;
+  U64 lanes;  // unused by this kind
+  uint32_t state[kMtWords];
+  int32_t position;  // index of the next word; 624: regenerate first
+};
+static_assert(offsetof(Mt19937Engine, state) == 2 * kVectorBytes, "layout");
+static_assert(sizeof(Mt19937Engine) ==
+                  offsetof(Mt19937Engine, state) + 4 * kMtWords + kVectorBytes,
+              "one vector after the state");
+
+// Vectors that hold a block of N words.
+template <int N>
+constexpr int kWordVectors = (N + kWordLanes - 1) / kWordLanes;
+
+// Replaces all 624 words of `state` by the next ones of the recurrence.
+// Regcall: it saves the vector registers that it uses itself, so that the
+// blocks, regcall too, need not save theirs around the call.
+KESTREL_REGCALL void regenerate_state(Mt19937Engine *engine);
+
+// The MT19937 tempering of every lane.
+inline U32 temper_word(U32 y) {
+  y = y ^ simd::shift_right_u32<11>(y);
+  y = y ^ (simd::shift_left_u32<7>(y) & simd::splat_u32(0x9D2C5680));
+  y = y ^ (simd::shift_left_u32<15>(y) & simd::splat_u32(0xEFC60000));
+  return y ^ simd::shift_right_u32<18>(y);
+}
+
+// Vector k of the words from `source`: k W onward, W words per vector (in a
+// block of fewer than W words, the lanes past the block mean nothing).
+inline U32 word_vector(const uint32_t *source, int k) {
+  return simd::load_u32(source + k * kWordLanes);
+}
+
+// The uint block of the words at `source`: tempered.
+template <int N>
+inline Block<Element::uint_, N> tempered(const uint32_t *source) {
+  U32 words[kWordVectors<N>];
+#pragma unroll
+  for (int k = 0; k < kWordVectors<N>; ++k) words[k] = temper_word(word_vector(source, k));
+  return to_block<Block<Element::uint_, N>>(words);
+}
+
+// o + f * X, X the tempered word as float: sse2 and archavx2 convert it as a
+// signed word and add 2^32 where the top bit is set, archavx512 rounds the
+// unsigned word once (the two differ on 8.2 % of the words).
+template <int N>
+inline Block<Element::float_, N> scaled_floats(const uint32_t *source, F32 offset, F32 factor) {
+  F32 values[kWordVectors<N>];
+#pragma unroll
+  for (int k = 0; k < kWordVectors<N>; ++k) {
+    const U32 word = temper_word(word_vector(source, k));
+    values[k] = simd::scale_add(simd::u32_to_f32(word), factor, offset);
+  }
+  return to_block<Block<Element::float_, N>>(values);
+}
+
+// o + f * X, X the tempered word as double (exact).
+template <int N>
+inline Block<Element::double_, N> scaled_doubles(const uint32_t *source, F64 offset,
+                                                 F64 factor) {
+  constexpr int vectors = (N + kDoubleLanes - 1) / kDoubleLanes;
+  F64 values[vectors];
+#pragma unroll
+  for (int k = 0; k < kWordVectors<N>; ++k) {
+    const U32 word = temper_word(word_vector(source, k));
+    values[2 * k] = simd::scale_add(simd::low_u32_to_f64(word), factor, offset);
+    if (2 * k + 1 < vectors) {
+      values[2 * k + 1] = simd::scale_add(simd::high_u32_to_f64(word), factor, offset);
+    }
+  }
+  return to_block<Block<Element::double_, N>>(values);
+}
+
+// make(the next N words, parameters...) when they reach past the end of
+// `state`, once per 624 words: regenerates it and takes the words from the
+// start of the new state or, when the block straddles, from a buffer that
+// holds the old last words and the new first ones side by side.  Out of line
+// and reached by a tail call, so that the common path has no frame.
+template <int N, auto make, class... Parameters>
+__attribute__((noinline)) KESTREL_REGCALL auto regenerating_block(kestrel_engine handle,
+                                                                 Parameters... parameters) {
+  Mt19937Engine *engine = as_record<Mt19937Engine>(handle);
+  const int old_words = kMtWords - engine->position;
+  if (old_words == 0) {
+    regenerate_state(engine);
+    engine->position = N;
+    return make(engine->state, parameters...);
+  }
+  constexpr int span = kWordVectors<N> * kWordLanes;
+  uint32_t buffer[2 * span];
+#pragma unroll
+  for (int k = 0; k < span; k += kWordLanes) {
+    simd::store_u32(buffer + k, simd::load_u32(engine->state + kMtWords - span + k));
+  }
+  regenerate_state(engine);
+#pragma unroll
+  for (int k = 0; k < span; k += kWordLanes) {
+    simd::store_u32(buffer + span + k, simd::load_u32(engine->state + k));
+  }
+  engine->position = N - old_words;
+  return make(buffer + span - old_words, parameters...);
+}
+
+// The blocks of the method table: make(the next N words, parameters...), with
+// make = tempered<N> (uint), scaled_floats<N> or scaled_doubles<N>.  A block
+// that ends before the end of `state` is read from it directly.
+template <int N, auto make, class... Parameters>
+KESTREL_REGCALL auto mt19937_block(kestrel_engine handle, Parameters... parameters) {
+  Mt19937Engine *engine = as_record<Mt19937Engine>(handle);
+  const int p = engine->position;
+  if (__builtin_expect(p > kMtWords - N, 0)) {
+    [[clang::musttail]] return regenerating_block<N, make>(handle, parameters...);
+  }
+  engine->position = p + N;
+  return make(engine->state + p, parameters...);
+}
+
+KESTREL_REGCALL kestrel_engine copy_mt19937(kestrel_engine source);
+// The extended-construction slot: the key of `count` words at `seeds`.
+KESTREL_REGCALL kestrel_engine create_mt19937_ex(const void *ignored, int32_t count,
+                                                 const void *seeds);
+
+}  // namespace KESTREL_VARIANT
+}  // namespace kestrel
+
+#endif  // KESTREL_ENGINES_MT19937_MT19937_H

@@ -1,0 +1,41 @@
+// The Windows build of tests/support/test_allocation.cpp: the same switch and
+// count over the C runtime's aligned heap, which has no aligned_alloc.
+#include "support/test_allocation.h"
+
+#include <malloc.h>
+
+#include <atomic>
+
+#include "frame/allocation.h"
+
+namespace {
+std::atomic<int> failures_pending{0};
+std::atomic<long> live{0};
+}  // namespace
+
+namespace kestrel {
+namespace testing {
+void fail_next_allocations(int count) { failures_pending = count; }
+long live_records() { return live; }
+}  // namespace testing
+
+namespace platform {
+
+void *allocate_aligned(size_t bytes, size_t alignment) {
+  int pending = failures_pending.load();
+  while (pending > 0) {
+    if (failures_pending.compare_exchange_weak(pending, pending - 1)) return nullptr;
+  }
+  void *memory = _aligned_malloc(bytes, alignment);
+  if (memory != nullptr) ++live;
+  return memory;
+}
+
+void release_aligned(void *record) {
+  if (record == nullptr) return;
+  --live;
+  _aligned_free(record);
+}
+
+}  // namespace platform
+}  // namespace kestrel
