@@ -34,23 +34,9 @@ inline F32 narrow_to_f32(F64 a, F64 b) {
   return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(a)), _mm256_cvtpd_ps(b), 1);
 }
 
-// Narrow groups of lanes (see sse2.h).
-template <int N>
-struct Narrow;
-template <>
-struct Narrow<1> {
-  using type = __m128i;
-  static type load(const void *p) { return _mm_loadl_epi64(static_cast<const __m128i *>(p)); }
-  static void store(void *p, type v) { _mm_storel_epi64(static_cast<__m128i *>(p), v); }
-  static U64 widen(type v) { return _mm256_castsi128_si256(v); }
-};
-template <>
-struct Narrow<2> {
-  using type = __m128i;
-  static type load(const void *p) { return _mm_load_si128(static_cast<const __m128i *>(p)); }
-  static void store(void *p, type v) { _mm_store_si128(static_cast<__m128i *>(p), v); }
-  static U64 widen(type v) { return _mm256_castsi128_si256(v); }
-};
+// Groups of lanes narrower than the lane vector (see narrow.h).
+inline U64 lanes_of(__m128i v) { return _mm256_castsi128_si256(v); }
+#include "simd/narrow.h"
 
 inline U32 pack_low32(U64 a, U64 b) {
   const __m256 interleaved =

@@ -44,30 +44,10 @@ inline F32 narrow_to_f32(F64 a, F64 b) {
                             _mm512_cvt_roundpd_ps(b, kNearest), 1);
 }
 
-// Narrow groups of lanes (see sse2.h).
-template <int N>
-struct Narrow;
-template <>
-struct Narrow<1> {
-  using type = __m128i;
-  static type load(const void *p) { return _mm_loadl_epi64(static_cast<const __m128i *>(p)); }
-  static void store(void *p, type v) { _mm_storel_epi64(static_cast<__m128i *>(p), v); }
-  static U64 widen(type v) { return _mm512_castsi128_si512(v); }
-};
-template <>
-struct Narrow<2> {
-  using type = __m128i;
-  static type load(const void *p) { return _mm_load_si128(static_cast<const __m128i *>(p)); }
-  static void store(void *p, type v) { _mm_store_si128(static_cast<__m128i *>(p), v); }
-  static U64 widen(type v) { return _mm512_castsi128_si512(v); }
-};
-template <>
-struct Narrow<4> {
-  using type = __m256i;
-  static type load(const void *p) { return _mm256_load_si256(static_cast<const __m256i *>(p)); }
-  static void store(void *p, type v) { _mm256_store_si256(static_cast<__m256i *>(p), v); }
-  static U64 widen(type v) { return _mm512_castsi256_si512(v); }
-};
+// Groups of lanes narrower than the lane vector (see narrow.h).
+inline U64 lanes_of(__m128i v) { return _mm512_castsi128_si512(v); }
+inline U64 lanes_of(__m256i v) { return _mm512_castsi256_si512(v); }
+#include "simd/narrow.h"
 
 inline U64 fold_product_mod31(U64 y, U64 q) {
   const __m512i low31 = _mm512_set1_epi64(0x7FFFFFFF);

@@ -34,18 +34,9 @@ inline F64 splat_f64(double x) { return _mm_set1_pd(x); }
 #include "simd/mod59.h"
 inline F32 narrow_to_f32(F64 a, F64 b) { return _mm_movelh_ps(_mm_cvtpd_ps(a), _mm_cvtpd_ps(b)); }
 
-// N < kLanes64 lanes of a lane vector, loaded and stored at their own width:
-// a block narrower than the lane vector moves groups down the record, and a
-// group's store then forwards straight to the next block's load of it.
-template <int N>
-struct Narrow;
-template <>
-struct Narrow<1> {
-  using type = __m128i;
-  static type load(const void *p) { return _mm_loadl_epi64(static_cast<const __m128i *>(p)); }
-  static void store(void *p, type v) { _mm_storel_epi64(static_cast<__m128i *>(p), v); }
-  static U64 widen(type v) { return v; }
-};
+// Groups of lanes narrower than the lane vector (see narrow.h).
+inline U64 lanes_of(__m128i v) { return v; }
+#include "simd/narrow.h"
 
 // The low 32 bits of the lanes of a, then those of b.
 inline U32 pack_low32(U64 a, U64 b) {
