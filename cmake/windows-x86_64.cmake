@@ -27,7 +27,6 @@ set(CMAKE_ASM_COMPILER ${KESTREL_WINDOWS_CLANG})
 foreach(language IN ITEMS C CXX ASM)
   set(CMAKE_${language}_COMPILER_TARGET ${KESTREL_WINDOWS_TRIPLE})
 endforeach()
-find_program(CMAKE_RC_COMPILER NAMES llvm-rc-14 llvm-rc x86_64-w64-mingw32-windres)
 
 # The toolchain file is read again for every try_compile, each in its own
 # directory: make the sysroot once, in the main build tree, and hand its

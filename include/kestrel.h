@@ -53,12 +53,11 @@ typedef struct kestrel_distribution_record *kestrel_distribution;
 
 /* Status codes, kept per thread and per variant (get_status / set_status). */
 #if defined(_WIN32)
-/* <windows.h> defines STATUS_NO_MEMORY as the NTSTATUS 0xC0000017.  After
- * this header it names kestrel's code; a Windows header included later
- * redefines it and clang warns (-Wmacro-redefined) instead of letting the
- * comparison with a kestrel status go silently wrong. */
+/* <windows.h> defines STATUS_NO_MEMORY as the NTSTATUS 0xC0000017, and
+ * including it after this header silently takes the name back: include
+ * kestrel.h after <windows.h>, which it undoes, or compare with
+ * KESTREL_STATUS_NO_MEMORY, a name no Windows header uses. */
 #undef STATUS_NO_MEMORY
-#define STATUS_NO_MEMORY STATUS_NO_MEMORY
 #endif
 enum {
   STATUS_OK = 0,
@@ -71,6 +70,9 @@ enum {
   STATUS_NO_MEMORY = -13,
   STATUS_UNSUPPORTED = -14
 };
+#if defined(_WIN32)
+enum { KESTREL_STATUS_NO_MEMORY = STATUS_NO_MEMORY };
+#endif
 
 /* Engine kinds, stored first in every engine record. */
 enum {
@@ -282,56 +284,63 @@ KESTREL_AVX_ONLY(double, 16, generate16_double, KESTREL_ED)
 #undef KESTREL_NEEDS_AVX
 #endif
 
-/* On Windows clang checks none of these placements: a caller without AVX
- * reads every 256-bit block from XMM registers, and one without AVX-512 the
- * archavx512 blocks of 512 bits and more from YMM registers.  Such blocks are
- * unavailable in units compiled without those instruction sets. */
-#if defined(_WIN32)
-#define KESTREL_E (kestrel_engine engine)
-#define KESTREL_ED (kestrel_engine engine, kestrel_distribution distribution)
-#define KESTREL_UNAVAILABLE(variant, element, count, name, parameters, why)    \
-  KESTREL_DECL_##variant __attribute__((unavailable(why)))                     \
-  kestrel_##variant##_##element##count kestrel_##variant##_##name parameters;
-#if !defined(__AVX__)
-#define KESTREL_YMM(variant, element, count, name, parameters)                 \
-  KESTREL_UNAVAILABLE(variant, element, count, name, parameters,               \
-                      "this " #variant " block travels in YMM registers: "     \
-                      "compile the calling unit with -mavx2")
-KESTREL_YMM(archavx2, uint, 8, generate8_uint, KESTREL_E)
-KESTREL_YMM(archavx2, ulong, 4, generate4_ulong, KESTREL_E)
-KESTREL_YMM(archavx2, int, 8, generate8_int, KESTREL_ED)
-KESTREL_YMM(archavx2, float, 8, generate8_float, KESTREL_ED)
-KESTREL_YMM(archavx2, double, 4, generate4_double, KESTREL_ED)
-KESTREL_YMM(archavx512, uint, 8, generate8_uint, KESTREL_E)
-KESTREL_YMM(archavx512, ulong, 4, generate4_ulong, KESTREL_E)
-KESTREL_YMM(archavx512, int, 8, generate8_int, KESTREL_ED)
-KESTREL_YMM(archavx512, float, 8, generate8_float, KESTREL_ED)
-KESTREL_YMM(archavx512, double, 4, generate4_double, KESTREL_ED)
-#undef KESTREL_YMM
-#endif
-#if !defined(__AVX512F__)
-#define KESTREL_ZMM(element, count, name, parameters)                          \
-  KESTREL_UNAVAILABLE(archavx512, element, count, name, parameters,            \
-                      "this archavx512 block travels in ZMM registers: "       \
-                      "compile the calling unit with -mavx512f -mavx512dq "    \
-                      "-mavx512vl -mbmi2")
-KESTREL_ZMM(uint, 16, generate16_uint, KESTREL_E)
-KESTREL_ZMM(uint, 32, generate32_uint, KESTREL_E)
-KESTREL_ZMM(ulong, 8, generate8_ulong, KESTREL_E)
-KESTREL_ZMM(ulong, 16, generate16_ulong, KESTREL_E)
-KESTREL_ZMM(ulong, 32, generate32_ulong, KESTREL_E)
-KESTREL_ZMM(int, 16, generate16_int, KESTREL_ED)
-KESTREL_ZMM(int, 32, generate32_int, KESTREL_ED)
-KESTREL_ZMM(float, 16, generate16_float, KESTREL_ED)
-KESTREL_ZMM(float, 32, generate32_float, KESTREL_ED)
-KESTREL_ZMM(double, 8, generate8_double, KESTREL_ED)
-KESTREL_ZMM(double, 16, generate16_double, KESTREL_ED)
-KESTREL_ZMM(double, 32, generate32_double, KESTREL_ED)
-#undef KESTREL_ZMM
-#endif
-#undef KESTREL_UNAVAILABLE
-#undef KESTREL_E
-#undef KESTREL_ED
+/* On Windows clang checks none of these placements itself: a caller without
+ * AVX would read every 256-bit block from XMM registers, and one without
+ * AVX-512 the archavx512 blocks of 512 bits and more from YMM registers,
+ * silently.  Each such call passes through an always-inline function that
+ * needs the instruction set, so clang rejects it in a function compiled
+ * without it ("always_inline function 'kestrel_block_needs_avx512f_caller'
+ * requires target feature 'avx512f' ..."); mark the calling function with
+ * __attribute__((target(...))) or compile its unit with the flags. */
+#if defined(_WIN32) && !defined(KESTREL_BUILDING_LIBRARY)
+static inline __attribute__((always_inline, target("avx"))) void
+kestrel_block_needs_avx_caller(void) {}
+static inline __attribute__((always_inline, target("avx512f"))) void
+kestrel_block_needs_avx512f_caller(void) {}
+#define kestrel_archavx2_generate8_uint(e) \
+  (kestrel_block_needs_avx_caller(), kestrel_archavx2_generate8_uint(e))
+#define kestrel_archavx2_generate4_ulong(e) \
+  (kestrel_block_needs_avx_caller(), kestrel_archavx2_generate4_ulong(e))
+#define kestrel_archavx2_generate8_int(e, d) \
+  (kestrel_block_needs_avx_caller(), kestrel_archavx2_generate8_int(e, d))
+#define kestrel_archavx2_generate8_float(e, d) \
+  (kestrel_block_needs_avx_caller(), kestrel_archavx2_generate8_float(e, d))
+#define kestrel_archavx2_generate4_double(e, d) \
+  (kestrel_block_needs_avx_caller(), kestrel_archavx2_generate4_double(e, d))
+#define kestrel_archavx512_generate8_uint(e) \
+  (kestrel_block_needs_avx_caller(), kestrel_archavx512_generate8_uint(e))
+#define kestrel_archavx512_generate4_ulong(e) \
+  (kestrel_block_needs_avx_caller(), kestrel_archavx512_generate4_ulong(e))
+#define kestrel_archavx512_generate8_int(e, d) \
+  (kestrel_block_needs_avx_caller(), kestrel_archavx512_generate8_int(e, d))
+#define kestrel_archavx512_generate8_float(e, d) \
+  (kestrel_block_needs_avx_caller(), kestrel_archavx512_generate8_float(e, d))
+#define kestrel_archavx512_generate4_double(e, d) \
+  (kestrel_block_needs_avx_caller(), kestrel_archavx512_generate4_double(e, d))
+#define kestrel_archavx512_generate16_uint(e) \
+  (kestrel_block_needs_avx512f_caller(), kestrel_archavx512_generate16_uint(e))
+#define kestrel_archavx512_generate32_uint(e) \
+  (kestrel_block_needs_avx512f_caller(), kestrel_archavx512_generate32_uint(e))
+#define kestrel_archavx512_generate8_ulong(e) \
+  (kestrel_block_needs_avx512f_caller(), kestrel_archavx512_generate8_ulong(e))
+#define kestrel_archavx512_generate16_ulong(e) \
+  (kestrel_block_needs_avx512f_caller(), kestrel_archavx512_generate16_ulong(e))
+#define kestrel_archavx512_generate32_ulong(e) \
+  (kestrel_block_needs_avx512f_caller(), kestrel_archavx512_generate32_ulong(e))
+#define kestrel_archavx512_generate16_int(e, d) \
+  (kestrel_block_needs_avx512f_caller(), kestrel_archavx512_generate16_int(e, d))
+#define kestrel_archavx512_generate32_int(e, d) \
+  (kestrel_block_needs_avx512f_caller(), kestrel_archavx512_generate32_int(e, d))
+#define kestrel_archavx512_generate16_float(e, d) \
+  (kestrel_block_needs_avx512f_caller(), kestrel_archavx512_generate16_float(e, d))
+#define kestrel_archavx512_generate32_float(e, d) \
+  (kestrel_block_needs_avx512f_caller(), kestrel_archavx512_generate32_float(e, d))
+#define kestrel_archavx512_generate8_double(e, d) \
+  (kestrel_block_needs_avx512f_caller(), kestrel_archavx512_generate8_double(e, d))
+#define kestrel_archavx512_generate16_double(e, d) \
+  (kestrel_block_needs_avx512f_caller(), kestrel_archavx512_generate16_double(e, d))
+#define kestrel_archavx512_generate32_double(e, d) \
+  (kestrel_block_needs_avx512f_caller(), kestrel_archavx512_generate32_double(e, d))
 #endif
 
 #ifdef __cplusplus

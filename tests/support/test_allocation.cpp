@@ -1,11 +1,9 @@
 // Replaces src/frame/allocation.cpp in the test executables.
 #include "support/test_allocation.h"
 
-#include <stdint.h>
-#include <stdlib.h>
-
 #include <atomic>
 
+#include "frame/aligned_heap.h"
 #include "frame/allocation.h"
 
 namespace {
@@ -26,8 +24,7 @@ void *allocate_aligned(size_t bytes, size_t alignment) {
   while (pending > 0) {
     if (failures_pending.compare_exchange_weak(pending, pending - 1)) return nullptr;
   }
-  const size_t rounded = (bytes + alignment - 1) / alignment * alignment;
-  void *memory = aligned_alloc(alignment, rounded);
+  void *memory = heap_allocate(bytes, alignment);
   if (memory != nullptr) ++live;
   return memory;
 }
@@ -35,7 +32,7 @@ void *allocate_aligned(size_t bytes, size_t alignment) {
 void release_aligned(void *record) {
   if (record == nullptr) return;
   --live;
-  free(record);
+  heap_release(record);
 }
 
 }  // namespace platform

@@ -46,18 +46,17 @@ call5_d8='void f(kestrel_engine e, kestrel_distribution d) { kestrel_archavx512_
 call5_8='void f(kestrel_engine e) { kestrel_archavx512_uint8 b = kestrel_archavx512_generate8_uint(e); sink(&b); }'
 
 # A caller without AVX would read every 256-bit and wider block from XMM
-# registers; clang says nothing on Windows, the header does.
+# registers; clang says nothing on Windows, the header does, per function.
 compile fails "-mssse3" "$call2"
 compile fails "-mssse3" "$call2_16"
 compile fails "-mssse3" "$call2_8"
 compile fails "-mssse3" "$call5_8"
-# archavx512 blocks of 512 bits and more need a unit compiled with AVX-512
-# (a target attribute on the calling function is not enough here).
+# archavx512 blocks of 512 bits and more need an AVX-512 caller.
 compile fails "-mavx2" "$call5"
 compile fails "-mavx2" "$call5_16"
 compile fails "-mavx2" "$call5_d8"
 compile fails "-mssse3" "$call5"
-compile fails "-mssse3" "__attribute__((target(\"avx512f\"))) $call5"
+compile fails "-mavx2" "__attribute__((target(\"avx2,no-avx512f\"))) $call5_16"
 # The pairings that compile read where the variant writes, AVX-512 callers of
 # the 1024-bit archavx2 blocks included.
 compile 'ymm3' "-mavx2 -mfma" "$call2"
@@ -69,16 +68,18 @@ compile 'zmm0' "-mavx512f -mavx512dq -mavx512vl" "$call5_d8"
 compile 'ymm1' "-mavx512f" "$call2_16"
 compile 'ymm0' "-mavx2" "$call2_8"
 compile 'ymm0' "-mavx2" "$call5_8"
+compile 'ymm0' "-mssse3" "__attribute__((target(\"avx2\"))) $call2_8"
+compile 'zmm1' "-mssse3" "__attribute__((target(\"avx512f\"))) $call5"
 # Through the import table of kestrel.dll, or directly when linked in.
 compile '__imp___regcall3__kestrel_sse2_generate32_uint' "-mssse3" "$call1"
 compile '__imp___regcall3__kestrel_archavx2_generate32_uint' "-mavx2" "$call2"
 compile 'call[a-z]*[[:space:]]+__regcall3__kestrel_archavx2_generate32_uint' "-mavx2 -DKESTREL_STATIC" "$call2"
 compile '__imp_jrand48' "" 'long f(unsigned short *x) { return jrand48(x); }'
-# <windows.h> has its own STATUS_NO_MEMORY: before kestrel.h it gives way,
-# after it the redefinition is diagnosed.
+# <windows.h> has its own STATUS_NO_MEMORY: included first it gives way to
+# kestrel's; KESTREL_STATUS_NO_MEMORY holds in either order.
 compile '[$]-13' "-Werror" 'int f(void) { return STATUS_NO_MEMORY; }' windows.h
-compile fails "-Werror" '#include <windows.h>
-int f(void) { return STATUS_NO_MEMORY; }'
+compile '[$]-13' "-Werror" '#include <windows.h>
+int f(void) { return KESTREL_STATUS_NO_MEMORY; }'
 
 if [ $failures -ne 0 ]; then
   echo "$failures header guard checks failed"

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <math.h>
+#include <stdio.h>
 #include <stdint.h>
 #include <string.h>
 
@@ -274,7 +275,7 @@ std::vector<uint8_t> probed_block(const Variant &variant, const BlockEntry &entr
 
 }  // namespace
 
-TEST(LoadLibrary, FindsEveryExportByItsExactName) {
+TEST(LoadedAtRunTime, FindsEveryExportByItsExactName) {
   Library dll;
   ASSERT_TRUE(dll.loaded()) << "LoadLibrary(kestrel.dll) failed: " << GetLastError();
   EXPECT_EQ(sizeof kOperations / sizeof kOperations[0], 62u);
@@ -294,11 +295,12 @@ TEST(LoadLibrary, FindsEveryExportByItsExactName) {
   }
 }
 
-TEST(LoadLibrary, EveryBlockComesBackWhereTheTableSaysWithTheReferenceValues) {
+TEST(LoadedAtRunTime, EveryBlockComesBackWhereTheTableSaysWithTheReferenceValues) {
   Library dll;
   ASSERT_TRUE(dll.loaded());
-  int probed = 0;
+  int probed = 0, runnable = 0;
   for (const Variant &variant : variants()) {
+    runnable += variant.runs;
     if (!variant.runs) {
       printf("(%s: this processor lacks its instruction sets; entries found, not called)\n",
              variant.tag);
@@ -323,10 +325,11 @@ TEST(LoadLibrary, EveryBlockComesBackWhereTheTableSaysWithTheReferenceValues) {
       ++probed;
     }
   }
-  EXPECT_GE(probed, 2 * kBlockCount);  // sse2 and archavx2 at least
+  EXPECT_EQ(probed, runnable * kBlockCount);
+  EXPECT_GE(runnable, 1);
 }
 
-TEST(LoadLibrary, ScalarResultsOfEveryVariant) {
+TEST(LoadedAtRunTime, ScalarResultsOfEveryVariant) {
   Library dll;
   ASSERT_TRUE(dll.loaded());
   const std::vector<uint32_t> rand0 = rand0_stream(5);
@@ -359,7 +362,7 @@ TEST(LoadLibrary, ScalarResultsOfEveryVariant) {
   }
 }
 
-TEST(LoadLibrary, ThreadsRunningBeforeTheLoadGetStatusWordsOfTheirOwn) {
+TEST(LoadedAtRunTime, ThreadsRunningBeforeTheLoadGetStatusWordsOfTheirOwn) {
   // A Win32 event: std::promise needs libstdc++'s emulated TLS, which
   // clang's native TLS cannot reach.
   const HANDLE loaded = CreateEventA(nullptr, TRUE, FALSE, nullptr);
@@ -402,7 +405,7 @@ TEST(LoadLibrary, ThreadsRunningBeforeTheLoadGetStatusWordsOfTheirOwn) {
   EXPECT_EQ(get_status(), -13);
 }
 
-TEST(LoadLibrary, Drand48StartsFromTheStateAsLoadedAtEveryLoad) {
+TEST(LoadedAtRunTime, Drand48StartsFromTheStateAsLoadedAtEveryLoad) {
   for (int load = 0; load < 2; ++load) {
     Library dll;
     ASSERT_TRUE(dll.loaded());

@@ -17,8 +17,6 @@ find_program(KESTREL_WINESERVER NAMES wineserver64 wineserver
 
 # The per-variant executables, adapted.  They link the library's objects
 # directly, so their declarations are not dllimport.
-set_property(TARGET kestrel_test_allocation PROPERTY SOURCES
-             ${KESTREL_WINDOWS_TESTS}/test_allocation.cpp)
 foreach(variant IN LISTS KESTREL_VARIANTS)
   foreach(target kestrel_tests_${variant} kestrel_statistics_${variant}
           kestrel_erfinv_exhaustive_${variant})
@@ -56,6 +54,10 @@ target_link_libraries(kestrel_windows_dll_test PRIVATE GTest::gtest GTest::gtest
                       Threads::Threads)
 add_dependencies(kestrel_windows_dll_test kestrel)
 add_test(NAME windows_dll COMMAND kestrel_windows_dll_test)
+
+# The README's calling example, linked with kestrel.lib.
+add_test(NAME windows_hello COMMAND kestrel_hello)
+set_tests_properties(windows_hello PROPERTIES PASS_REGULAR_EXPRESSION "status -2")
 
 # The export and import tables, the per-variant namespaces of the COFF
 # objects, and the header as Windows callers compile it.
