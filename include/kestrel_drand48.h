@@ -20,7 +20,7 @@
 #define KESTREL_DRAND48_H
 
 /* glibc declares these in <stdlib.h> with __THROW (noexcept in C++); a
- * redeclaration must carry the same exception specification. */
+ * redeclaration must say noexcept (throw()) as they do. */
 #if defined(__has_include)
 #if __has_include(<features.h>)
 #include <features.h>

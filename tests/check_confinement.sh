@@ -1,19 +1,21 @@
 #!/bin/sh
 # Code compiled with one variant's instruction sets must never be merged by
-# the linker into another variant: every symbol that a variant's objects
-# define is either in its own namespace kestrel::<variant>, one of its own
-# exports, or local to its object.
-# usage: check_confinement.sh "SSE2_OBJECTS" "ARCHAVX2_OBJECTS" "ARCHAVX512_OBJECTS"
+# the linker into another variant: every external definition of a variant's
+# objects (ELF, or COFF for kestrel.dll) is in its namespace kestrel::<variant>
+# or one of its own exports.  The only others allowed are mingw's
+# .refptr.<name> cells, which hold nothing but the address of <name>.
+# usage: check_confinement.sh NM "SSE2_OBJECTS" "ARCHAVX2_OBJECTS" "ARCHAVX512_OBJECTS"
 set -eu
+nm=$1
+shift
 status=0
 check() {
   variant=$1
   objects=$(printf '%s' "$2" | tr ';' ' ')
-  # Global and weak definitions, by mangled name: anything nested in
-  # kestrel::<variant> mangles as _Z...N7kestrel<length><variant>.
   nested="^_Z[A-Z]*N7kestrel${#variant}${variant}"
-  strays=$(nm --defined-only --extern-only $objects | awk 'NF >= 3 {print $3}' |
-    grep -v -E "$nested|^__regcall3__kestrel_${variant}_" || true)
+  # shellcheck disable=SC2086
+  strays=$("$nm" --defined-only --extern-only $objects | awk 'NF >= 3 {print $3}' |
+    grep -v -E "$nested|^__regcall3__kestrel_${variant}_|^\.refptr\." || true)
   if [ -n "$strays" ]; then
     echo "symbols of the $variant objects outside kestrel::$variant:"
     printf '%s\n' "$strays"

@@ -64,7 +64,7 @@ set_tests_properties(windows_hello PROPERTIES PASS_REGULAR_EXPRESSION "status -2
 add_test(NAME windows_exports COMMAND ${KESTREL_WINDOWS_TESTS}/check_exports.sh
          ${KESTREL_LLVM_READOBJ} $<TARGET_FILE:kestrel>
          ${CMAKE_CURRENT_SOURCE_DIR}/expected_exports.txt)
-add_test(NAME windows_confinement COMMAND ${KESTREL_WINDOWS_TESTS}/check_confinement.sh
+add_test(NAME windows_confinement COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/check_confinement.sh
          ${KESTREL_LLVM_NM} "$<TARGET_OBJECTS:kestrel_sse2>"
          "$<TARGET_OBJECTS:kestrel_archavx2>" "$<TARGET_OBJECTS:kestrel_archavx512>")
 foreach(flags IN ITEMS "-mssse3" "-mavx2;-mfma;-mbmi2" "-mavx512f;-mavx512dq;-mavx512vl;-mbmi2")
