@@ -1,6 +1,6 @@
 #!/bin/sh
-# Installs what building and testing kestrel needs on Debian 12 (run as root,
-# or through sudo).  Pass --bench to add the benchmark's libraries, --ci for
+# Installs what building and testing kestrel needs on Debian 12 (as root, or
+# through sudo when run as another user).  Pass --bench to add the benchmark's libraries, --ci for
 # the processor emulators the continuous integration uses.
 set -eu
 packages="clang cmake ninja-build libgtest-dev python3 python3-mpmath binutils"
@@ -17,7 +17,8 @@ for package in $packages; do
     missing="$missing $package"
 done
 if [ -n "$missing" ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -q
-  apt-get install -y -q --no-install-recommends $missing
+  as_root=
+  [ "$(id -u)" -eq 0 ] || as_root="sudo"
+  $as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  $as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
 fi
