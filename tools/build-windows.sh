@@ -23,20 +23,10 @@ for option in "$@"; do
   esac
 done
 
-packages="clang lld llvm cmake ninja-build mingw-w64-x86-64-dev g++-mingw-w64-x86-64-posix"
-[ $build_tests = ON ] && packages="$packages googletest wine64"
-missing=
-for package in $packages; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-    missing="$missing $package"
-done
-if [ -n "$missing" ]; then
-  sudo=
-  [ "$(id -u)" -ne 0 ] && sudo=sudo
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -q
-  # shellcheck disable=SC2086
-  $sudo apt-get install -y -q --no-install-recommends $missing
+if [ $build_tests = ON ]; then
+  tools/install-dependencies.sh --windows --wine
+else
+  tools/install-dependencies.sh --windows
 fi
 
 cmake -G Ninja -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/windows-x86_64.cmake \

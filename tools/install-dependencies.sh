@@ -1,13 +1,17 @@
 #!/bin/sh
 # Installs what building and testing kestrel needs on Debian 12 (as root, or
-# through sudo when run as another user).  Pass --bench to add the benchmark's libraries, --ci for
-# the processor emulators the continuous integration uses.
+# through sudo when run as another user).  Options add: --bench the
+# benchmark's libraries, --ci the processor emulators of the continuous
+# integration, --windows the cross toolchain of kestrel.dll, --wine what its
+# tests run with.
 set -eu
 packages="clang cmake ninja-build libgtest-dev python3 python3-mpmath binutils"
 for option in "$@"; do
   case $option in
     --bench) packages="$packages libbenchmark-dev libboost-random-dev libgsl-dev libdsfmt-dev" ;;
     --ci) packages="$packages qemu-user" ;;
+    --windows) packages="$packages lld llvm mingw-w64-x86-64-dev g++-mingw-w64-x86-64-posix" ;;
+    --wine) packages="$packages googletest wine64" ;;
     *) echo "unknown option $option"; exit 2 ;;
   esac
 done
