@@ -12,7 +12,7 @@
 
         .text
 
-.macro PROBE name, poison, store, width, finish
+.macro PROBE name, poison, store, finish
         .globl  \name
         .type   \name, @function
 \name:
@@ -33,14 +33,14 @@
         callq   *%r11
         movq    (%rsp), %r8
         movq    %rax, 512(%r8)
-        \store  0, \width
-        \store  1, \width
-        \store  2, \width
-        \store  3, \width
-        \store  4, \width
-        \store  5, \width
-        \store  6, \width
-        \store  7, \width
+        \store  0
+        \store  1
+        \store  2
+        \store  3
+        \store  4
+        \store  5
+        \store  6
+        \store  7
         \finish
         popq    %r8
         popq    %r15
@@ -53,51 +53,11 @@
         .size   \name, .-\name
 .endm
 
-.macro POISON_XMM
-        pcmpeqd %xmm0, %xmm0
-        movdqa  %xmm0, %xmm1
-        movdqa  %xmm0, %xmm2
-        movdqa  %xmm0, %xmm3
-        movdqa  %xmm0, %xmm4
-        movdqa  %xmm0, %xmm5
-        movdqa  %xmm0, %xmm6
-        movdqa  %xmm0, %xmm7
-.endm
-.macro POISON_YMM
-        vpcmpeqd %ymm0, %ymm0, %ymm0
-        vmovdqa %ymm0, %ymm1
-        vmovdqa %ymm0, %ymm2
-        vmovdqa %ymm0, %ymm3
-        vmovdqa %ymm0, %ymm4
-        vmovdqa %ymm0, %ymm5
-        vmovdqa %ymm0, %ymm6
-        vmovdqa %ymm0, %ymm7
-.endm
-.macro POISON_ZMM
-        vpternlogd $0xff, %zmm0, %zmm0, %zmm0
-        vmovdqa64 %zmm0, %zmm1
-        vmovdqa64 %zmm0, %zmm2
-        vmovdqa64 %zmm0, %zmm3
-        vmovdqa64 %zmm0, %zmm4
-        vmovdqa64 %zmm0, %zmm5
-        vmovdqa64 %zmm0, %zmm6
-        vmovdqa64 %zmm0, %zmm7
-.endm
-.macro STORE_XMM index, width
-        movdqu  %xmm\index, (\index * 64)(%r8)
-.endm
-.macro STORE_YMM index, width
-        vmovdqu %ymm\index, (\index * 64)(%r8)
-.endm
-.macro STORE_ZMM index, width
-        vmovdqu64 %zmm\index, (\index * 64)(%r8)
-.endm
+#include "support/probe_registers.inc"
 
-.macro NOTHING
-.endm
 
-PROBE kestrel_probe_xmm, POISON_XMM, STORE_XMM, 16, NOTHING
-PROBE kestrel_probe_ymm, POISON_YMM, STORE_YMM, 32, vzeroupper
-PROBE kestrel_probe_zmm, POISON_ZMM, STORE_ZMM, 64, vzeroupper
+PROBE kestrel_probe_xmm, POISON_XMM, STORE_XMM, NOTHING
+PROBE kestrel_probe_ymm, POISON_YMM, STORE_YMM, vzeroupper
+PROBE kestrel_probe_zmm, POISON_ZMM, STORE_ZMM, vzeroupper
 
         .section .note.GNU-stack,"",@progbits

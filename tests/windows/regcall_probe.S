@@ -81,48 +81,8 @@
         ret
 .endm
 
-.macro POISON_XMM
-        pcmpeqd %xmm0, %xmm0
-        movdqa  %xmm0, %xmm1
-        movdqa  %xmm0, %xmm2
-        movdqa  %xmm0, %xmm3
-        movdqa  %xmm0, %xmm4
-        movdqa  %xmm0, %xmm5
-        movdqa  %xmm0, %xmm6
-        movdqa  %xmm0, %xmm7
-.endm
-.macro POISON_YMM
-        vpcmpeqd %ymm0, %ymm0, %ymm0
-        vmovdqa %ymm0, %ymm1
-        vmovdqa %ymm0, %ymm2
-        vmovdqa %ymm0, %ymm3
-        vmovdqa %ymm0, %ymm4
-        vmovdqa %ymm0, %ymm5
-        vmovdqa %ymm0, %ymm6
-        vmovdqa %ymm0, %ymm7
-.endm
-.macro POISON_ZMM
-        vpternlogd $0xff, %zmm0, %zmm0, %zmm0
-        vmovdqa64 %zmm0, %zmm1
-        vmovdqa64 %zmm0, %zmm2
-        vmovdqa64 %zmm0, %zmm3
-        vmovdqa64 %zmm0, %zmm4
-        vmovdqa64 %zmm0, %zmm5
-        vmovdqa64 %zmm0, %zmm6
-        vmovdqa64 %zmm0, %zmm7
-.endm
-.macro STORE_XMM index
-        movdqu  %xmm\index, (\index * 64)(%r8)
-.endm
-.macro STORE_YMM index
-        vmovdqu %ymm\index, (\index * 64)(%r8)
-.endm
-.macro STORE_ZMM index
-        vmovdqu64 %zmm\index, (\index * 64)(%r8)
-.endm
+#include "support/probe_registers.inc"
 
-.macro NOTHING
-.endm
 
 PROBE kestrel_probe_xmm, POISON_XMM, STORE_XMM, NOTHING
 PROBE kestrel_probe_ymm, POISON_YMM, STORE_YMM, vzeroupper

@@ -48,7 +48,7 @@ add_test(NAME windows_drand48_fresh COMMAND kestrel_windows_drand48_fresh_test)
 
 # kestrel.dll through LoadLibrary and GetProcAddress alone: not linked with it.
 add_executable(kestrel_windows_dll_test windows/dll_test.cpp windows/regcall_probe.S)
-target_include_directories(kestrel_windows_dll_test PRIVATE ../include)
+target_include_directories(kestrel_windows_dll_test PRIVATE . ../include)
 target_compile_options(kestrel_windows_dll_test PRIVATE ${KESTREL_BASELINE_FLAGS} -Wno-psabi)
 target_link_libraries(kestrel_windows_dll_test PRIVATE GTest::gtest GTest::gtest_main
                       Threads::Threads)
