@@ -19,14 +19,31 @@ inline Scalar first_value(const BlockT &block) {
   return value;
 }
 
+// The failure paths of the block entries, reached by a tail call: kept out
+// of line, they leave the success path nothing to save, not even the
+// address of a result returned in memory.
+template <class BlockT>
+__attribute__((noinline, cold)) KESTREL_REGCALL BlockT null_engine_block(kestrel_engine) {
+  report(STATUS_NULL_ENGINE);
+  return {};
+}
+
+template <class BlockT>
+__attribute__((noinline, cold)) KESTREL_REGCALL BlockT
+null_handle_block(kestrel_engine engine, kestrel_distribution distribution) {
+  if (engine == nullptr) report(STATUS_NULL_ENGINE);
+  if (distribution == nullptr) report(STATUS_NULL_DISTRIBUTION);
+  return {};
+}
+
 }  // namespace
 
 #define KESTREL_ENGINE_BLOCK_ENTRY(element, count, name)                       \
   KESTREL_ENTRY KESTREL_BLOCK(element, count)                                  \
       KESTREL_EXPORT(name)(kestrel_engine engine) {                            \
     if (engine == nullptr) {                                                   \
-      report(STATUS_NULL_ENGINE);                                              \
-      return {};                                                               \
+      [[clang::musttail]] return null_engine_block<KESTREL_BLOCK(element, count)>( \
+          engine);                                                             \
     }                                                                          \
     [[clang::musttail]] return methods_of(engine).element##count(engine);      \
   }
@@ -35,9 +52,8 @@ inline Scalar first_value(const BlockT &block) {
   KESTREL_ENTRY KESTREL_BLOCK(element, count) KESTREL_EXPORT(name)(            \
       kestrel_engine engine, kestrel_distribution distribution) {              \
     if (engine == nullptr || distribution == nullptr) {                        \
-      if (engine == nullptr) report(STATUS_NULL_ENGINE);                       \
-      if (distribution == nullptr) report(STATUS_NULL_DISTRIBUTION);           \
-      return {};                                                               \
+      [[clang::musttail]] return null_handle_block<KESTREL_BLOCK(element, count)>( \
+          engine, distribution);                                               \
     }                                                                          \
     [[clang::musttail]] return methods_of(distribution)                        \
         .element##count(engine, distribution);                                 \

@@ -9,9 +9,11 @@
 //    written with shifts, clang turns the sum back into a 64-bit product and
 //    expands that with four multiplies.
 //  - AVX2: the cross terms by 32 x 32 -> 32 multiplies that land in the high
-//    halves, (0, y_lo) (q_lo, q_hi) and (0, y_hi) (q_lo, q_lo), whose low 32
-//    bits are all that count: one instruction less per product, which the
-//    block of 32 shows.
+//    halves, y (0, q_lo) and (0, y_lo) q, whose low 32 bits are all that
+//    count: one instruction less per product, which the block of 32 shows.
+//    The power is shifted, not the lane, and the first sum needs no shift:
+//    a block's new lanes, which the next block waits on, come one
+//    instruction sooner.
 
 constexpr uint64_t kMask59 = (uint64_t{1} << 59) - 1;
 
@@ -26,11 +28,9 @@ inline __m128i mul_low64(__m128i y, __m128i q) {
 }
 #if defined(__AVX2__)
 inline __m256i mul_low64(__m256i y, __m256i q) {
-  const __m256i y_hi = _mm256_and_si256(y, _mm256_set1_epi64x(0xFFFFFFFF00000000));
-  const __m256i q_lo = _mm256_shuffle_epi32(q, 0xA0);
-  const __m256i cross = _mm256_add_epi64(_mm256_mullo_epi32(_mm256_slli_epi64(y, 32), q),
-                                         _mm256_mullo_epi32(y_hi, q_lo));
-  return _mm256_add_epi64(_mm256_mul_epu32(y, q), cross);
+  const __m256i low_and_cross =
+      _mm256_add_epi64(_mm256_mul_epu32(y, q), _mm256_mullo_epi32(y, _mm256_slli_epi64(q, 32)));
+  return _mm256_add_epi64(low_and_cross, _mm256_mullo_epi32(_mm256_slli_epi64(y, 32), q));
 }
 #endif
 #endif
