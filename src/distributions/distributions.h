@@ -40,15 +40,6 @@ inline RealBlockFn<E, N> real_block(const EngineMethods &row) {
 #undef KESTREL_REAL_SLOT_OF
 }
 
-// A block as whole vectors, lanes past the block zero.
-template <class Vector, class BlockT>
-struct VectorsOf {
-  static constexpr int count =
-      sizeof(BlockT) > sizeof(Vector) ? int(sizeof(BlockT) / sizeof(Vector)) : 1;
-  Vector v[count];
-  explicit VectorsOf(const BlockT &block) : v{} { __builtin_memcpy(v, &block, sizeof block); }
-};
-
 template <int N>
 KESTREL_REGCALL Block<Element::float_, N> uniform_float_block(
     kestrel_engine engine, kestrel_distribution distribution) {
@@ -74,18 +65,18 @@ KESTREL_REGCALL Block<Element::int_, N> uniform_int_block(kestrel_engine engine,
   const DistributionRecord &d = *as_record(distribution);
   const EngineMethods &row = methods_of(engine);
   const F64 factor = simd::mul(d.spread, row.double_scale);
-  const VectorsOf<F64, Block<Element::double_, N>> values(
-      real_block<Element::double_, N>(row)(engine, d.location, factor));
-  constexpr int doubles = VectorsOf<F64, Block<Element::double_, N>>::count;
+  const Block<Element::double_, N> values =
+      real_block<Element::double_, N>(row)(engine, d.location, factor);
+  constexpr int doubles = kVectorsPerBlock<Block<Element::double_, N>, F64>;
   U32 integers[doubles >= 2 ? doubles / 2 : 1];
   if constexpr (doubles == 1) {
-    const simd::Int32Half low = simd::floor_to_int32(values.v[0]);
+    const simd::Int32Half low = simd::floor_to_int32(get_vector<F64>(values, 0));
     integers[0] = simd::join_int32(low, low);
   } else {
 #pragma unroll
     for (int k = 0; k < doubles / 2; ++k) {
-      integers[k] = simd::join_int32(simd::floor_to_int32(values.v[2 * k]),
-                                     simd::floor_to_int32(values.v[2 * k + 1]));
+      integers[k] = simd::join_int32(simd::floor_to_int32(get_vector<F64>(values, 2 * k)),
+                                     simd::floor_to_int32(get_vector<F64>(values, 2 * k + 1)));
     }
   }
   return to_block<Block<Element::int_, N>>(integers);
@@ -100,14 +91,30 @@ KESTREL_REGCALL Block<Element::float_, N> normal_float_block(kestrel_engine engi
   const F32 mean = (F32)d.location;
   const F32 s = simd::mul((F32)d.spread, simd::splat_f32(0x1.6a09e6p+0f));  // sqrt(2)
   const F32 factor = simd::add(row.float_scale, row.float_scale);
-  VectorsOf<F32, Block<Element::float_, N>> x(
-      real_block<Element::float_, N>(row)(engine, simd::splat_f32(-1.0f), factor));
+  // The engine's block is made in this block's place and transformed there,
+  // the pieces of all its vectors located before any is evaluated.
+  Block<Element::float_, N> block =
+      real_block<Element::float_, N>(row)(engine, simd::splat_f32(-1.0f), factor);
+  constexpr int vectors = kVectorsPerBlock<decltype(block), F32>;
+#if defined(KESTREL_VARIANT_archavx512)
 #pragma unroll
-  for (F32 &lane : x.v) {
-    const F32 t = simd::mul(lane, erfinv_ratio_f32(lane));
-    lane = simd::scale_add(s, t, mean);
+  for (int k = 0; k < vectors; ++k) {
+    const F32 x = get_vector<F32>(block, k);
+    put_vector(block, k, simd::scale_add(s, simd::mul(x, erfinv_ratio_quintic_f32(x)), mean));
   }
-  return to_block<Block<Element::float_, N>>(x.v);
+#else
+  alignas(kVectorBytes) RowOffsets32 rows[vectors];
+  F32 r[vectors];
+#pragma unroll
+  for (int k = 0; k < vectors; ++k) r[k] = locate_cubic_f32(get_vector<F32>(block, k), rows[k]);
+  keep_in_memory(rows);
+#pragma unroll
+  for (int k = 0; k < vectors; ++k) {
+    const F32 x = get_vector<F32>(block, k);
+    put_vector(block, k, simd::scale_add(s, simd::mul(x, evaluate_cubic_f32(rows[k], r[k])), mean));
+  }
+#endif
+  return block;
 }
 
 template <int N>
@@ -117,14 +124,20 @@ KESTREL_REGCALL Block<Element::double_, N> normal_double_block(
   const EngineMethods &row = methods_of(engine);
   const F64 s = simd::mul(d.spread, simd::splat_f64(0x1.6a09e667f3bcdp+0));  // sqrt(2)
   const F64 factor = simd::add(row.double_scale, row.double_scale);
-  VectorsOf<F64, Block<Element::double_, N>> x(
-      real_block<Element::double_, N>(row)(engine, simd::splat_f64(-1.0), factor));
+  Block<Element::double_, N> block =
+      real_block<Element::double_, N>(row)(engine, simd::splat_f64(-1.0), factor);
+  constexpr int vectors = kVectorsPerBlock<decltype(block), F64>;
+  alignas(kVectorBytes) RowOffsets64 rows[vectors];
+  F64 r[vectors];
 #pragma unroll
-  for (F64 &lane : x.v) {
-    const F64 t = simd::mul(lane, erfinv_ratio_cubic_f64(lane));
-    lane = simd::scale_add(s, t, d.location);
+  for (int k = 0; k < vectors; ++k) r[k] = locate_cubic_f64(get_vector<F64>(block, k), rows[k]);
+  keep_in_memory(rows);
+#pragma unroll
+  for (int k = 0; k < vectors; ++k) {
+    const F64 x = get_vector<F64>(block, k);
+    put_vector(block, k, simd::scale_add(s, simd::mul(x, evaluate_cubic_f64(rows[k], r[k])), d.location));
   }
-  return to_block<Block<Element::double_, N>>(x.v);
+  return block;
 }
 
 }  // namespace KESTREL_VARIANT

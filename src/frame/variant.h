@@ -92,6 +92,29 @@ inline Result to_block(const Vector (&vectors)[K]) {
   return result;
 }
 
+// Vector k of a block, read or written in place: a block returned in memory
+// is then made or transformed vector by vector where it lies, holding no
+// more registers than one vector needs.  A block narrower than a vector is
+// its low lanes (the others read as zero).
+template <class BlockT, class Vector>
+constexpr unsigned long kBytesPerVector =
+    sizeof(BlockT) < sizeof(Vector) ? sizeof(BlockT) : sizeof(Vector);
+template <class BlockT, class Vector>
+constexpr int kVectorsPerBlock = int((sizeof(BlockT) + sizeof(Vector) - 1) / sizeof(Vector));
+
+template <class BlockT, class Vector>
+inline void put_vector(BlockT &block, int k, Vector v) {
+  __builtin_memcpy(reinterpret_cast<unsigned char *>(&block) + k * sizeof(Vector), &v,
+                   kBytesPerVector<BlockT, Vector>);
+}
+template <class Vector, class BlockT>
+inline Vector get_vector(const BlockT &block, int k) {
+  Vector v{};
+  __builtin_memcpy(&v, reinterpret_cast<const unsigned char *>(&block) + k * sizeof(Vector),
+                   kBytesPerVector<BlockT, Vector>);
+  return v;
+}
+
 }  // namespace KESTREL_VARIANT
 }  // namespace kestrel
 

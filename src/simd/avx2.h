@@ -60,29 +60,27 @@ inline F32 mul(F32 a, F32 b) { return _mm256_mul_ps(a, b); }
 inline F64 mul(F64 a, F64 b) { return _mm256_mul_pd(a, b); }
 inline F64 min(F64 a, F64 b) { return _mm256_min_pd(a, b); }  // b where a is NaN
 
-// Rows table[k] of four coefficients for each lane, as four vectors c[i]:
-// one aligned load per lane and a transposition, cheaper here than gathers.
-inline void gather_rows(const double (*table)[4], U64 k, F64 (&c)[4]) {
-  alignas(32) uint64_t index[4];
-  _mm256_store_si256(reinterpret_cast<__m256i *>(index), k);
-  const __m256d r0 = _mm256_load_pd(table[index[0]]), r1 = _mm256_load_pd(table[index[1]]);
-  const __m256d r2 = _mm256_load_pd(table[index[2]]), r3 = _mm256_load_pd(table[index[3]]);
-  const __m256d even01 = _mm256_unpacklo_pd(r0, r1), odd01 = _mm256_unpackhi_pd(r0, r1);
-  const __m256d even23 = _mm256_unpacklo_pd(r2, r3), odd23 = _mm256_unpackhi_pd(r2, r3);
+// The rows of four coefficients at byte offsets rows[lane] of the table, as
+// four vectors c[i]: one aligned load per lane and a transposition, cheaper
+// here than gathers.
+inline void gather_rows(const double (*table)[4], const uint64_t (&rows)[4], F64 (&c)[4]) {
+  const char *base = reinterpret_cast<const char *>(table);
+  __m256d row[4];
+  for (int i = 0; i < 4; ++i) row[i] = _mm256_load_pd(reinterpret_cast<const double *>(base + rows[i]));
+  const __m256d even01 = _mm256_unpacklo_pd(row[0], row[1]), odd01 = _mm256_unpackhi_pd(row[0], row[1]);
+  const __m256d even23 = _mm256_unpacklo_pd(row[2], row[3]), odd23 = _mm256_unpackhi_pd(row[2], row[3]);
   c[0] = _mm256_permute2f128_pd(even01, even23, 0x20);
   c[1] = _mm256_permute2f128_pd(odd01, odd23, 0x20);
   c[2] = _mm256_permute2f128_pd(even01, even23, 0x31);
   c[3] = _mm256_permute2f128_pd(odd01, odd23, 0x31);
 }
-inline void gather_rows(const float (*table)[4], U32 k, F32 (&c)[4]) {
-  alignas(32) uint32_t index[8];
-  _mm256_store_si256(reinterpret_cast<__m256i *>(index), k);
-  __m256 row[4];
-  for (int i = 0; i < 4; ++i) {
-    row[i] = _mm256_set_m128(_mm_load_ps(table[index[i + 4]]), _mm_load_ps(table[index[i]]));
-  }
-  const __m256 t0 = _mm256_unpacklo_ps(row[0], row[1]), t1 = _mm256_unpackhi_ps(row[0], row[1]);
-  const __m256 t2 = _mm256_unpacklo_ps(row[2], row[3]), t3 = _mm256_unpackhi_ps(row[2], row[3]);
+inline void gather_rows(const float (*table)[4], const uint32_t (&rows)[8], F32 (&c)[4]) {
+  const char *base = reinterpret_cast<const char *>(table);
+  auto row = [&](int lane) { return _mm_load_ps(reinterpret_cast<const float *>(base + rows[lane])); };
+  __m256 pair[4];  // rows of lanes i and i + 4
+  for (int i = 0; i < 4; ++i) pair[i] = _mm256_set_m128(row(i + 4), row(i));
+  const __m256 t0 = _mm256_unpacklo_ps(pair[0], pair[1]), t1 = _mm256_unpackhi_ps(pair[0], pair[1]);
+  const __m256 t2 = _mm256_unpacklo_ps(pair[2], pair[3]), t3 = _mm256_unpackhi_ps(pair[2], pair[3]);
   c[0] = _mm256_shuffle_ps(t0, t2, 0x44);
   c[1] = _mm256_shuffle_ps(t0, t2, 0xEE);
   c[2] = _mm256_shuffle_ps(t1, t3, 0x44);

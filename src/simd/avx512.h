@@ -84,17 +84,17 @@ inline F32 min(F32 a, F32 b) { return _mm512_min_round_ps(a, b, _MM_FROUND_NO_EX
 inline F64 min(F64 a, F64 b) { return _mm512_min_round_pd(a, b, _MM_FROUND_NO_EXC); }
 inline F32 max(F32 a, F32 b) { return _mm512_max_round_ps(a, b, _MM_FROUND_NO_EXC); }
 
-// Rows table[k] of four coefficients for each lane, as four vectors c[i]:
-// one 256-bit load per lane, two rows to a register, and a transposition.
+// The rows of four coefficients at byte offsets rows[lane] of the table, as
+// four vectors c[i]: one 256-bit load per lane, two rows to a register, and a
+// transposition.
 // (No gather: besides its cost, the emulator that tests this variant faults
 // on gathers whose index sits in zmm16-31.)
-inline void gather_rows(const double (*table)[4], U64 k, F64 (&c)[4]) {
-  alignas(64) uint64_t index[8];
-  _mm512_store_si512(index, k);
-  __m512d pair[4];  // rows i and i + 4
+inline void gather_rows(const double (*table)[4], const uint64_t (&rows)[8], F64 (&c)[4]) {
+  const char *base = reinterpret_cast<const char *>(table);
+  auto row = [&](int lane) { return _mm256_load_pd(reinterpret_cast<const double *>(base + rows[lane])); };
+  __m512d pair[4];  // rows of lanes i and i + 4
   for (int i = 0; i < 4; ++i) {
-    pair[i] = _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_load_pd(table[index[i]])),
-                                 _mm256_load_pd(table[index[i + 4]]), 1);
+    pair[i] = _mm512_insertf64x4(_mm512_castpd256_pd512(row(i)), row(i + 4), 1);
   }
   const __m512d even01 = _mm512_unpacklo_pd(pair[0], pair[1]);
   const __m512d odd01 = _mm512_unpackhi_pd(pair[0], pair[1]);

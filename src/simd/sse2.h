@@ -61,10 +61,12 @@ inline F32 mul(F32 a, F32 b) { return _mm_mul_ps(a, b); }
 inline F64 mul(F64 a, F64 b) { return _mm_mul_pd(a, b); }
 inline F64 min(F64 a, F64 b) { return _mm_min_pd(a, b); }  // b where a is NaN
 
-// Rows table[k] of four coefficients for each lane, as four vectors c[i].
-inline void gather_rows(const double (*table)[4], U64 k, F64 (&c)[4]) {
-  const double *row0 = table[_mm_cvtsi128_si64(k)];
-  const double *row1 = table[_mm_cvtsi128_si64(_mm_unpackhi_epi64(k, k))];
+// The rows of four coefficients at byte offsets rows[lane] of the table, as
+// four vectors c[i].
+inline void gather_rows(const double (*table)[4], const uint64_t (&rows)[2], F64 (&c)[4]) {
+  const char *base = reinterpret_cast<const char *>(table);
+  const double *row0 = reinterpret_cast<const double *>(base + rows[0]);
+  const double *row1 = reinterpret_cast<const double *>(base + rows[1]);
   const __m128d low0 = _mm_load_pd(row0), high0 = _mm_load_pd(row0 + 2);
   const __m128d low1 = _mm_load_pd(row1), high1 = _mm_load_pd(row1 + 2);
   c[0] = _mm_unpacklo_pd(low0, low1);
@@ -72,13 +74,9 @@ inline void gather_rows(const double (*table)[4], U64 k, F64 (&c)[4]) {
   c[2] = _mm_unpacklo_pd(high0, high1);
   c[3] = _mm_unpackhi_pd(high0, high1);
 }
-inline void gather_rows(const float (*table)[4], U32 k, F32 (&c)[4]) {
-  alignas(16) uint32_t index[4];
-  _mm_store_si128(reinterpret_cast<__m128i *>(index), k);
-  c[0] = _mm_load_ps(table[index[0]]);
-  c[1] = _mm_load_ps(table[index[1]]);
-  c[2] = _mm_load_ps(table[index[2]]);
-  c[3] = _mm_load_ps(table[index[3]]);
+inline void gather_rows(const float (*table)[4], const uint32_t (&rows)[4], F32 (&c)[4]) {
+  const char *base = reinterpret_cast<const char *>(table);
+  for (int i = 0; i < 4; ++i) c[i] = _mm_load_ps(reinterpret_cast<const float *>(base + rows[i]));
   _MM_TRANSPOSE4_PS(c[0], c[1], c[2], c[3]);
 }
 

@@ -19,39 +19,78 @@
 namespace kestrel {
 namespace KESTREL_VARIANT {
 
-inline F64 erfinv_ratio_cubic_f64(F64 x) {
+// The cubic kernels run in two stages, so that a block can run the first on
+// all its vectors before the second: locate finds each lane's piece, stores
+// the byte offset of its row in `rows` and returns r; evaluate fetches the
+// rows by those offsets and evaluates the polynomial.  Fetches by offsets
+// read back from memory wait on no vector-to-integer moves, and the pieces
+// of a whole block are in flight together.
+using RowOffsets64 = uint64_t[kDoubleLanes];
+using RowOffsets32 = uint32_t[kFloatLanes];
+
+inline F64 locate_cubic_f64(F64 x, RowOffsets64 &rows) {
   const F64 magnitude = (F64)((VU64)x & 0x7FFFFFFFFFFFFFFF);
   // |x| of 1 - 2^-53 or more (1 itself included) shares piece 0 at y = 2^-53.
   const F64 a = simd::min(magnitude, simd::splat_f64(0x1.fffffffffffffp-1));
   const F64 y = simd::sub(simd::splat_f64(1.0), a);
   const VU64 bits = (VU64)y;
-  // 16 * (biased exponent - 970) + the four leading fraction bits.
-  const VU64 piece = (bits >> 48) - 16 * 970;
+  // 16 * (biased exponent - 970) + the four leading fraction bits, in rows
+  // of 32 bytes.
+  const VU64 offset = ((bits >> 48) - 16 * 970) * sizeof erfinv::cubic_f64[0];
+  __builtin_memcpy(rows, &offset, sizeof rows);
   const F64 centre = (F64)((bits & 0xFFFF000000000000) | 0x0000800000000000);
-  const F64 r = simd::sub(y, centre);  // exact
+  return simd::sub(y, centre);  // exact
+}
+
+inline F64 evaluate_cubic_f64(const RowOffsets64 &rows, F64 r) {
   F64 c[4];
-  simd::gather_rows(erfinv::cubic_f64, (U64)piece, c);
+  simd::gather_rows(erfinv::cubic_f64, rows, c);
   F64 p = simd::scale_add(r, c[3], c[2]);
   p = simd::scale_add(r, p, c[1]);
   return simd::scale_add(r, p, c[0]);
 }
 
+// Keeps the offsets in memory between the stages.
+template <class Rows>
+inline void keep_in_memory(Rows &rows) {
+  asm volatile("" : "+m"(rows));
+}
+
+inline F64 erfinv_ratio_cubic_f64(F64 x) {
+  alignas(kVectorBytes) RowOffsets64 rows;
+  const F64 r = locate_cubic_f64(x, rows);
+  keep_in_memory(rows);
+  return evaluate_cubic_f64(rows, r);
+}
+
 #if !defined(KESTREL_VARIANT_archavx512)
-inline F32 erfinv_ratio_cubic_f32(F32 x) {
+inline F32 locate_cubic_f32(F32 x, RowOffsets32 &rows) {
   const VI32 magnitude = (VI32)x & 0x7FFFFFFF;
   // Outside 2^-24 < |x| < 1 (|x| = 1 and x = 0 among them) piece 0 serves.
   const VI32 in_range = (magnitude > 0x33800000) & (magnitude < 0x3F800000);
   const F32 y = simd::sub(simd::splat_f32(1.0f), (F32)magnitude);
   const VI32 bits = (VI32)y;
-  // 8 * (126 - biased exponent) + 7 - the three leading fraction bits.
-  const VI32 piece = (1015 - (bits >> 20)) & in_range;
+  // 8 * (126 - biased exponent) + 7 - the three leading fraction bits, in
+  // rows of 16 bytes.
+  const VI32 offset = ((1015 - (bits >> 20)) & in_range) * (int)sizeof erfinv::cubic_f32[0];
+  __builtin_memcpy(rows, &offset, sizeof rows);
   // 1 + the low 20 fraction bits, less the piece's centre 1 + 1/16: exact.
-  const F32 r = simd::sub((F32)((bits & 0xFFFFF) | 0x3F800000), simd::splat_f32(1.0625f));
+  return simd::sub((F32)((bits & 0xFFFFF) | 0x3F800000), simd::splat_f32(1.0625f));
+}
+
+inline F32 evaluate_cubic_f32(const RowOffsets32 &rows, F32 r) {
   F32 c[4];
-  simd::gather_rows(erfinv::cubic_f32, (U32)piece, c);
+  simd::gather_rows(erfinv::cubic_f32, rows, c);
   F32 p = simd::scale_add(r, c[3], c[2]);
   p = simd::scale_add(r, p, c[1]);
   return simd::scale_add(r, p, c[0]);
+}
+
+inline F32 erfinv_ratio_cubic_f32(F32 x) {
+  alignas(kVectorBytes) RowOffsets32 rows;
+  const F32 r = locate_cubic_f32(x, rows);
+  keep_in_memory(rows);
+  return evaluate_cubic_f32(rows, r);
 }
 #else
 inline F32 erfinv_ratio_quintic_f32(F32 x) {

@@ -59,10 +59,10 @@ inline U32 word_vector(const uint32_t *source, int k) {
 // The uint block of the words at `source`: tempered.
 template <int N>
 inline Block<Element::uint_, N> tempered(const uint32_t *source) {
-  U32 words[kWordVectors<N>];
+  Block<Element::uint_, N> block;
 #pragma unroll
-  for (int k = 0; k < kWordVectors<N>; ++k) words[k] = temper_word(word_vector(source, k));
-  return to_block<Block<Element::uint_, N>>(words);
+  for (int k = 0; k < kWordVectors<N>; ++k) put_vector(block, k, temper_word(word_vector(source, k)));
+  return block;
 }
 
 // o + f * X, X the tempered word as float: sse2 and archavx2 convert it as a
@@ -70,13 +70,13 @@ inline Block<Element::uint_, N> tempered(const uint32_t *source) {
 // unsigned word once (the two differ on 8.2 % of the words).
 template <int N>
 inline Block<Element::float_, N> scaled_floats(const uint32_t *source, F32 offset, F32 factor) {
-  F32 values[kWordVectors<N>];
+  Block<Element::float_, N> block;
 #pragma unroll
   for (int k = 0; k < kWordVectors<N>; ++k) {
     const U32 word = temper_word(word_vector(source, k));
-    values[k] = simd::scale_add(simd::u32_to_f32(word), factor, offset);
+    put_vector(block, k, simd::scale_add(simd::u32_to_f32(word), factor, offset));
   }
-  return to_block<Block<Element::float_, N>>(values);
+  return block;
 }
 
 // o + f * X, X the tempered word as double (exact).
@@ -84,16 +84,16 @@ template <int N>
 inline Block<Element::double_, N> scaled_doubles(const uint32_t *source, F64 offset,
                                                  F64 factor) {
   constexpr int vectors = (N + kDoubleLanes - 1) / kDoubleLanes;
-  F64 values[vectors];
+  Block<Element::double_, N> block;
 #pragma unroll
   for (int k = 0; k < kWordVectors<N>; ++k) {
     const U32 word = temper_word(word_vector(source, k));
-    values[2 * k] = simd::scale_add(simd::low_u32_to_f64(word), factor, offset);
+    put_vector(block, 2 * k, simd::scale_add(simd::low_u32_to_f64(word), factor, offset));
     if (2 * k + 1 < vectors) {
-      values[2 * k + 1] = simd::scale_add(simd::high_u32_to_f64(word), factor, offset);
+      put_vector(block, 2 * k + 1, simd::scale_add(simd::high_u32_to_f64(word), factor, offset));
     }
   }
-  return to_block<Block<Element::double_, N>>(values);
+  return block;
 }
 
 // make(the next N words, parameters...) when they reach past the end of
