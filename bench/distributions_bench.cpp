@@ -2,11 +2,14 @@
 // executable is compiled for, from mt19937 and rand0, beside the baselines of
 // distribution_baselines.cpp.
 #include <benchmark/benchmark.h>
-#include <string.h>
+#include <new>
 
 #include "bench_buffer.h"
 #include "bench_variant.h"
 
+// Each block is made in the buffer itself, as a caller keeps them (a block
+// the convention returns in memory is then written there directly, like the
+// baselines' values).
 template <class T, class Generate>
 static void fill_with_blocks(benchmark::State &state, kestrel_engine engine,
                              kestrel_distribution distribution, Generate generate) {
@@ -17,8 +20,9 @@ static void fill_with_blocks(benchmark::State &state, kestrel_engine engine,
   alignas(64) T buffer[kBenchValues];
   for (auto _ : state) {
     for (int i = 0; i < kBenchValues; i += 32) {
-      const auto block = generate(engine, distribution);
-      memcpy(buffer + i, &block, sizeof block);
+      using Block = decltype(generate(engine, distribution));
+      static_assert(sizeof(Block) == 32 * sizeof(T), "a block of 32 fills 32 values");
+      ::new (static_cast<void *>(buffer + i)) Block(generate(engine, distribution));
     }
     benchmark::DoNotOptimize(buffer);
     benchmark::ClobberMemory();

@@ -117,8 +117,12 @@ inline U32 shift_right_u32(U32 x) { return _mm256_srli_epi32(x, k); }
 template <int k>
 inline U32 shift_left_u32(U32 x) { return _mm256_slli_epi32(x, k); }
 // `value` in the lanes where x is odd, zero in the others.
+// The low bit moved to the top selects, by a blend: one instruction less
+// than spreading it into a mask.
 inline U32 where_odd(U32 x, U32 value) {
-  return _mm256_and_si256(_mm256_srai_epi32(_mm256_slli_epi32(x, 31), 31), value);
+  const __m256 select = _mm256_castsi256_ps(_mm256_slli_epi32(x, 31));
+  return _mm256_castps_si256(
+      _mm256_blendv_ps(_mm256_setzero_ps(), _mm256_castsi256_ps(value), select));
 }
 // The words one further on: lanes 1 ... 7 of x, then lane 0 of `after`
 // (the byte shift works within 128-bit halves, so it is fed the straddle).
@@ -130,12 +134,18 @@ inline F32 u32_to_f32(U32 x) {
   const __m256 top = _mm256_castsi256_ps(_mm256_srai_epi32(x, 31));
   return _mm256_add_ps(_mm256_cvtepi32_ps(x), _mm256_and_ps(top, _mm256_set1_ps(0x1p32f)));
 }
-// Words 0-3 and 4-7 to double, exactly.
+// Words 0-3 and 4-7 to double, exactly: as in sse2.h, an unpack with the
+// high word of 2^52 makes 2^52 + w.  The unpacks work within 128-bit halves,
+// so the words' 64-bit pairs are first put in the order 0 2 1 3 (one
+// permutation for both).
+inline __m256i pairs_for_unpack(U32 x) { return _mm256_permute4x64_epi64(x, 0xD8); }
 inline F64 low_u32_to_f64(U32 x) {
-  return u52_to_f64(_mm256_cvtepu32_epi64(_mm256_castsi256_si128(x)));
+  const __m256i biased = _mm256_unpacklo_epi32(pairs_for_unpack(x), _mm256_set1_epi32(0x43300000));
+  return _mm256_sub_pd(_mm256_castsi256_pd(biased), _mm256_set1_pd(0x1p52));
 }
 inline F64 high_u32_to_f64(U32 x) {
-  return u52_to_f64(_mm256_cvtepu32_epi64(_mm256_extracti128_si256(x, 1)));
+  const __m256i biased = _mm256_unpackhi_epi32(pairs_for_unpack(x), _mm256_set1_epi32(0x43300000));
+  return _mm256_sub_pd(_mm256_castsi256_pd(biased), _mm256_set1_pd(0x1p52));
 }
 
 }  // namespace simd
