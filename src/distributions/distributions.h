@@ -103,7 +103,7 @@ KESTREL_REGCALL Block<Element::float_, N> normal_float_block(kestrel_engine engi
     put_vector(block, k, simd::scale_add(s, simd::mul(x, erfinv_ratio_quintic_f32(x)), mean));
   }
 #else
-  alignas(kVectorBytes) RowOffsets32 rows[vectors];
+  alignas(kVectorBytes) FloatRowOffsets rows[vectors];
   F32 r[vectors];
 #pragma unroll
   for (int k = 0; k < vectors; ++k) r[k] = locate_cubic_f32(get_vector<F32>(block, k), rows[k]);
@@ -127,7 +127,7 @@ KESTREL_REGCALL Block<Element::double_, N> normal_double_block(
   Block<Element::double_, N> block =
       real_block<Element::double_, N>(row)(engine, simd::splat_f64(-1.0), factor);
   constexpr int vectors = kVectorsPerBlock<decltype(block), F64>;
-  alignas(kVectorBytes) RowOffsets64 rows[vectors];
+  alignas(kVectorBytes) DoubleRowOffsets rows[vectors];
   F64 r[vectors];
 #pragma unroll
   for (int k = 0; k < vectors; ++k) r[k] = locate_cubic_f64(get_vector<F64>(block, k), rows[k]);

@@ -63,6 +63,7 @@ inline F64 min(F64 a, F64 b) { return _mm256_min_pd(a, b); }  // b where a is Na
 // The rows of four coefficients at byte offsets rows[lane] of the table, as
 // four vectors c[i]: one aligned load per lane and a transposition, cheaper
 // here than gathers.
+#include "simd/row_offsets.h"
 inline void gather_rows(const double (*table)[4], const uint64_t (&rows)[4], F64 (&c)[4]) {
   const char *base = reinterpret_cast<const char *>(table);
   __m256d row[4];
@@ -75,8 +76,10 @@ inline void gather_rows(const double (*table)[4], const uint64_t (&rows)[4], F64
   c[3] = _mm256_permute2f128_pd(odd01, odd23, 0x31);
 }
 inline void gather_rows(const float (*table)[4], const uint32_t (&rows)[8], F32 (&c)[4]) {
+  uint64_t offset[8];
+  read_row_offsets(rows, offset);
   const char *base = reinterpret_cast<const char *>(table);
-  auto row = [&](int lane) { return _mm_load_ps(reinterpret_cast<const float *>(base + rows[lane])); };
+  auto row = [&](int lane) { return _mm_load_ps(reinterpret_cast<const float *>(base + offset[lane])); };
   __m256 pair[4];  // rows of lanes i and i + 4
   for (int i = 0; i < 4; ++i) pair[i] = _mm256_set_m128(row(i + 4), row(i));
   const __m256 t0 = _mm256_unpacklo_ps(pair[0], pair[1]), t1 = _mm256_unpackhi_ps(pair[0], pair[1]);

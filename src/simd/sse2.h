@@ -63,6 +63,7 @@ inline F64 min(F64 a, F64 b) { return _mm_min_pd(a, b); }  // b where a is NaN
 
 // The rows of four coefficients at byte offsets rows[lane] of the table, as
 // four vectors c[i].
+#include "simd/row_offsets.h"
 inline void gather_rows(const double (*table)[4], const uint64_t (&rows)[2], F64 (&c)[4]) {
   const char *base = reinterpret_cast<const char *>(table);
   const double *row0 = reinterpret_cast<const double *>(base + rows[0]);
@@ -75,8 +76,10 @@ inline void gather_rows(const double (*table)[4], const uint64_t (&rows)[2], F64
   c[3] = _mm_unpackhi_pd(high0, high1);
 }
 inline void gather_rows(const float (*table)[4], const uint32_t (&rows)[4], F32 (&c)[4]) {
+  uint64_t offset[4];
+  read_row_offsets(rows, offset);
   const char *base = reinterpret_cast<const char *>(table);
-  for (int i = 0; i < 4; ++i) c[i] = _mm_load_ps(reinterpret_cast<const float *>(base + rows[i]));
+  for (int i = 0; i < 4; ++i) c[i] = _mm_load_ps(reinterpret_cast<const float *>(base + offset[i]));
   _MM_TRANSPOSE4_PS(c[0], c[1], c[2], c[3]);
 }
 

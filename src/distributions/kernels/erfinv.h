@@ -25,10 +25,10 @@ namespace KESTREL_VARIANT {
 // rows by those offsets and evaluates the polynomial.  Fetches by offsets
 // read back from memory wait on no vector-to-integer moves, and the pieces
 // of a whole block are in flight together.
-using RowOffsets64 = uint64_t[kDoubleLanes];
-using RowOffsets32 = uint32_t[kFloatLanes];
+using DoubleRowOffsets = uint64_t[kDoubleLanes];
+using FloatRowOffsets = uint32_t[kFloatLanes];
 
-inline F64 locate_cubic_f64(F64 x, RowOffsets64 &rows) {
+inline F64 locate_cubic_f64(F64 x, DoubleRowOffsets &rows) {
   const F64 magnitude = (F64)((VU64)x & 0x7FFFFFFFFFFFFFFF);
   // |x| of 1 - 2^-53 or more (1 itself included) shares piece 0 at y = 2^-53.
   const F64 a = simd::min(magnitude, simd::splat_f64(0x1.fffffffffffffp-1));
@@ -42,7 +42,7 @@ inline F64 locate_cubic_f64(F64 x, RowOffsets64 &rows) {
   return simd::sub(y, centre);  // exact
 }
 
-inline F64 evaluate_cubic_f64(const RowOffsets64 &rows, F64 r) {
+inline F64 evaluate_cubic_f64(const DoubleRowOffsets &rows, F64 r) {
   F64 c[4];
   simd::gather_rows(erfinv::cubic_f64, rows, c);
   F64 p = simd::scale_add(r, c[3], c[2]);
@@ -57,14 +57,14 @@ inline void keep_in_memory(Rows &rows) {
 }
 
 inline F64 erfinv_ratio_cubic_f64(F64 x) {
-  alignas(kVectorBytes) RowOffsets64 rows;
+  alignas(kVectorBytes) DoubleRowOffsets rows;
   const F64 r = locate_cubic_f64(x, rows);
   keep_in_memory(rows);
   return evaluate_cubic_f64(rows, r);
 }
 
 #if !defined(KESTREL_VARIANT_archavx512)
-inline F32 locate_cubic_f32(F32 x, RowOffsets32 &rows) {
+inline F32 locate_cubic_f32(F32 x, FloatRowOffsets &rows) {
   const VI32 magnitude = (VI32)x & 0x7FFFFFFF;
   // Outside 2^-24 < |x| < 1 (|x| = 1 and x = 0 among them) piece 0 serves.
   const VI32 in_range = (magnitude > 0x33800000) & (magnitude < 0x3F800000);
@@ -78,7 +78,7 @@ inline F32 locate_cubic_f32(F32 x, RowOffsets32 &rows) {
   return simd::sub((F32)((bits & 0xFFFFF) | 0x3F800000), simd::splat_f32(1.0625f));
 }
 
-inline F32 evaluate_cubic_f32(const RowOffsets32 &rows, F32 r) {
+inline F32 evaluate_cubic_f32(const FloatRowOffsets &rows, F32 r) {
   F32 c[4];
   simd::gather_rows(erfinv::cubic_f32, rows, c);
   F32 p = simd::scale_add(r, c[3], c[2]);
@@ -87,7 +87,7 @@ inline F32 evaluate_cubic_f32(const RowOffsets32 &rows, F32 r) {
 }
 
 inline F32 erfinv_ratio_cubic_f32(F32 x) {
-  alignas(kVectorBytes) RowOffsets32 rows;
+  alignas(kVectorBytes) FloatRowOffsets rows;
   const F32 r = locate_cubic_f32(x, rows);
   keep_in_memory(rows);
   return evaluate_cubic_f32(rows, r);
