@@ -119,8 +119,10 @@ inline U32 shift_right_u32(U32 x) { return _mm_srli_epi32(x, k); }
 template <int k>
 inline U32 shift_left_u32(U32 x) { return _mm_slli_epi32(x, k); }
 // `value` in the lanes where x is odd, zero in the others.
+// psignd keeps `value` where the low bit (1) is set and zeroes it where the
+// bit is clear: one instruction less than spreading the bit into a mask.
 inline U32 where_odd(U32 x, U32 value) {
-  return _mm_and_si128(_mm_srai_epi32(_mm_slli_epi32(x, 31), 31), value);
+  return _mm_sign_epi32(value, _mm_and_si128(x, _mm_set1_epi32(1)));
 }
 // The words one further on: lanes 1, 2, 3 of x, then lane 0 of `after`.
 inline U32 next_words(U32 x, U32 after) { return _mm_alignr_epi8(after, x, 4); }
