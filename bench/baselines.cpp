@@ -8,9 +8,10 @@
 
 static void minstd_rand0_fill(benchmark::State &state) {
   std::minstd_rand0 engine(1);
-  uint32_t buffer[kBenchValues];
+  BenchBuffer<uint32_t> buffers;
   for (auto _ : state) {
-    for (uint32_t &value : buffer) value = static_cast<uint32_t>(engine());
+    uint32_t *buffer = buffers.next();
+    for (int i = 0; i < kBenchValues; ++i) buffer[i] = static_cast<uint32_t>(engine());
     benchmark::DoNotOptimize(buffer);
     benchmark::ClobberMemory();
   }

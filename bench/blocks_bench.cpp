@@ -10,8 +10,9 @@ template <int N, class Generate>
 static void fill_with_blocks(benchmark::State &state, kestrel_engine (*make)(uint32_t),
                              Generate generate) {
   kestrel_engine engine = make(1);
-  alignas(64) uint32_t buffer[kBenchValues];
+  BenchBuffer<uint32_t> buffers;
   for (auto _ : state) {
+    uint32_t *buffer = buffers.next();
     for (int i = 0; i < kBenchValues; i += N) {
       const auto block = generate(engine);
       memcpy(buffer + i, &block, N * sizeof(uint32_t));

@@ -20,9 +20,10 @@ extern "C" {
 
 template <class T, class Next>
 static void fill(benchmark::State &state, Next next) {
-  alignas(64) T buffer[kBenchValues];
+  BenchBuffer<T> buffers;
   for (auto _ : state) {
-    for (T &value : buffer) value = next();
+    T *buffer = buffers.next();
+    for (int i = 0; i < kBenchValues; ++i) buffer[i] = next();
     benchmark::DoNotOptimize(buffer);
     benchmark::ClobberMemory();
   }
@@ -74,8 +75,9 @@ BENCHMARK(boost_uniform_01)->Name("baseline/boost::uniform_01<double>(mt19937)")
 static void dsfmt_fill(benchmark::State &state) {
   dsfmt_t dsfmt;
   dsfmt_init_gen_rand(&dsfmt, 1);
-  alignas(64) double buffer[kBenchValues];
+  BenchBuffer<double> buffers;
   for (auto _ : state) {
+    double *buffer = buffers.next();
     dsfmt_fill_array_close_open(&dsfmt, buffer, kBenchValues);
     benchmark::DoNotOptimize(buffer);
     benchmark::ClobberMemory();

@@ -17,8 +17,9 @@ static void fill_with_blocks(benchmark::State &state, kestrel_engine engine,
     state.SkipWithError("not in this build");
     return;
   }
-  alignas(64) T buffer[kBenchValues];
+  BenchBuffer<T> buffers;
   for (auto _ : state) {
+    T *buffer = buffers.next();
     for (int i = 0; i < kBenchValues; i += 32) {
       using Block = decltype(generate(engine, distribution));
       static_assert(sizeof(Block) == 32 * sizeof(T), "a block of 32 fills 32 values");

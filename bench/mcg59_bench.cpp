@@ -19,9 +19,10 @@ using StdMcg59 = std::linear_congruential_engine<uint64_t, 302875106592253, 0, 1
 
 static void std_mcg59_fill(benchmark::State &state) {
   StdMcg59 engine(1);
-  uint64_t buffer[kBenchValues];
+  BenchBuffer<uint64_t> buffers;
   for (auto _ : state) {
-    for (uint64_t &value : buffer) value = engine();
+    uint64_t *buffer = buffers.next();
+    for (int i = 0; i < kBenchValues; ++i) buffer[i] = engine();
     benchmark::DoNotOptimize(buffer);
     benchmark::ClobberMemory();
   }
@@ -51,9 +52,10 @@ BENCHMARK(std_mcg59_discard)
 template <int N, class Generate>
 static void fill_with_blocks(benchmark::State &state, Generate generate) {
   kestrel_engine engine = V(new_mcg59_engine)(1);
-  alignas(64) uint64_t buffer[kBenchValues];
+  BenchBuffer<uint64_t> buffers;
   using Block = decltype(generate(engine));
   for (auto _ : state) {
+    uint64_t *buffer = buffers.next();
     for (int i = 0; i < kBenchValues; i += N) {
       if constexpr (sizeof(Block) == N * sizeof(uint64_t)) {
         ::new (static_cast<void *>(buffer + i)) Block(generate(engine));

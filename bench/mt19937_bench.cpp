@@ -20,10 +20,11 @@
 
 template <class Engine>
 static void fill_from(benchmark::State &state, Engine &engine) {
-  uint32_t buffer[kBenchValues];
+  BenchBuffer<uint32_t> buffers;
   auto next = [&engine] { return static_cast<uint32_t>(engine()); };
   for (auto _ : state) {
-    std::generate(std::begin(buffer), std::end(buffer), next);
+    uint32_t *buffer = buffers.next();
+    std::generate(buffer, buffer + kBenchValues, next);
     benchmark::DoNotOptimize(buffer);
     benchmark::ClobberMemory();
   }
@@ -79,8 +80,9 @@ namespace {
 template <int N, auto generate>
 void fill_buffer(benchmark::State &state) {
   kestrel_engine engine = V(new_mt19937_engine)(5489);
-  alignas(64) uint32_t buffer[kBenchValues];
+  BenchBuffer<uint32_t> buffers;
   for (auto _ : state) {
+    uint32_t *buffer = buffers.next();
     for (uint32_t *at = buffer; at != buffer + kBenchValues; at += N) {
       const auto block = generate(engine);
       memcpy(at, &block, sizeof(uint32_t) * N);
