@@ -11,26 +11,18 @@ using namespace kestrel::KESTREL_VARIANT;
 
 namespace {
 
-// Lane 0 of a block, as a scalar.
-template <class Scalar, class BlockT>
-inline Scalar first_value(const BlockT &block) {
-  Scalar value;
-  __builtin_memcpy(&value, &block, sizeof value);
-  return value;
-}
-
-// The failure paths of the block entries, reached by a tail call: kept out
-// of line, they leave the success path nothing to save, not even the
-// address of a result returned in memory.
-template <class BlockT>
-__attribute__((noinline, cold)) KESTREL_REGCALL BlockT null_engine_block(kestrel_engine) {
+// The failure paths of the block and single-value entries, reached by a
+// tail call: kept out of line, they leave the success path nothing to save,
+// not even the address of a result returned in memory.
+template <class Result>
+__attribute__((noinline, cold)) KESTREL_REGCALL Result null_engine_result(kestrel_engine) {
   report(STATUS_NULL_ENGINE);
   return {};
 }
 
-template <class BlockT>
-__attribute__((noinline, cold)) KESTREL_REGCALL BlockT
-null_handle_block(kestrel_engine engine, kestrel_distribution distribution) {
+template <class Result>
+__attribute__((noinline, cold)) KESTREL_REGCALL Result
+null_handle_result(kestrel_engine engine, kestrel_distribution distribution) {
   if (engine == nullptr) report(STATUS_NULL_ENGINE);
   if (distribution == nullptr) report(STATUS_NULL_DISTRIBUTION);
   return {};
@@ -42,7 +34,7 @@ null_handle_block(kestrel_engine engine, kestrel_distribution distribution) {
   KESTREL_ENTRY KESTREL_BLOCK(element, count)                                  \
       KESTREL_EXPORT(name)(kestrel_engine engine) {                            \
     if (engine == nullptr) {                                                   \
-      [[clang::musttail]] return null_engine_block<KESTREL_BLOCK(element, count)>( \
+      [[clang::musttail]] return null_engine_result<KESTREL_BLOCK(element, count)>( \
           engine);                                                             \
     }                                                                          \
     [[clang::musttail]] return methods_of(engine).element##count(engine);      \
@@ -52,7 +44,7 @@ null_handle_block(kestrel_engine engine, kestrel_distribution distribution) {
   KESTREL_ENTRY KESTREL_BLOCK(element, count) KESTREL_EXPORT(name)(            \
       kestrel_engine engine, kestrel_distribution distribution) {              \
     if (engine == nullptr || distribution == nullptr) {                        \
-      [[clang::musttail]] return null_handle_block<KESTREL_BLOCK(element, count)>( \
+      [[clang::musttail]] return null_handle_result<KESTREL_BLOCK(element, count)>( \
           engine, distribution);                                               \
     }                                                                          \
     [[clang::musttail]] return methods_of(distribution)                        \
@@ -70,28 +62,24 @@ KESTREL_OPERATIONS(KESTREL_IGNORE_OP, KESTREL_ENGINE_BLOCK_ENTRY,
 
 KESTREL_ENTRY uint32_t KESTREL_EXPORT(generate_uint)(kestrel_engine engine) {
   if (engine == nullptr) {
-    report(STATUS_NULL_ENGINE);
-    return 0;
+    [[clang::musttail]] return null_engine_result<uint32_t>(engine);
   }
-  return first_value<uint32_t>(methods_of(engine).uint1(engine));
+  [[clang::musttail]] return methods_of(engine).uint_value(engine);
 }
 
 KESTREL_ENTRY uint64_t KESTREL_EXPORT(generate_ulong)(kestrel_engine engine) {
   if (engine == nullptr) {
-    report(STATUS_NULL_ENGINE);
-    return 0;
+    [[clang::musttail]] return null_engine_result<uint64_t>(engine);
   }
-  return first_value<uint64_t>(methods_of(engine).ulong1(engine));
+  [[clang::musttail]] return methods_of(engine).ulong_value(engine);
 }
 
 KESTREL_ENTRY int32_t KESTREL_EXPORT(generate_int)(
     kestrel_engine engine, kestrel_distribution distribution) {
   if (engine == nullptr || distribution == nullptr) {
-    if (engine == nullptr) report(STATUS_NULL_ENGINE);
-    if (distribution == nullptr) report(STATUS_NULL_DISTRIBUTION);
-    return 0;
+    [[clang::musttail]] return null_handle_result<int32_t>(engine, distribution);
   }
-  return first_value<int32_t>(methods_of(distribution).int1(engine, distribution));
+  [[clang::musttail]] return methods_of(distribution).int_value(engine, distribution);
 }
 
 // A float or double and a block of one travel in the same register, so the

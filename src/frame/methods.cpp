@@ -48,7 +48,9 @@ constexpr F64 kMt19937DoubleScale = F64{} + 0x1p-32;
         &leapfrog<Mcg31Arithmetic, descriptor.multiplier>,                     \
         KESTREL_SIX(KESTREL_MCG31_FLOAT), KESTREL_SIX(KESTREL_MCG31_DOUBLE),   \
         KESTREL_SIX(KESTREL_MCG31_UINT), KESTREL_SIX(KESTREL_UNSUPPORTED_ULONG), \
-        kMcg31FloatScale, kMcg31DoubleScale                                    \
+        kMcg31FloatScale, kMcg31DoubleScale,                                   \
+        &single_value<uint32_t, KESTREL_MCG31_UINT(1), kestrel_engine>,        \
+        &single_value<uint64_t, KESTREL_UNSUPPORTED_ULONG(1), kestrel_engine>  \
   }
 
 }  // namespace
@@ -75,7 +77,9 @@ static KESTREL_REGCALL kestrel_engine new_mcg59_from_32bit_seed(uint32_t seed) {
         &leapfrog<Mcg59Arithmetic, mcg59::kMcg59.multiplier>,                  \
         KESTREL_SIX(KESTREL_MCG59_FLOAT), KESTREL_SIX(KESTREL_MCG59_DOUBLE),   \
         KESTREL_SIX(KESTREL_UNSUPPORTED_UINT), KESTREL_SIX(KESTREL_MCG59_ULONG), \
-        kMcg59FloatScale, kMcg59DoubleScale                                    \
+        kMcg59FloatScale, kMcg59DoubleScale,                                   \
+        &single_value<uint32_t, KESTREL_UNSUPPORTED_UINT(1), kestrel_engine>,  \
+        &single_value<uint64_t, KESTREL_MCG59_ULONG(1), kestrel_engine>        \
   }
 
 #define KESTREL_MT19937_FLOAT(n) &mt19937_block<n, scaled_floats<n>, F32, F32>
@@ -88,7 +92,9 @@ static KESTREL_REGCALL kestrel_engine new_mcg59_from_32bit_seed(uint32_t seed) {
         unsupported_leapfrog, KESTREL_SIX(KESTREL_MT19937_FLOAT),              \
         KESTREL_SIX(KESTREL_MT19937_DOUBLE), KESTREL_SIX(KESTREL_MT19937_UINT), \
         KESTREL_SIX(KESTREL_UNSUPPORTED_ULONG), kMt19937FloatScale,            \
-        kMt19937DoubleScale                                                    \
+        kMt19937DoubleScale,                                                   \
+        &single_value<uint32_t, KESTREL_MT19937_UINT(1), kestrel_engine>,      \
+        &single_value<uint64_t, KESTREL_UNSUPPORTED_ULONG(1), kestrel_engine>  \
   }
 
 const EngineMethods engine_methods[kEngineKinds] = {
@@ -110,9 +116,11 @@ const EngineMethods engine_methods[kEngineKinds] = {
 
 const DistributionMethods distribution_methods[kDistributionKinds] = {
     {kUniform, &delete_distribution_record, KESTREL_SIX(KESTREL_UNIFORM_INT),
-     KESTREL_SIX(KESTREL_UNIFORM_FLOAT), KESTREL_SIX(KESTREL_UNIFORM_DOUBLE)},
+     KESTREL_SIX(KESTREL_UNIFORM_FLOAT), KESTREL_SIX(KESTREL_UNIFORM_DOUBLE),
+     &single_value<int32_t, KESTREL_UNIFORM_INT(1), kestrel_engine, kestrel_distribution>},
     {kNormal, &delete_distribution_record, KESTREL_SIX(KESTREL_UNSUPPORTED_INT_D),
-     KESTREL_SIX(KESTREL_NORMAL_FLOAT), KESTREL_SIX(KESTREL_NORMAL_DOUBLE)},
+     KESTREL_SIX(KESTREL_NORMAL_FLOAT), KESTREL_SIX(KESTREL_NORMAL_DOUBLE),
+     &single_value<int32_t, KESTREL_UNSUPPORTED_INT_D(1), kestrel_engine, kestrel_distribution>},
 };
 
 }  // namespace KESTREL_VARIANT

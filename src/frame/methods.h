@@ -57,6 +57,10 @@ struct EngineMethods {
   KESTREL_FOR_BLOCK_SIZES(KESTREL_ENGINE_SLOT, ulong)
   F32 float_scale;   // the kind's float scale in every lane
   F64 double_scale;  // the kind's double scale in every lane
+  // Single values: the first of a block of one, for generate_uint and
+  // generate_ulong to reach by a tail call.
+  uint32_t(KESTREL_REGCALL *uint_value)(kestrel_engine);
+  uint64_t(KESTREL_REGCALL *ulong_value)(kestrel_engine);
 };
 
 struct DistributionMethods {
@@ -65,6 +69,7 @@ struct DistributionMethods {
   KESTREL_FOR_BLOCK_SIZES(KESTREL_DISTRIBUTION_SLOT, int)
   KESTREL_FOR_BLOCK_SIZES(KESTREL_DISTRIBUTION_SLOT, float)
   KESTREL_FOR_BLOCK_SIZES(KESTREL_DISTRIBUTION_SLOT, double)
+  int32_t(KESTREL_REGCALL *int_value)(kestrel_engine, kestrel_distribution);  // for generate_int
 };
 
 #undef KESTREL_REAL_SLOT
@@ -82,6 +87,21 @@ inline const EngineMethods &methods_of(kestrel_engine engine) {
 }
 inline const DistributionMethods &methods_of(kestrel_distribution distribution) {
   return distribution_methods[kind_of(distribution)];
+}
+
+// Lane 0 of a block, as a scalar.
+template <class Scalar, class BlockT>
+inline Scalar first_value(const BlockT &block) {
+  Scalar value;
+  __builtin_memcpy(&value, &block, sizeof value);
+  return value;
+}
+
+// A single-value slot: the first value of `block`'s block of one, the block
+// inlined, so that a single value costs no more calls than a block.
+template <class Scalar, auto block, class... Handles>
+__attribute__((flatten)) KESTREL_REGCALL Scalar single_value(Handles... handles) {
+  return first_value<Scalar>(block(handles...));
 }
 
 // The shared unsupported operation of each slot shape: STATUS_UNSUPPORTED and
