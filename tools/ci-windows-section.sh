@@ -11,4 +11,7 @@ if ! tools/build-windows.sh > build-windows/build.log 2>&1; then
   exit 1
 fi
 grep -E "^built " build-windows/build.log
-ctest --test-dir build-windows --output-on-failure -j "$(nproc)"
+# A test that fails is run once more: Wine itself now and then drops a
+# program at its start ("wine client error: ... Connection reset by peer"),
+# and the tests are deterministic, so a real fault fails twice.
+ctest --test-dir build-windows --output-on-failure -j "$(nproc)" --repeat until-pass:2
