@@ -50,7 +50,8 @@ inline F64 evaluate_cubic_f64(const DoubleRowOffsets &rows, F64 r) {
   return simd::scale_add(r, p, c[0]);
 }
 
-// Keeps the offsets in memory between the stages.
+// Keeps the offsets in memory between the stages: without it the compiler
+// moves them from the vector register again, and the fetch waits on that.
 template <class Rows>
 inline void keep_in_memory(Rows &rows) {
   asm volatile("" : "+m"(rows));
