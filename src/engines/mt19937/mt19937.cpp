@@ -15,10 +15,22 @@ constexpr int kStep = 2 * kWordLanes;
 static_assert(kStep <= kFirstSpan, "a step reads only finished words");
 constexpr int kFirstSteps = kFirstSpan / kStep * kStep;  // 224 in every variant
 
+// The top bit of `current` over the low 31 bits of `next`.  Written
+// next ^ ((next ^ current) & 2^31), which SSE's two-operand instructions do
+// with one copy fewer than the and/andnot/or that clang turns it into; in
+// sse2 a fence keeps the form (about 4 % of a block of 32 words there).
+inline U32 splice_top_bit(U32 current, U32 next) {
+  U32 difference = next ^ current;
+#if defined(KESTREL_VARIANT_sse2)
+  asm("" : "+x"(difference));
+#endif
+  return next ^ (difference & simd::splat_u32(0x80000000));
+}
+
 // Word i of the new state, lane by lane, from words i and i + 1 of the old
 // state and `far` (old word i + 397, or new word i - 227).
 inline U32 twist(U32 current, U32 next, U32 far) {
-  const U32 y = next ^ ((next ^ current) & simd::splat_u32(0x80000000));
+  const U32 y = splice_top_bit(current, next);
   return far ^ simd::shift_right_u32<1>(y) ^
          simd::where_odd(next, simd::splat_u32(0x9908B0DF));
 }
