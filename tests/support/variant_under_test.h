@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "frame/methods.h"
+#include "support/processor.h"
 
 // The export of the variant under test: V(generate4_uint)(engine).
 #define V(op) KESTREL_EXPORT(op)
@@ -29,13 +30,11 @@ inline const char *variant_name() { return KESTREL_TEST_VARIANT_NAME(KESTREL_VAR
 // Whether this processor runs the variant under test.
 inline bool processor_runs_variant() {
 #if defined(KESTREL_VARIANT_sse2)
-  return __builtin_cpu_supports("ssse3");
+  return processor_runs_sse2();
 #elif defined(KESTREL_VARIANT_archavx2)
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
-         __builtin_cpu_supports("bmi2");
+  return processor_runs_archavx2();
 #else
-  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
-         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("bmi2");
+  return processor_runs_archavx512();
 #endif
 }
 

@@ -20,6 +20,7 @@
 
 // Types and the list of operations only: nothing here is imported.
 #include "kestrel.h"
+#include "support/processor.h"
 
 extern "C" {
 struct ProbeResult {
@@ -116,14 +117,11 @@ struct Variant {
 };
 
 std::vector<Variant> variants() {
-  const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
-                    __builtin_cpu_supports("bmi2");
-  const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
-                      __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("bmi2");
-  return {{"sse2", 16, __builtin_cpu_supports("ssse3") != 0, kestrel_probe_xmm,
-           kt_dll::sse2::kTypedBlocks},
-          {"archavx2", 32, avx2, kestrel_probe_ymm, kt_dll::archavx2::kTypedBlocks},
-          {"archavx512", 64, avx512, kestrel_probe_zmm, kt_dll::archavx512::kTypedBlocks}};
+  return {{"sse2", 16, processor_runs_sse2(), kestrel_probe_xmm, kt_dll::sse2::kTypedBlocks},
+          {"archavx2", 32, processor_runs_archavx2(), kestrel_probe_ymm,
+           kt_dll::archavx2::kTypedBlocks},
+          {"archavx512", 64, processor_runs_archavx512(), kestrel_probe_zmm,
+           kt_dll::archavx512::kTypedBlocks}};
 }
 
 // The operations of one variant, from the single list the library is built

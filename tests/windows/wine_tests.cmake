@@ -33,6 +33,7 @@ endforeach()
 
 # kestrel.dll as a program linked with kestrel.lib sees it.
 add_executable(kestrel_windows_library_test windows/library_test.cpp)
+target_include_directories(kestrel_windows_library_test PRIVATE .)
 target_link_libraries(kestrel_windows_library_test PRIVATE kestrel GTest::gtest
                       GTest::gtest_main Threads::Threads)
 add_test(NAME windows_library COMMAND kestrel_windows_library_test)
