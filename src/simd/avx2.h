@@ -139,16 +139,26 @@ inline F32 u32_to_f32(U32 x) {
 }
 // Words 0-3 and 4-7 to double, exactly: as in sse2.h, an unpack with the
 // high word of 2^52 makes 2^52 + w.  The unpacks work within 128-bit halves,
-// so the words' 64-bit pairs are first put in the order 0 2 1 3 (one
-// permutation for both).
-inline __m256i pairs_for_unpack(U32 x) { return _mm256_permute4x64_epi64(x, 0xD8); }
+// so they take the words with their 64-bit pairs in the order 0 2 1 3, as
+// load_u32_for_f64 gives them.
 inline F64 low_u32_to_f64(U32 x) {
-  const __m256i biased = _mm256_unpacklo_epi32(pairs_for_unpack(x), _mm256_set1_epi32(0x43300000));
+  const __m256i biased = _mm256_unpacklo_epi32(x, _mm256_set1_epi32(0x43300000));
   return _mm256_sub_pd(_mm256_castsi256_pd(biased), _mm256_set1_pd(0x1p52));
 }
 inline F64 high_u32_to_f64(U32 x) {
-  const __m256i biased = _mm256_unpackhi_epi32(pairs_for_unpack(x), _mm256_set1_epi32(0x43300000));
+  const __m256i biased = _mm256_unpackhi_epi32(x, _mm256_set1_epi32(0x43300000));
   return _mm256_sub_pd(_mm256_castsi256_pd(biased), _mm256_set1_pd(0x1p52));
+}
+// The 8 words from p, their pairs in the order 0 2 1 3: pairs 0 and 3 in
+// place, pair 1 from the load at p - 2 and pair 2 from the one at p + 2.
+// Loads and blends leave the shuffle units, which the tempering's shifts
+// share, to the unpacks; a permutation would cost two of their cycles.
+// Reads the two words before p and the two after p + 7.
+inline U32 load_u32_for_f64(const uint32_t *p) {
+  const __m256i pairs_0_3 = load_u32(p);
+  const __m256i with_pair_2 = load_u32(p + 2);  // pair 2 in the place of pair 1
+  const __m256i with_pair_1 = load_u32(p - 2);  // pair 1 in the place of pair 2
+  return _mm256_blend_epi32(_mm256_blend_epi32(pairs_0_3, with_pair_2, 0x0C), with_pair_1, 0x30);
 }
 
 }  // namespace simd

@@ -172,6 +172,9 @@ inline F64 high_u32_to_f64(U32 x) {
   return _mm512_cvtepu32_pd(_mm512_extracti64x4_epi64(x, 1));
 }
 
+// The 16 words from p, in the order low_u32_to_f64 and high_u32_to_f64 take them.
+inline U32 load_u32_for_f64(const uint32_t *p) { return load_u32(p); }
+
 }  // namespace simd
 }  // namespace archavx512
 }  // namespace kestrel

@@ -142,6 +142,9 @@ inline F64 high_u32_to_f64(U32 x) {
                     _mm_set1_pd(0x1p52));
 }
 
+// The 4 words from p, in the order low_u32_to_f64 and high_u32_to_f64 take them.
+inline U32 load_u32_for_f64(const uint32_t *p) { return load_u32(p); }
+
 }  // namespace simd
 }  // namespace sse2
 }  // namespace kestrel

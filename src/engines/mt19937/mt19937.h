@@ -20,18 +20,19 @@ constexpr int kMtWords = 624;
 constexpr int kWordLanes = kVectorBytes / 4;
 
 // No pointers: a byte copy is a copy.  `state` follows the lane vector, so it
-// starts on a vector boundary; a full vector loaded at any position below 624
-// ends inside the record (the record ends one vector after `state`).
+// starts on a vector boundary.  The loads of a block may reach up to a vector
+// and two words past any position below 624 (see scaled_doubles); the tail
+// keeps them inside the record.
 struct alignas(kVectorBytes) Mt19937Engine {
   int32_t kind;
   U64 lanes;  // unused by this kind
   uint32_t state[kMtWords];
   int32_t position;  // index of the next word; 624: regenerate first
+  uint32_t tail[kWordLanes + 1];
 };
 static_assert(offsetof(Mt19937Engine, state) == 2 * kVectorBytes, "layout");
-static_assert(sizeof(Mt19937Engine) ==
-                  offsetof(Mt19937Engine, state) + 4 * kMtWords + kVectorBytes,
-              "one vector after the state");
+static_assert(offsetof(Mt19937Engine, tail) == offsetof(Mt19937Engine, state) + 4 * (kMtWords + 1),
+              "room for a vector and two words past word 623");
 
 // Vectors that hold a block of N words.
 template <int N>
@@ -79,7 +80,9 @@ inline Block<Element::float_, N> scaled_floats(const uint32_t *source, F32 offse
   return block;
 }
 
-// o + f * X, X the tempered word as double (exact).
+// o + f * X, X the tempered word as double (exact).  The words are loaded
+// in the order the variant's conversions take them, which in archavx2 reads
+// up to two words on either side of each vector's own.
 template <int N>
 inline Block<Element::double_, N> scaled_doubles(const uint32_t *source, F64 offset,
                                                  F64 factor) {
@@ -87,7 +90,7 @@ inline Block<Element::double_, N> scaled_doubles(const uint32_t *source, F64 off
   Block<Element::double_, N> block;
 #pragma unroll
   for (int k = 0; k < kWordVectors<N>; ++k) {
-    const U32 word = temper_word(word_vector(source, k));
+    const U32 word = temper_word(simd::load_u32_for_f64(source + k * kWordLanes));
     put_vector(block, 2 * k, simd::scale_add(simd::low_u32_to_f64(word), factor, offset));
     if (2 * k + 1 < vectors) {
       put_vector(block, 2 * k + 1, simd::scale_add(simd::high_u32_to_f64(word), factor, offset));
@@ -112,18 +115,21 @@ __attribute__((noinline)) KESTREL_REGCALL auto regenerating_block(kestrel_engine
     return make(engine->state, parameters...);
   }
   constexpr int span = kWordVectors<N> * kWordLanes;
-  uint32_t buffer[2 * span];
+  // A vector of margin on either side: the double blocks' loads reach past
+  // their first and last words.
+  uint32_t buffer[kWordLanes + 2 * span + kWordLanes];
+  uint32_t *words = buffer + kWordLanes;
 #pragma unroll
   for (int k = 0; k < span; k += kWordLanes) {
-    simd::store_u32(buffer + k, simd::load_u32(engine->state + kMtWords - span + k));
+    simd::store_u32(words + k, simd::load_u32(engine->state + kMtWords - span + k));
   }
   regenerate_state(engine);
 #pragma unroll
   for (int k = 0; k < span; k += kWordLanes) {
-    simd::store_u32(buffer + span + k, simd::load_u32(engine->state + k));
+    simd::store_u32(words + span + k, simd::load_u32(engine->state + k));
   }
   engine->position = N - old_words;
-  return make(buffer + span - old_words, parameters...);
+  return make(words + span - old_words, parameters...);
 }
 
 // The blocks of the method table: make(the next N words, parameters...), with
