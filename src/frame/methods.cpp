@@ -93,7 +93,7 @@ static KESTREL_REGCALL kestrel_engine new_mcg59_from_32bit_seed(uint32_t seed) {
         KESTREL_SIX(KESTREL_MT19937_DOUBLE), KESTREL_SIX(KESTREL_MT19937_UINT), \
         KESTREL_SIX(KESTREL_UNSUPPORTED_ULONG), kMt19937FloatScale,            \
         kMt19937DoubleScale,                                                   \
-        &single_value<uint32_t, KESTREL_MT19937_UINT(1), kestrel_engine>,      \
+        &mt19937_block<1, tempered_value>,                                     \
         &single_value<uint64_t, KESTREL_UNSUPPORTED_ULONG(1), kestrel_engine>  \
   }
 

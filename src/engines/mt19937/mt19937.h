@@ -43,13 +43,15 @@ constexpr int kWordVectors = (N + kWordLanes - 1) / kWordLanes;
 // blocks, regcall too, need not save theirs around the call.
 KESTREL_REGCALL void regenerate_state(Mt19937Engine *engine);
 
-// The MT19937 tempering of every lane.
-inline U32 temper_word(U32 y) {
-  y = y ^ simd::shift_right_u32<11>(y);
-  y = y ^ (simd::shift_left_u32<7>(y) & simd::splat_u32(0x9D2C5680));
-  y = y ^ (simd::shift_left_u32<15>(y) & simd::splat_u32(0xEFC60000));
-  return y ^ simd::shift_right_u32<18>(y);
+// The MT19937 tempering, of one word (uint32_t) or of every lane (VU32).
+template <class Words>
+inline Words temper(Words y) {
+  y ^= y >> 11;
+  y ^= (y << 7) & 0x9D2C5680u;
+  y ^= (y << 15) & 0xEFC60000u;
+  return y ^ (y >> 18);
 }
+inline U32 temper_word(U32 y) { return (U32)temper((VU32)y); }
 
 // Vector k of the words from `source`: k W onward, W words per vector (in a
 // block of fewer than W words, the lanes past the block mean nothing).
@@ -57,13 +59,21 @@ inline U32 word_vector(const uint32_t *source, int k) {
   return simd::load_u32(source + k * kWordLanes);
 }
 
-// The uint block of the words at `source`: tempered.
+// The uint block of the words at `source`: tempered.  A block of one takes
+// its word in a general register, as does the single-value slot
+// (tempered_value): a single word costs no vector instructions.
+inline uint32_t tempered_value(const uint32_t *source) { return temper(*source); }
 template <int N>
 inline Block<Element::uint_, N> tempered(const uint32_t *source) {
-  Block<Element::uint_, N> block;
+  if constexpr (N == 1) {
+    static_assert(sizeof(Block<Element::uint_, 1>) == sizeof(__m128i), "one word in a 128-bit vector");
+    return _mm_cvtsi32_si128(static_cast<int>(tempered_value(source)));
+  } else {
+    Block<Element::uint_, N> block;
 #pragma unroll
-  for (int k = 0; k < kWordVectors<N>; ++k) put_vector(block, k, temper_word(word_vector(source, k)));
-  return block;
+    for (int k = 0; k < kWordVectors<N>; ++k) put_vector(block, k, temper_word(word_vector(source, k)));
+    return block;
+  }
 }
 
 // o + f * X, X the tempered word as float: sse2 and archavx2 convert it as a
@@ -133,7 +143,8 @@ __attribute__((noinline)) KESTREL_REGCALL auto regenerating_block(kestrel_engine
 }
 
 // The blocks of the method table: make(the next N words, parameters...), with
-// make = tempered<N> (uint), scaled_floats<N> or scaled_doubles<N>.  A block
+// make = tempered<N> (uint), scaled_floats<N> or scaled_doubles<N>; and the
+// single-value slot, with N = 1 and make = tempered_value.  A block
 // that ends before the end of `state` is read from it directly.
 template <int N, auto make, class... Parameters>
 KESTREL_REGCALL auto mt19937_block(kestrel_engine handle, Parameters... parameters) {
