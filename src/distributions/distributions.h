@@ -82,6 +82,24 @@ KESTREL_REGCALL Block<Element::int_, N> uniform_int_block(kestrel_engine engine,
   return to_block<Block<Element::int_, N>>(integers);
 }
 
+// mean + s * x * P(x) for every vector x of `block`, in place, by the cubic
+// kernel of its element type: the pieces of all vectors are located before
+// any is evaluated.  Inlined always: a call would hold the block in memory.
+template <class Vector, class BlockT>
+__attribute__((always_inline)) inline void transform_by_cubic(BlockT &block, Vector s, Vector mean) {
+  constexpr int vectors = kVectorsPerBlock<BlockT, Vector>;
+  alignas(kVectorBytes) RowOffsets<Vector> rows[vectors];
+  Vector r[vectors];
+#pragma unroll
+  for (int k = 0; k < vectors; ++k) r[k] = locate_cubic(get_vector<Vector>(block, k), rows[k]);
+  keep_in_memory(rows);
+#pragma unroll
+  for (int k = 0; k < vectors; ++k) {
+    const Vector x = get_vector<Vector>(block, k);
+    put_vector(block, k, simd::scale_add(s, simd::mul(x, evaluate_cubic(rows[k], r[k])), mean));
+  }
+}
+
 // mu + (x * P(x)) * sigma * sqrt(2), x = -1 + 2 * scale * r in [-1, 1].
 template <int N>
 KESTREL_REGCALL Block<Element::float_, N> normal_float_block(kestrel_engine engine,
@@ -95,24 +113,14 @@ KESTREL_REGCALL Block<Element::float_, N> normal_float_block(kestrel_engine engi
   // the pieces of all its vectors located before any is evaluated.
   Block<Element::float_, N> block =
       real_block<Element::float_, N>(row)(engine, simd::splat_f32(-1.0f), factor);
-  constexpr int vectors = kVectorsPerBlock<decltype(block), F32>;
 #if defined(KESTREL_VARIANT_archavx512)
 #pragma unroll
-  for (int k = 0; k < vectors; ++k) {
+  for (int k = 0; k < kVectorsPerBlock<decltype(block), F32>; ++k) {
     const F32 x = get_vector<F32>(block, k);
     put_vector(block, k, simd::scale_add(s, simd::mul(x, erfinv_ratio_quintic_f32(x)), mean));
   }
 #else
-  alignas(kVectorBytes) FloatRowOffsets rows[vectors];
-  F32 r[vectors];
-#pragma unroll
-  for (int k = 0; k < vectors; ++k) r[k] = locate_cubic_f32(get_vector<F32>(block, k), rows[k]);
-  keep_in_memory(rows);
-#pragma unroll
-  for (int k = 0; k < vectors; ++k) {
-    const F32 x = get_vector<F32>(block, k);
-    put_vector(block, k, simd::scale_add(s, simd::mul(x, evaluate_cubic_f32(rows[k], r[k])), mean));
-  }
+  transform_by_cubic(block, s, mean);
 #endif
   return block;
 }
@@ -126,17 +134,7 @@ KESTREL_REGCALL Block<Element::double_, N> normal_double_block(
   const F64 factor = simd::add(row.double_scale, row.double_scale);
   Block<Element::double_, N> block =
       real_block<Element::double_, N>(row)(engine, simd::splat_f64(-1.0), factor);
-  constexpr int vectors = kVectorsPerBlock<decltype(block), F64>;
-  alignas(kVectorBytes) DoubleRowOffsets rows[vectors];
-  F64 r[vectors];
-#pragma unroll
-  for (int k = 0; k < vectors; ++k) r[k] = locate_cubic_f64(get_vector<F64>(block, k), rows[k]);
-  keep_in_memory(rows);
-#pragma unroll
-  for (int k = 0; k < vectors; ++k) {
-    const F64 x = get_vector<F64>(block, k);
-    put_vector(block, k, simd::scale_add(s, simd::mul(x, evaluate_cubic_f64(rows[k], r[k])), d.location));
-  }
+  transform_by_cubic(block, s, d.location);
   return block;
 }
 

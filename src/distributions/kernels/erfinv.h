@@ -13,6 +13,8 @@
 #ifndef KESTREL_DISTRIBUTIONS_KERNELS_ERFINV_H
 #define KESTREL_DISTRIBUTIONS_KERNELS_ERFINV_H
 
+#include <type_traits>
+
 #include "distributions/kernels/erfinv_tables.h"
 #include "frame/variant.h"
 
@@ -24,11 +26,14 @@ namespace KESTREL_VARIANT {
 // the byte offset of its row in `rows` and returns r; evaluate fetches the
 // rows by those offsets and evaluates the polynomial.  Fetches by offsets
 // read back from memory wait on no vector-to-integer moves, and the pieces
-// of a whole block are in flight together.
+// of a whole block are in flight together.  Both stages are overloaded on
+// the element type.
 using DoubleRowOffsets = uint64_t[kDoubleLanes];
 using FloatRowOffsets = uint32_t[kFloatLanes];
+template <class Vector>
+using RowOffsets = std::conditional_t<std::is_same_v<Vector, F64>, DoubleRowOffsets, FloatRowOffsets>;
 
-inline F64 locate_cubic_f64(F64 x, DoubleRowOffsets &rows) {
+inline F64 locate_cubic(F64 x, DoubleRowOffsets &rows) {
   const F64 magnitude = (F64)((VU64)x & 0x7FFFFFFFFFFFFFFF);
   // |x| of 1 - 2^-53 or more (1 itself included) shares piece 0 at y = 2^-53.
   const F64 a = simd::min(magnitude, simd::splat_f64(0x1.fffffffffffffp-1));
@@ -42,7 +47,7 @@ inline F64 locate_cubic_f64(F64 x, DoubleRowOffsets &rows) {
   return simd::sub(y, centre);  // exact
 }
 
-inline F64 evaluate_cubic_f64(const DoubleRowOffsets &rows, F64 r) {
+inline F64 evaluate_cubic(const DoubleRowOffsets &rows, F64 r) {
   F64 c[4];
   simd::gather_rows(erfinv::cubic_f64, rows, c);
   F64 p = simd::scale_add(r, c[3], c[2]);
@@ -59,13 +64,13 @@ inline void keep_in_memory(Rows &rows) {
 
 inline F64 erfinv_ratio_cubic_f64(F64 x) {
   alignas(kVectorBytes) DoubleRowOffsets rows;
-  const F64 r = locate_cubic_f64(x, rows);
+  const F64 r = locate_cubic(x, rows);
   keep_in_memory(rows);
-  return evaluate_cubic_f64(rows, r);
+  return evaluate_cubic(rows, r);
 }
 
 #if !defined(KESTREL_VARIANT_archavx512)
-inline F32 locate_cubic_f32(F32 x, FloatRowOffsets &rows) {
+inline F32 locate_cubic(F32 x, FloatRowOffsets &rows) {
   const VI32 magnitude = (VI32)x & 0x7FFFFFFF;
   // Outside 2^-24 < |x| < 1 (|x| = 1 and x = 0 among them) piece 0 serves.
   const VI32 in_range = (magnitude > 0x33800000) & (magnitude < 0x3F800000);
@@ -79,7 +84,7 @@ inline F32 locate_cubic_f32(F32 x, FloatRowOffsets &rows) {
   return simd::sub((F32)((bits & 0xFFFFF) | 0x3F800000), simd::splat_f32(1.0625f));
 }
 
-inline F32 evaluate_cubic_f32(const FloatRowOffsets &rows, F32 r) {
+inline F32 evaluate_cubic(const FloatRowOffsets &rows, F32 r) {
   F32 c[4];
   simd::gather_rows(erfinv::cubic_f32, rows, c);
   F32 p = simd::scale_add(r, c[3], c[2]);
@@ -89,9 +94,9 @@ inline F32 evaluate_cubic_f32(const FloatRowOffsets &rows, F32 r) {
 
 inline F32 erfinv_ratio_cubic_f32(F32 x) {
   alignas(kVectorBytes) FloatRowOffsets rows;
-  const F32 r = locate_cubic_f32(x, rows);
+  const F32 r = locate_cubic(x, rows);
   keep_in_memory(rows);
-  return evaluate_cubic_f32(rows, r);
+  return evaluate_cubic(rows, r);
 }
 #else
 inline F32 erfinv_ratio_quintic_f32(F32 x) {
