@@ -32,16 +32,7 @@
         \poison
         callq   *%r11
         movq    (%rsp), %r8
-        movq    %rax, 512(%r8)
-        \store  0
-        \store  1
-        \store  2
-        \store  3
-        \store  4
-        \store  5
-        \store  6
-        \store  7
-        \finish
+        STORE_RESULTS \store, \finish
         popq    %r8
         popq    %r15
         popq    %r14

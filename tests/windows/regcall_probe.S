@@ -49,16 +49,7 @@
         \poison
         callq   *%r10
         movq    48(%rbp), %r8           // out, the fifth argument
-        movq    %rax, 512(%r8)
-        \store  0
-        \store  1
-        \store  2
-        \store  3
-        \store  4
-        \store  5
-        \store  6
-        \store  7
-        \finish
+        STORE_RESULTS \store, \finish
         movdqu  32(%rsp), %xmm6
         movdqu  48(%rsp), %xmm7
         movdqu  64(%rsp), %xmm8
