@@ -4,10 +4,11 @@
 constexpr int kBenchValues = 4096;
 
 // That buffer, starting at one of 16 offsets 256 bytes apart, the next one
-// at every iteration.  Where the buffer lies relative to an engine's state
-// changes the speed of some blocks (a load whose address equals a pending
-// store's modulo 4096 is held back), so each figure is the mean over these
-// placements rather than whichever one the stack gave the run.
+// at every iteration.  On some processors where the buffer lies relative to
+// an engine's state changes the speed of some blocks (a load whose address
+// matches a pending store's in its low 12 bits is held back), so each figure
+// is the mean over these placements rather than whichever one the stack
+// gave the run.
 template <class T>
 class BenchBuffer {
  public:
