@@ -117,8 +117,6 @@ inline void store_u32(uint32_t *p, U32 x) { _mm256_storeu_si256(reinterpret_cast
 inline U32 splat_u32(uint32_t x) { return _mm256_set1_epi32(static_cast<int>(x)); }
 template <int k>
 inline U32 shift_right_u32(U32 x) { return _mm256_srli_epi32(x, k); }
-template <int k>
-inline U32 shift_left_u32(U32 x) { return _mm256_slli_epi32(x, k); }
 // `value` in the lanes where x is odd, zero in the others.
 // The low bit moved to the top selects, by a blend: one instruction less
 // than spreading it into a mask.

@@ -156,8 +156,6 @@ inline void store_u32(uint32_t *p, U32 x) { _mm512_storeu_si512(p, x); }
 inline U32 splat_u32(uint32_t x) { return _mm512_set1_epi32(static_cast<int>(x)); }
 template <int k>
 inline U32 shift_right_u32(U32 x) { return _mm512_srli_epi32(x, k); }
-template <int k>
-inline U32 shift_left_u32(U32 x) { return _mm512_slli_epi32(x, k); }
 // `value` in the lanes where x is odd, zero in the others.
 inline U32 where_odd(U32 x, U32 value) {
   return _mm512_maskz_mov_epi32(_mm512_test_epi32_mask(x, _mm512_set1_epi32(1)), value);

@@ -116,8 +116,6 @@ inline void store_u32(uint32_t *p, U32 x) { _mm_storeu_si128(reinterpret_cast<__
 inline U32 splat_u32(uint32_t x) { return _mm_set1_epi32(static_cast<int>(x)); }
 template <int k>
 inline U32 shift_right_u32(U32 x) { return _mm_srli_epi32(x, k); }
-template <int k>
-inline U32 shift_left_u32(U32 x) { return _mm_slli_epi32(x, k); }
 // `value` in the lanes where x is odd, zero in the others.
 // psignd keeps `value` where the low bit (1) is set and zeroes it where the
 // bit is clear: one instruction less than spreading the bit into a mask.
