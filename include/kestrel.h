@@ -40,6 +40,7 @@
 #include <immintrin.h>
 #include <stdint.h>
 
+#include "kestrel_codes.h"
 #include "kestrel_drand48.h"
 #include "kestrel_operations.h"
 
@@ -50,38 +51,6 @@ extern "C" {
 /* Handles.  The records behind them belong to the library. */
 typedef struct kestrel_engine_record *kestrel_engine;
 typedef struct kestrel_distribution_record *kestrel_distribution;
-
-/* Status codes, kept per thread and per variant (get_status / set_status). */
-#if defined(_WIN32)
-/* <windows.h> defines STATUS_NO_MEMORY as the NTSTATUS 0xC0000017, and
- * including it after this header silently takes the name back: include
- * kestrel.h after <windows.h>, which it undoes, or compare with
- * KESTREL_STATUS_NO_MEMORY, a name no Windows header uses. */
-#undef STATUS_NO_MEMORY
-#endif
-enum {
-  STATUS_OK = 0,
-  STATUS_BAD_COUNT = -1,
-  STATUS_BAD_ARGUMENT = -2,
-  STATUS_BAD_STRIDE = -3,
-  STATUS_BAD_PARAMETERS = -10,
-  STATUS_NULL_ENGINE = -11,
-  STATUS_NULL_DISTRIBUTION = -12,
-  STATUS_NO_MEMORY = -13,
-  STATUS_UNSUPPORTED = -14
-};
-#if defined(_WIN32)
-enum { KESTREL_STATUS_NO_MEMORY = STATUS_NO_MEMORY };
-#endif
-
-/* Engine kinds, stored first in every engine record. */
-enum {
-  KESTREL_ENGINE_RAND0 = 0,
-  KESTREL_ENGINE_RAND = 1,
-  KESTREL_ENGINE_MCG31M1 = 2,
-  KESTREL_ENGINE_MCG59 = 3,
-  KESTREL_ENGINE_MT19937 = 4
-};
 
 /* Generic vectors: the only types that regcall returns split over several
  * 256- or 512-bit registers. */

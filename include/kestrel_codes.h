@@ -1,0 +1,70 @@
+/*
+ * kestrel_codes.h: the constants that kestrel.h (the vector interface) and
+ * kestrel_stream.h (the standard-ABI interface) share: status codes, engine
+ * kinds and variants.  Plain C89, needs no particular compiler.
+ */
+#ifndef KESTREL_CODES_H
+#define KESTREL_CODES_H
+
+/* Status codes.  Every failing call of either interface leaves one of them
+ * in a per-thread status word; the stream functions also return it. */
+#if defined(_WIN32)
+/* <windows.h> defines STATUS_NO_MEMORY as the NTSTATUS 0xC0000017, and
+ * including it after this header silently takes the name back: include
+ * kestrel's headers after <windows.h>, which they undo, or compare with
+ * KESTREL_STATUS_NO_MEMORY, a name no Windows header uses. */
+#undef STATUS_NO_MEMORY
+#endif
+enum {
+  STATUS_OK = 0,
+  STATUS_BAD_COUNT = -1,
+  STATUS_BAD_ARGUMENT = -2,
+  STATUS_BAD_STRIDE = -3,
+  STATUS_BAD_PARAMETERS = -10,
+  STATUS_NULL_ENGINE = -11,
+  STATUS_NULL_DISTRIBUTION = -12,
+  STATUS_NO_MEMORY = -13,
+  STATUS_UNSUPPORTED = -14
+};
+#if defined(_WIN32)
+enum { KESTREL_STATUS_NO_MEMORY = STATUS_NO_MEMORY };
+#endif
+
+/* Engine kinds, listed once:
+ *   X(NAME, name, number, raw bits, seed bits)
+ * raw bits: the width of the raw values (fill_u32 or fill_u64);
+ * seed bits: the width of one seed. */
+#define KESTREL_ENGINE_KINDS(X)   \
+  X(RAND0, rand0, 0, 32, 32)      \
+  X(RAND, rand, 1, 32, 32)        \
+  X(MCG31M1, mcg31m1, 2, 32, 32)  \
+  X(MCG59, mcg59, 3, 64, 64)      \
+  X(MT19937, mt19937, 4, 32, 32)
+
+#define KESTREL_ENGINE_KIND_CONSTANT_(NAME, name, number, raw_bits, seed_bits) \
+  KESTREL_ENGINE_##NAME = number,
+#define KESTREL_ENGINE_KIND_INDEX_(NAME, name, number, raw_bits, seed_bits) \
+  KESTREL_ENGINE_INDEX_##NAME,
+/* Stored first in every engine record. */
+enum { KESTREL_ENGINE_KINDS(KESTREL_ENGINE_KIND_CONSTANT_) KESTREL_ENGINE_KIND_END_ = -1 };
+/* KESTREL_ENGINE_KIND_COUNT: how many kinds the list has. */
+enum { KESTREL_ENGINE_KINDS(KESTREL_ENGINE_KIND_INDEX_) KESTREL_ENGINE_KIND_COUNT };
+#undef KESTREL_ENGINE_KIND_CONSTANT_
+#undef KESTREL_ENGINE_KIND_INDEX_
+
+/* Variants, listed once:
+ *   X(NAME, name, number, vector bytes)
+ * KESTREL_VARIANT_AUTO (0) asks the stream interface for the widest variant
+ * that this processor and operating system run. */
+#define KESTREL_VARIANTS(X)               \
+  X(SSE2, sse2, 1, 16)                    \
+  X(ARCHAVX2, archavx2, 2, 32)            \
+  X(ARCHAVX512, archavx512, 3, 64)
+
+#define KESTREL_VARIANT_CONSTANT_(NAME, name, number, bytes) \
+  KESTREL_VARIANT_##NAME = number,
+enum { KESTREL_VARIANT_AUTO = 0, KESTREL_VARIANTS(KESTREL_VARIANT_CONSTANT_)
+       KESTREL_VARIANT_END_ = -1 };
+#undef KESTREL_VARIANT_CONSTANT_
+
+#endif /* KESTREL_CODES_H */

@@ -1,0 +1,134 @@
+/*
+ * kestrel_stream.h: the standard-ABI interface of kestrel.
+ *
+ * A stream owns one engine of one variant and fills arrays of any length
+ * with its raw values or with uniform or normal values.  Every function uses
+ * the platform's ordinary C calling convention and no vector type, so any C
+ * or C++ compiler (gcc, g++, clang), and any foreign-function interface, can
+ * call it.  The values are those of the variant's block functions of
+ * kestrel.h for the same engine state, however a request is split.
+ *
+ * Variants: KESTREL_VARIANT_AUTO picks the widest variant that this processor
+ * and its operating system run (archavx512, archavx2, then sse2), unless the
+ * environment variable KESTREL_VARIANT names one (sse2, archavx2,
+ * archavx512), which is then required.  An explicit variant that this
+ * processor cannot run is refused (STATUS_UNSUPPORTED), never run.
+ *
+ * Errors: every function that can fail returns a status code (STATUS_OK on
+ * success), or a null handle for the constructors, and leaves the code in
+ * this thread's stream status word (kestrel_stream_get_status) and, where
+ * the stream's variant is known, in that variant's status word of
+ * kestrel.h.  A failing call writes nothing to its output and leaves the
+ * stream where it was.  Successful calls never write either word.
+ *
+ * Threads: a stream is used by one thread at a time; different streams may
+ * be used by different threads at once.
+ */
+#ifndef KESTREL_STREAM_H
+#define KESTREL_STREAM_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "kestrel_codes.h"
+
+#if defined(_WIN32) && defined(KESTREL_BUILDING_LIBRARY)
+#define KESTREL_STREAM_API __declspec(dllexport)
+#elif defined(_WIN32) && !defined(KESTREL_STATIC)
+#define KESTREL_STREAM_API __declspec(dllimport)
+#elif defined(KESTREL_BUILDING_LIBRARY) && defined(__GNUC__)
+#define KESTREL_STREAM_API __attribute__((visibility("default")))
+#else
+#define KESTREL_STREAM_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct kestrel_stream_record *kestrel_stream;
+
+/* Construction.  kind: KESTREL_ENGINE_*; variant: KESTREL_VARIANT_*.
+ *   kestrel_stream_new: one seed (below 2^32 for every kind but mcg59; for
+ *     mt19937 a key of one word).  The raw sequence is the same in every
+ *     variant.
+ *   kestrel_stream_new_ex: count seeds (below 2^32 but for mcg59), as the
+ *     vector interface's new_<kind>_engine_ex: for mt19937 a key of count
+ *     words, the same in every variant; for the congruential kinds 0 or 1
+ *     seed as kestrel_stream_new, or one seed per 64-bit lane of the variant
+ *     (2, 4 or 8; more are ignored), a sequence that depends on the variant.
+ * Failures: STATUS_BAD_ARGUMENT (unknown kind or variant, seed too wide, null
+ * seeds, KESTREL_VARIANT set to an unknown name, a lane seed that reduces to
+ * zero), STATUS_BAD_COUNT, STATUS_UNSUPPORTED (variant not runnable here),
+ * STATUS_NO_MEMORY. */
+KESTREL_STREAM_API kestrel_stream kestrel_stream_new(int kind, uint64_t seed, int variant);
+KESTREL_STREAM_API kestrel_stream kestrel_stream_new_ex(int kind, size_t count,
+                                                        const uint64_t *seeds, int variant);
+/* A new stream in the same state, of the same variant. */
+KESTREL_STREAM_API kestrel_stream kestrel_stream_copy(kestrel_stream stream);
+/* Releases the stream; null is allowed and does nothing. */
+KESTREL_STREAM_API void kestrel_stream_delete(kestrel_stream stream);
+
+/* The stream's KESTREL_VARIANT_* and KESTREL_ENGINE_* (STATUS_NULL_ENGINE for
+ * a null handle). */
+KESTREL_STREAM_API int kestrel_stream_variant(kestrel_stream stream);
+KESTREL_STREAM_API int kestrel_stream_kind(kestrel_stream stream);
+
+/* Moves the stream on by count values: the next value is the one that count
+ * draws would have reached.  The congruential kinds built from one seed and
+ * never leapfrogged jump in time proportional to the bits of count; other
+ * streams (mt19937, leapfrogged or multi-seed ones) draw and discard count
+ * values. */
+KESTREL_STREAM_API int kestrel_stream_skip_ahead(kestrel_stream stream, uint64_t count);
+/* Makes the stream hand out its values offset, offset + stride,
+ * offset + 2 stride, ...: substream offset of stride interleaved ones.
+ * Congruential kinds only (mt19937: STATUS_UNSUPPORTED), on a stream built
+ * from one seed and not yet leapfrogged (otherwise STATUS_UNSUPPORTED: the
+ * result would not be a substream of it).  offset < 0: STATUS_BAD_ARGUMENT;
+ * stride < 1: STATUS_BAD_STRIDE. */
+KESTREL_STREAM_API int kestrel_stream_leapfrog(kestrel_stream stream, int32_t offset,
+                                               int32_t stride);
+
+/* Fills out[0 .. n-1], any n (0 included), any alignment; the stream moves on
+ * exactly n values.  Raw values: u32 for rand0, rand, mcg31m1 and mt19937,
+ * u64 for mcg59 (STATUS_UNSUPPORTED otherwise).  Uniform values: a < b, both
+ * finite, b - a finite (STATUS_BAD_PARAMETERS otherwise); int values
+ * floor(a + (b - a) u).  Normal values: mean finite, sigma finite and > 0
+ * (STATUS_BAD_ARGUMENT otherwise).  Null stream: STATUS_NULL_ENGINE; null
+ * out with n > 0: STATUS_BAD_ARGUMENT. */
+KESTREL_STREAM_API int kestrel_stream_fill_u32(kestrel_stream stream, size_t n, uint32_t *out);
+KESTREL_STREAM_API int kestrel_stream_fill_u64(kestrel_stream stream, size_t n, uint64_t *out);
+KESTREL_STREAM_API int kestrel_stream_fill_uniform_int(kestrel_stream stream, int32_t a,
+                                                       int32_t b, size_t n, int32_t *out);
+KESTREL_STREAM_API int kestrel_stream_fill_uniform_float(kestrel_stream stream, float a,
+                                                         float b, size_t n, float *out);
+KESTREL_STREAM_API int kestrel_stream_fill_uniform_double(kestrel_stream stream, double a,
+                                                          double b, size_t n, double *out);
+KESTREL_STREAM_API int kestrel_stream_fill_normal_float(kestrel_stream stream, float mean,
+                                                        float sigma, size_t n, float *out);
+KESTREL_STREAM_API int kestrel_stream_fill_normal_double(kestrel_stream stream, double mean,
+                                                         double sigma, size_t n, double *out);
+
+/* This thread's stream status word: the code of the last failing stream
+ * call (0 at thread start).  set returns the previous value. */
+KESTREL_STREAM_API int kestrel_stream_get_status(void);
+KESTREL_STREAM_API int kestrel_stream_set_status(int status);
+
+/* A short English description of a status code ("unknown status" for a
+ * value that is none); never null. */
+KESTREL_STREAM_API const char *kestrel_status_message(int status);
+/* "sse2", "archavx2", "archavx512", "auto"; null for other values. */
+KESTREL_STREAM_API const char *kestrel_variant_name(int variant);
+/* 1 when this processor and operating system run the variant, else 0. */
+KESTREL_STREAM_API int kestrel_variant_supported(int variant);
+/* The variant that KESTREL_VARIANT_AUTO picks now, KESTREL_VARIANT included,
+ * or the status a stream constructor with AUTO would fail with. */
+KESTREL_STREAM_API int kestrel_variant_auto(void);
+/* The library's version, "major.minor.patch". */
+KESTREL_STREAM_API const char *kestrel_version(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* KESTREL_STREAM_H */
