@@ -6,6 +6,8 @@
 # tests run with.
 set -eu
 packages="clang cmake ninja-build libgtest-dev python3 python3-mpmath binutils"
+# Building other programs against it: g++, make, pkg-config, the Debian package.
+packages="$packages g++ make pkgconf dpkg-dev"
 for option in "$@"; do
   case $option in
     --bench) packages="$packages libbenchmark-dev libboost-random-dev libgsl-dev libdsfmt-dev" ;;
