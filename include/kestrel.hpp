@@ -323,16 +323,16 @@ class uniform_real_distribution
 
  public:
   explicit uniform_real_distribution(Real a = 0, Real b = 1) : a_(a), b_(b) {
-    detail::check_parameters(fill, a, b, "kestrel::uniform_real_distribution");
+    detail::check_parameters(fill_stream, a, b, "kestrel::uniform_real_distribution");
   }
   Real a() const { return a_; }
   Real b() const { return b_; }
   void draw(kestrel_stream stream, std::size_t n, Real *out) const {
-    detail::check_fill(fill(stream, a_, b_, n, out));
+    detail::check_fill(fill_stream(stream, a_, b_, n, out));
   }
 
  private:
-  static int fill(kestrel_stream stream, Real a, Real b, std::size_t n, Real *out) {
+  static int fill_stream(kestrel_stream stream, Real a, Real b, std::size_t n, Real *out) {
     return detail::fill_uniform(stream, a, b, n, out);
   }
   Real a_, b_;
@@ -348,16 +348,16 @@ class normal_distribution
 
  public:
   explicit normal_distribution(Real mean = 0, Real sigma = 1) : mean_(mean), sigma_(sigma) {
-    detail::check_parameters(fill, mean, sigma, "kestrel::normal_distribution");
+    detail::check_parameters(fill_stream, mean, sigma, "kestrel::normal_distribution");
   }
   Real mean() const { return mean_; }
   Real stddev() const { return sigma_; }
   void draw(kestrel_stream stream, std::size_t n, Real *out) const {
-    detail::check_fill(fill(stream, mean_, sigma_, n, out));
+    detail::check_fill(fill_stream(stream, mean_, sigma_, n, out));
   }
 
  private:
-  static int fill(kestrel_stream stream, Real mean, Real sigma, std::size_t n, Real *out) {
+  static int fill_stream(kestrel_stream stream, Real mean, Real sigma, std::size_t n, Real *out) {
     return detail::fill_normal(stream, mean, sigma, n, out);
   }
   Real mean_, sigma_;
