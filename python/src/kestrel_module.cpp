@@ -181,10 +181,11 @@ class Generator {
     return std::move(array);
   }
 
-  // The fill of the float or double kind that dtype names.
+  // The fill of the float or double kind that dtype names (None: double).
   template <class FillFloat, class FillDouble>
   py::object fill_real(py::handle size, py::handle dtype, py::handle out, const char *what,
                        FillFloat fill_float, FillDouble fill_double) {
+    if (dtype.is_none()) return fill<double>(size, out, fill_double);
     py::dtype requested = py::dtype::from_args(py::reinterpret_borrow<py::object>(dtype));
     if (has_dtype<double>(requested)) return fill<double>(size, out, fill_double);
     if (has_dtype<float>(requested)) return fill<float>(size, out, fill_float);
@@ -220,10 +221,12 @@ class Generator {
 
   py::object integers(py::handle low, py::handle high, py::handle size, py::handle dtype,
                       bool endpoint) {
-    py::dtype requested = py::dtype::from_args(py::reinterpret_borrow<py::object>(dtype));
-    if (!has_dtype<int32_t>(requested))
-      throw py::type_error("Unsupported dtype " + std::string(py::str(requested)) +
-                           " for integers (int32)");
+    if (!dtype.is_none()) {
+      py::dtype requested = py::dtype::from_args(py::reinterpret_borrow<py::object>(dtype));
+      if (!has_dtype<int32_t>(requested))
+        throw py::type_error("Unsupported dtype " + std::string(py::str(requested)) +
+                             " for integers (int32)");
+    }
     int32_t a = checked_int32(high.is_none() ? 0 : as_int64(low, "low"), "low");
     int64_t last = as_int64(high.is_none() ? low : high, "high");
     int32_t b = checked_int32(endpoint && last < INT64_MAX ? last + 1 : last, "high");
@@ -316,23 +319,23 @@ PYBIND11_MODULE(_kestrel, module) {
       .def_property_readonly("kind", &Generator::kind)
       .def_property_readonly("variant", &Generator::variant)
       .def("normal", &Generator::normal, "loc"_a = 0.0, "scale"_a = 1.0, "size"_a = py::none(),
-           "dtype"_a = "float64", "out"_a = py::none())
+           "dtype"_a = py::none(), "out"_a = py::none())
       .def(
           "standard_normal",
           [](Generator &g, py::handle size, py::handle dtype, py::handle out) {
             return g.normal(0.0, 1.0, size, dtype, out);
           },
-          "size"_a = py::none(), "dtype"_a = "float64", "out"_a = py::none())
+          "size"_a = py::none(), "dtype"_a = py::none(), "out"_a = py::none())
       .def("uniform", &Generator::uniform, "low"_a = 0.0, "high"_a = 1.0,
-           "size"_a = py::none(), "dtype"_a = "float64", "out"_a = py::none())
+           "size"_a = py::none(), "dtype"_a = py::none(), "out"_a = py::none())
       .def(
           "random",
           [](Generator &g, py::handle size, py::handle dtype, py::handle out) {
             return g.uniform(0.0, 1.0, size, dtype, out);
           },
-          "size"_a = py::none(), "dtype"_a = "float64", "out"_a = py::none())
+          "size"_a = py::none(), "dtype"_a = py::none(), "out"_a = py::none())
       .def("integers", &Generator::integers, "low"_a, "high"_a = py::none(),
-           "size"_a = py::none(), "dtype"_a = "int32", "endpoint"_a = false)
+           "size"_a = py::none(), "dtype"_a = py::none(), "endpoint"_a = false)
       .def("random_raw", &Generator::random_raw, "size"_a = py::none(), "out"_a = py::none())
       .def("fill_normal", &Generator::fill_normal, "out"_a, "loc"_a = 0.0, "scale"_a = 1.0)
       .def("skip_ahead", &Generator::skip_ahead, "count"_a)
