@@ -6,8 +6,10 @@
 # tests run with.
 set -eu
 packages="clang cmake ninja-build libgtest-dev python3 python3-mpmath binutils"
-# Building other programs against it: g++, make, pkg-config, the Debian package.
-packages="$packages g++ make pkgconf dpkg-dev"
+# Building other programs against it: g++, make, pkg-config, the Debian
+# package, the Python package (Debian's numpy, pytest, pybind11) and Fortran.
+packages="$packages g++ make pkgconf dpkg-dev gfortran python3-dev python3-numpy python3-pytest"
+packages="$packages python3-pip python3-setuptools python3-wheel python3-venv pybind11-dev"
 for option in "$@"; do
   case $option in
     --bench) packages="$packages libbenchmark-dev libboost-random-dev libgsl-dev libdsfmt-dev" ;;
