@@ -53,27 +53,34 @@ def main():
     rng = np.random.default_rng(5489)
     legacy = np.random.RandomState(5489)
     ctypes_normal = ctypes_fills()
+    # Arrays that exist already: the fills without the fresh pages' faults.
+    buffers = {n: np.zeros(n) for n in SIZES}
     print(f"kestrel {kestrel.__version__}, variant {g.variant}; numpy {np.__version__}; "
           f"Python {sys.version.split()[0]}")
     rows = [
-        ("normal", "kestrel Generator.normal", lambda n: g.normal(0.0, 1.0, size=n)),
-        ("normal", "kestrel through ctypes", ctypes_normal),
-        ("normal", "numpy default_rng().standard_normal", lambda n: rng.standard_normal(n)),
-        ("normal", "numpy RandomState.standard_normal", lambda n: legacy.standard_normal(n)),
-        ("random", "kestrel Generator.random", lambda n: g.random(size=n)),
-        ("random", "numpy default_rng().random", lambda n: rng.random(n)),
+        ("kestrel Generator.normal", lambda n: g.normal(0.0, 1.0, size=n)),
+        ("kestrel through ctypes", ctypes_normal),
+        ("numpy default_rng().standard_normal", lambda n: rng.standard_normal(n)),
+        ("numpy RandomState.standard_normal", lambda n: legacy.standard_normal(n)),
+        ("kestrel Generator.fill_normal(out)", lambda n: g.fill_normal(buffers[n])),
+        ("numpy default_rng().standard_normal(out=)",
+         lambda n: rng.standard_normal(out=buffers[n])),
+        ("kestrel Generator.random", lambda n: g.random(size=n)),
+        ("numpy default_rng().random", lambda n: rng.random(n)),
     ]
     times = {}
-    print(f"{'':40s}" + "".join(f"{'n = ' + str(n):>16s}" for n in SIZES) + "   values/s at 10^7")
-    for group, label, call in rows:
+    print(f"{'':44s}" + "".join(f"{'n = ' + str(n):>16s}" for n in SIZES) + "   values/s at 10^7")
+    for label, call in rows:
         times[label] = [best(lambda: call(n), n) for n in SIZES]
         cells = "".join(f"{t * 1e6:13.3f} us" for t in times[label])
-        print(f"{label:40s}{cells}   {SIZES[-1] / times[label][-1]:.3g}")
+        print(f"{label:44s}{cells}   {SIZES[-1] / times[label][-1]:.3g}")
     large = {label: t[-1] for label, t in times.items()}
     print()
     print("at n = 10^7, kestrel's speed-up:")
     for ours, theirs in [("kestrel Generator.normal", "numpy default_rng().standard_normal"),
                          ("kestrel Generator.normal", "numpy RandomState.standard_normal"),
+                         ("kestrel Generator.fill_normal(out)",
+                          "numpy default_rng().standard_normal(out=)"),
                          ("kestrel Generator.random", "numpy default_rng().random")]:
         print(f"  {ours} over {theirs}: {large[theirs] / large[ours]:.2f}x")
 
