@@ -5,7 +5,7 @@
 # integration, --windows the cross toolchain of kestrel.dll, --wine what its
 # tests run with.
 set -eu
-packages="clang cmake ninja-build libgtest-dev python3 python3-mpmath binutils"
+packages="clang cmake ninja-build libgtest-dev gcc g++ python3 python3-mpmath python3-numpy binutils"
 for option in "$@"; do
   case $option in
     --bench) packages="$packages libbenchmark-dev libboost-random-dev libgsl-dev libdsfmt-dev" ;;
