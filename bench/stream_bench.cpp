@@ -111,3 +111,31 @@ BENCHMARK(std_normal_fed_by_engine)
     ->Name(VARIANT "/std::normal_distribution<double>(kestrel::engine(mt19937))");
 
 }  // namespace
+
+namespace {
+
+// Whether non-temporal stores would help a fill larger than the caches: the
+// same values made in a cache-resident buffer and streamed past the caches.
+void fill_normal_streamed_past_caches(benchmark::State &state) {
+  const size_t n = size_t(state.range(0));
+  double *buffer = bench_doubles(n);
+  kestrel_stream stream = kestrel_stream_new(KESTREL_ENGINE_MT19937, 1, kThisVariant);
+  alignas(64) static double scratch[4096];
+  for (auto _ : state) {
+    for (size_t done = 0; done < n; done += 4096) {
+      const size_t count = n - done < 4096 ? n - done : 4096;
+      kestrel_stream_fill_normal_double(stream, 0.0, 1.0, count, scratch);
+      for (size_t i = 0; i < count; ++i) __builtin_nontemporal_store(scratch[i], buffer + done + i);
+    }
+    benchmark::DoNotOptimize(buffer);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(n));
+  state.SetBytesProcessed(state.iterations() * int64_t(n * sizeof(double)));
+  kestrel_stream_delete(stream);
+}
+BENCHMARK(fill_normal_streamed_past_caches)
+    ->Name(VARIANT "/stream/fill_normal_double, non-temporal copy")
+    ->Arg(1000000)->Arg(1 << 28)->UseRealTime();
+
+}  // namespace
