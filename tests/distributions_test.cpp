@@ -172,7 +172,7 @@ TEST_F(Distributions, UniformRecordsAndTheirChecks) {
   }
 
   kestrel_distribution d = V(new_uniform_distribution_int)(4, 5);
-  EXPECT_EQ(record(d).kind, 0);
+  EXPECT_EQ(record(d).kind, variant::kUniform);
   EXPECT_EQ(lane0<double>(&record(d).location), 4.0);
   EXPECT_EQ(lane0<double>(&record(d).spread), 1.0);
   EXPECT_EQ(V(update_uniform_distribution_int)(d, INT32_MIN, INT32_MAX), d);
@@ -211,7 +211,7 @@ TEST_F(Distributions, UpdatesCheckParametersFirstAndKeepTheKind) {
   EXPECT_EQ(kt::record_bytes(normal, sizeof(DistributionRecord)), before);
   EXPECT_EQ(V(update_uniform_distribution_float)(normal, 2.0f, 5.0f), normal);
   EXPECT_EQ(V(get_status)(), STATUS_BAD_ARGUMENT);
-  EXPECT_EQ(record(normal).kind, 1);
+  EXPECT_EQ(record(normal).kind, variant::kNormal);
   EXPECT_EQ(lane0<float>(&record(normal).location), 2.0f);
   EXPECT_EQ(lane0<float>(&record(normal).spread), 3.0f);
 

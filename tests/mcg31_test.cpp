@@ -162,7 +162,7 @@ std::array<double, N> double_block(kestrel_engine engine, double offset, double 
 }  // namespace
 
 TEST_F(Mcg31, RealBlocksScaleTheStreamWithTheVariantsRounding) {
-  const auto &scales = variant::engine_methods[0];
+  const auto &scales = variant::engine_methods[KESTREL_ENGINE_RAND0];
   const float float_scale = values_of<float, 1>(scales.float_scale)[0];
   const double double_scale = values_of<double, 1>(scales.double_scale)[0];
   ASSERT_EQ(float_scale, 0x1p-31f);

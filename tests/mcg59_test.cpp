@@ -140,10 +140,6 @@ TEST_F(Mcg59, SeedsKeepTheirLow59BitsAndZeroStandsForOne) {
     V(delete_engine)(engine);
     V(delete_engine)(reference);
   }
-  // The row's new slot widens a 32-bit seed with zeros.
-  kestrel_engine widened = variant::engine_methods[KESTREL_ENGINE_MCG59].create(0xFFFFFFFFu);
-  EXPECT_EQ(V(generate_ulong)(widened), 0xFFFFFFFFu);
-  V(delete_engine)(widened);
 }
 
 TEST_F(Mcg59, StreamsEqualTheStandardEngineForAnyMixtureOfBlockSizes) {

@@ -24,14 +24,14 @@ struct Congruential {
   uint64_t multiplier;
   uint64_t modulus;
   bool seed_is_first;
-  bool is_mcg59() const { return kind == 3; }
+  bool is_mcg59() const { return kind == KESTREL_ENGINE_MCG59; }
   bool operator==(const Congruential &other) const { return kind == other.kind; }
 };
 
-constexpr Congruential kRand0{"rand0", 0, 16807, kModulus31, false};
-constexpr Congruential kRand{"rand", 1, 48271, kModulus31, false};
-constexpr Congruential kMcg31m1{"mcg31m1", 2, 1132489760, kModulus31, true};
-constexpr Congruential kMcg59{"mcg59", 3, kMcg59Multiplier, kModulus59, true};
+constexpr Congruential kRand0{"rand0", KESTREL_ENGINE_RAND0, 16807, kModulus31, false};
+constexpr Congruential kRand{"rand", KESTREL_ENGINE_RAND, 48271, kModulus31, false};
+constexpr Congruential kMcg31m1{"mcg31m1", KESTREL_ENGINE_MCG31M1, 1132489760, kModulus31, true};
+constexpr Congruential kMcg59{"mcg59", KESTREL_ENGINE_MCG59, kMcg59Multiplier, kModulus59, true};
 constexpr Congruential kCongruentialKinds[] = {kRand0, kRand, kMcg31m1, kMcg59};
 
 inline uint64_t mul_mod(uint64_t a, uint64_t b, uint64_t m) {
