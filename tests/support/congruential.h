@@ -6,7 +6,7 @@
 
 #include <random>
 
-#include "support/variant_under_test.h"
+#include "support/engines.h"
 
 namespace kt {
 
@@ -79,9 +79,9 @@ inline std::vector<uint64_t> reference_stream(const Congruential &kind, uint64_t
     while (out.size() < count) out.push_back(engine());
   };
   switch (kind.kind) {
-    case 0: fill(std::minstd_rand0(first)); break;
-    case 1: fill(std::minstd_rand(first)); break;
-    case 2: fill(Mcg31m1Engine(first)); break;
+    case KESTREL_ENGINE_RAND0: fill(std::minstd_rand0(first)); break;
+    case KESTREL_ENGINE_RAND: fill(std::minstd_rand(first)); break;
+    case KESTREL_ENGINE_MCG31M1: fill(Mcg31m1Engine(first)); break;
     default: fill(Mcg59Engine(first)); break;
   }
   out.resize(count);
@@ -89,21 +89,16 @@ inline std::vector<uint64_t> reference_stream(const Congruential &kind, uint64_t
 }
 
 inline kestrel_engine make(const Congruential &kind, uint64_t seed) {
-  switch (kind.kind) {
-    case 0: return V(new_rand0_engine)(static_cast<uint32_t>(seed));
-    case 1: return V(new_rand_engine)(static_cast<uint32_t>(seed));
-    case 2: return V(new_mcg31m1_engine)(static_cast<uint32_t>(seed));
-    default: return V(new_mcg59_engine)(seed);
-  }
+  return kEngines[kind.kind].make(seed);
 }
 
 // The extended constructor, `seeds` pointing at seeds of the kind's width.
 inline kestrel_engine make_ex(const Congruential &kind, int32_t count, const void *seeds) {
   const auto *narrow = static_cast<const uint32_t *>(seeds);
   switch (kind.kind) {
-    case 0: return V(new_rand0_engine_ex)(count, narrow);
-    case 1: return V(new_rand_engine_ex)(count, narrow);
-    case 2: return V(new_mcg31m1_engine_ex)(count, narrow);
+    case KESTREL_ENGINE_RAND0: return V(new_rand0_engine_ex)(count, narrow);
+    case KESTREL_ENGINE_RAND: return V(new_rand_engine_ex)(count, narrow);
+    case KESTREL_ENGINE_MCG31M1: return V(new_mcg31m1_engine_ex)(count, narrow);
     default: return V(new_mcg59_engine_ex)(count, static_cast<const uint64_t *>(seeds));
   }
 }
