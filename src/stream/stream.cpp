@@ -309,6 +309,10 @@ int kestrel_stream_skip_ahead(kestrel_stream stream, uint64_t count) {
   return STATUS_OK;
 }
 
+int kestrel_stream_skips_fast(kestrel_stream stream) {
+  return stream == nullptr ? fail(nullptr, STATUS_NULL_ENGINE) : stream->single_stream ? 1 : 0;
+}
+
 int kestrel_stream_leapfrog(kestrel_stream stream, int32_t offset, int32_t stride) {
   if (stream == nullptr) return fail(nullptr, STATUS_NULL_ENGINE);
   if (!stream->single_stream) return fail(stream->ops, STATUS_UNSUPPORTED);
