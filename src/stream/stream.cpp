@@ -31,7 +31,7 @@ struct kestrel_stream_record {
 
 namespace {
 
-thread_local int stream_status = STATUS_OK;
+__thread int stream_status = STATUS_OK;
 
 constexpr int kVariantCount = 0
 #define KESTREL_COUNT_VARIANT(NAME, name, number, bytes) +1
