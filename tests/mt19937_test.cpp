@@ -7,8 +7,8 @@
 // The exhaustive float conversion check is left out of the default run:
 //   BUILD/tests/kestrel_tests_VARIANT --gtest_also_run_disabled_tests \
 //       --gtest_filter='Mt19937.DISABLED_EveryWordThroughTheFloatConversion'
-// (archavx512 on the emulator: /work/shared/avx512/run-avx512 -t 3000 ... with
-// the same arguments).
+// (archavx512 on a processor without AVX-512: tools/run-avx512 -t 3000 ...
+// with the same arguments).
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
