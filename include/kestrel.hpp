@@ -31,6 +31,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -227,11 +228,17 @@ class batched_distribution {
 
   void reset() { next_ = end_ = 0; }
 
+  // n values straight from the stream (the distribution's try_draw gives
+  // the status).
+  void draw(kestrel_stream stream, std::size_t n, result_type *out) const {
+    check(static_cast<const Derived &>(*this).try_draw(stream, n, out), "kestrel distribution");
+  }
+
   template <class Kind>
   result_type operator()(engine<Kind> &eng) {
     if (next_ == end_ || source_ != eng.id()) {
       if (!batch_) batch_.reset(new result_type[batch_size]);
-      static_cast<const Derived &>(*this).draw(eng.stream(), batch_size, batch_.get());
+      draw(eng.stream(), batch_size, batch_.get());
       source_ = eng.id();
       next_ = 0;
       end_ = batch_size;
@@ -241,13 +248,55 @@ class batched_distribution {
 
   template <class Kind>
   void fill(engine<Kind> &eng, result_type *out, std::size_t n) {
-    std::size_t held = 0;
-    if (source_ == eng.id()) {
-      held = end_ - next_ < n ? end_ - next_ : n;
-      if (held != 0) std::copy(batch_.get() + next_, batch_.get() + next_ + held, out);
-      next_ += held;
+    const std::size_t held = take_batch(eng, out, n);
+    draw(eng.stream(), n - held, out + held);
+  }
+
+  // The values of fill(eng, out, n), made by `threads` threads at once (0:
+  // as many as the hardware runs), and eng left where fill leaves it.  The
+  // rest of the batch comes first; the other values are cut into one part
+  // per thread, each drawn from a copy of the stream skipped ahead to its
+  // part.  Streams whose skip-ahead draws and discards (mt19937, leapfrogged
+  // or multi-seed ones) gain nothing from it and are filled by this thread.
+  template <class Kind>
+  void parallel_fill(engine<Kind> &eng, result_type *out, std::size_t n, unsigned threads = 0) {
+    const std::size_t held = take_batch(eng, out, n);
+    out += held;
+    n -= held;
+    if (threads == 0) threads = std::thread::hardware_concurrency();
+    if (threads <= 1 || n < 2 * std::size_t(threads) ||
+        kestrel_stream_skips_fast(eng.stream()) != 1) {
+      draw(eng.stream(), n, out);
+      return;
     }
-    static_cast<const Derived &>(*this).draw(eng.stream(), n - held, out + held);
+    const std::size_t part = (n + threads - 1) / threads;
+    std::vector<kestrel_stream> copies;
+    struct release {
+      std::vector<kestrel_stream> &streams;
+      ~release() {
+        for (kestrel_stream s : streams) kestrel_stream_delete(s);
+      }
+    } releaser{copies};
+    for (std::size_t first = part; first < n; first += part) {
+      kestrel_stream copy = kestrel_stream_copy(eng.stream());
+      if (copy == nullptr) throw_status(kestrel_stream_get_status(), "kestrel parallel_fill");
+      copies.push_back(copy);
+      check(kestrel_stream_skip_ahead(copy, first), "kestrel parallel_fill");
+    }
+    std::vector<std::thread> workers;
+    std::vector<int> failures(copies.size(), STATUS_OK);
+    for (std::size_t t = 0; t < copies.size(); ++t) {
+      const std::size_t first = (t + 1) * part;
+      const std::size_t count = n - first < part ? n - first : part;
+      workers.emplace_back([this, &copies, &failures, t, first, count, out] {
+        failures[t] = static_cast<const Derived &>(*this).try_draw(copies[t], count, out + first);
+      });
+    }
+    const int mine = static_cast<const Derived &>(*this).try_draw(eng.stream(), part, out);
+    for (std::thread &worker : workers) worker.join();
+    check(mine, "kestrel parallel_fill");
+    for (int status : failures) check(status, "kestrel parallel_fill");
+    check(kestrel_stream_skip_ahead(eng.stream(), n - part), "kestrel parallel_fill");
   }
 
  protected:
@@ -259,13 +308,21 @@ class batched_distribution {
   }
 
  private:
+  // Hands out what the batch holds of eng's values, up to n.
+  template <class Kind>
+  std::size_t take_batch(const engine<Kind> &eng, result_type *out, std::size_t n) {
+    if (source_ != eng.id()) return 0;
+    const std::size_t held = end_ - next_ < n ? end_ - next_ : n;
+    if (held != 0) std::copy(batch_.get() + next_, batch_.get() + next_ + held, out);
+    next_ += held;
+    return held;
+  }
+
   std::unique_ptr<result_type[]> batch_;
   std::uint64_t source_ = 0;  // the id of the engine the batch came from
   std::size_t next_ = 0;
   std::size_t end_ = 0;
 };
-
-inline void check_fill(int status) { check(status, "kestrel distribution"); }
 
 // Checks a distribution's parameters as its fills will: a fill checks them
 // before the stream, so one with no stream and no values says whether
@@ -291,8 +348,8 @@ class uniform_int_distribution
   }
   std::int32_t a() const { return a_; }
   std::int32_t b() const { return b_; }
-  void draw(kestrel_stream stream, std::size_t n, std::int32_t *out) const {
-    detail::check_fill(kestrel_stream_fill_uniform_int(stream, a_, b_, n, out));
+  int try_draw(kestrel_stream stream, std::size_t n, std::int32_t *out) const {
+    return kestrel_stream_fill_uniform_int(stream, a_, b_, n, out);
   }
 
  private:
@@ -327,8 +384,8 @@ class uniform_real_distribution
   }
   Real a() const { return a_; }
   Real b() const { return b_; }
-  void draw(kestrel_stream stream, std::size_t n, Real *out) const {
-    detail::check_fill(fill_stream(stream, a_, b_, n, out));
+  int try_draw(kestrel_stream stream, std::size_t n, Real *out) const {
+    return fill_stream(stream, a_, b_, n, out);
   }
 
  private:
@@ -352,8 +409,8 @@ class normal_distribution
   }
   Real mean() const { return mean_; }
   Real stddev() const { return sigma_; }
-  void draw(kestrel_stream stream, std::size_t n, Real *out) const {
-    detail::check_fill(fill_stream(stream, mean_, sigma_, n, out));
+  int try_draw(kestrel_stream stream, std::size_t n, Real *out) const {
+    return fill_stream(stream, mean_, sigma_, n, out);
   }
 
  private:

@@ -80,6 +80,10 @@ KESTREL_STREAM_API int kestrel_stream_kind(kestrel_stream stream);
  * streams (mt19937, leapfrogged or multi-seed ones) draw and discard count
  * values. */
 KESTREL_STREAM_API int kestrel_stream_skip_ahead(kestrel_stream stream, uint64_t count);
+/* 1 when kestrel_stream_skip_ahead jumps (in time proportional to the bits
+ * of its count), 0 when it draws and discards; STATUS_NULL_ENGINE for a null
+ * handle. */
+KESTREL_STREAM_API int kestrel_stream_skips_fast(kestrel_stream stream);
 /* Makes the stream hand out its values offset, offset + stride,
  * offset + 2 stride, ...: substream offset of stride interleaved ones.
  * Congruential kinds only (mt19937: STATUS_UNSUPPORTED), on a stream built

@@ -31,7 +31,7 @@ struct kestrel_stream_record {
 
 namespace {
 
-thread_local int stream_status = STATUS_OK;
+__thread int stream_status = STATUS_OK;
 
 constexpr int kVariantCount = 0
 #define KESTREL_COUNT_VARIANT(NAME, name, number, bytes) +1
@@ -307,6 +307,10 @@ int kestrel_stream_skip_ahead(kestrel_stream stream, uint64_t count) {
     count -= step;
   }
   return STATUS_OK;
+}
+
+int kestrel_stream_skips_fast(kestrel_stream stream) {
+  return stream == nullptr ? fail(nullptr, STATUS_NULL_ENGINE) : stream->single_stream ? 1 : 0;
 }
 
 int kestrel_stream_leapfrog(kestrel_stream stream, int32_t offset, int32_t stride) {

@@ -137,3 +137,43 @@ TEST(Wrapper, CopiesAndMovesKeepTheirPlaceInTheSequence) {
 }
 
 }  // namespace
+
+namespace {
+
+// A fill from many threads is the fill from one, value for value, and
+// leaves the engine where that fill does, for any length and thread count.
+TEST(Wrapper, ParallelFillsEqualTheSerialFill) {
+  kestrel::normal_distribution<double> normal(1.0, 2.0);
+  kestrel::uniform_int_distribution dice(0, 6);
+  for (size_t n : {size_t(0), size_t(1), size_t(3), size_t(7), size_t(100), size_t(1001),
+                   (size_t(1) << 20) + 3}) {
+    for (unsigned threads : {1u, 2u, 3u, 8u}) {
+      SCOPED_TRACE(std::to_string(n) + " values, " + std::to_string(threads) + " threads");
+      kestrel::engine serial(kestrel::mcg59, 2027), parallel(kestrel::mcg59, 2027);
+      std::vector<double> expected(n + 1), got(n + 1);
+      normal.fill(serial, expected.data(), n);
+      normal.parallel_fill(parallel, got.data(), n, threads);
+      normal.fill(serial, expected.data() + n, 1);  // where each engine was left
+      normal.fill(parallel, got.data() + n, 1);
+      EXPECT_EQ(got, expected);
+
+      kestrel::engine frog(kestrel::rand, 5), frog_serial(kestrel::rand, 5);
+      frog.leapfrog(1, 3);
+      frog_serial.leapfrog(1, 3);
+      std::vector<int32_t> a(n), b(n);
+      dice.fill(frog_serial, a.data(), n);
+      dice.parallel_fill(frog, b.data(), n, threads);  // skips slowly: one thread
+      EXPECT_EQ(a, b);
+    }
+  }
+  // The batch of operator() comes first.
+  kestrel::engine a(kestrel::rand0, 1), b(kestrel::rand0, 1);
+  std::vector<double> expected(5000), got(5000);
+  normal.fill(b, expected.data(), expected.size());
+  kestrel::normal_distribution<double> batched(1.0, 2.0);
+  got[0] = batched(a);
+  batched.parallel_fill(a, got.data() + 1, got.size() - 1, 4);
+  EXPECT_EQ(got, expected);
+}
+
+}  // namespace
