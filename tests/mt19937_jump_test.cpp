@@ -3,8 +3,8 @@
 // windows that no regeneration made; by k 2^128 words it agrees with numpy's
 // MT19937.jumped(k) where numpy's position handling allows (see below).
 //
-// Check values: /usr/bin/python3 tools/gen_mt19937_jump.py tests
-//   > tests/mt19937_jump_polynomials.inc
+// The polynomials of the small distances and numpy's words come from
+// tools/gen_mt19937_jump.py (its tests and numpy outputs).
 #include <random>
 #include <sstream>
 
@@ -22,6 +22,7 @@ struct NumpyJump {
   int position;  // numpy's pos after jumped(jumps)
   std::vector<uint32_t> words;
 };
+#include "mt19937_jump_numpy.inc"
 #include "mt19937_jump_polynomials.inc"
 
 constexpr int kWords = mt19937::kWords;

@@ -10,15 +10,17 @@ position of the words, generated here in pure Python; it has degree 19937 and
 135 nonzero coefficients, as Matsumoto and Nishimura report.  Every step uses
 Python integers as polynomials over GF(2), bit i the coefficient of x^i.
 
-`tests` also writes words of numpy's MT19937 bit generator after .jumped(k)
-(Debian's python3-numpy): set to the state of RandomState([5489]) after 624
+`numpy` writes words of numpy's MT19937 bit generator after .jumped(k)
+(Debian's python3-numpy), set to the state of RandomState([5489]) after 624
 words, that is the block of words 624 ... 1247 of the stream with all of it
 used, jumped(k) gives the words from index 624 + k 2^128 on, not from
 1248 + k 2^128; and only for 35 k words, as it leaves its words rotated.
 
-Output (about 1 s each, on one core):
+Output (about 1 s, 0.3 s and 0.2 s on one core; tests/check_generated.sh
+compares them with the committed files):
   /usr/bin/python3 tools/gen_mt19937_jump.py library > src/engines/mt19937/jump_polynomials.inc
   /usr/bin/python3 tools/gen_mt19937_jump.py tests > tests/mt19937_jump_polynomials.inc
+  /usr/bin/python3 tools/gen_mt19937_jump.py numpy > tests/mt19937_jump_numpy.inc
 """
 import sys
 
@@ -35,12 +37,14 @@ WEIGHT = 135    # nonzero coefficients of P
 DISTANCES = {
     "library": (("kJump2Pow128", "2^128", 2**128),),
     "tests": (("kJump1000", "1000", 1000), ("kJump1000000", "10^6", 10**6)),
+    "numpy": (),
 }
 COMMANDS = {
     "library": "/usr/bin/python3 tools/gen_mt19937_jump.py library "
                "> src/engines/mt19937/jump_polynomials.inc",
     "tests": "/usr/bin/python3 tools/gen_mt19937_jump.py tests "
              "> tests/mt19937_jump_polynomials.inc",
+    "numpy": "/usr/bin/python3 tools/gen_mt19937_jump.py numpy > tests/mt19937_jump_numpy.inc",
 }
 
 
@@ -133,16 +137,24 @@ def numpy_jumps():
 
 def main():
     if len(sys.argv) != 2 or sys.argv[1] not in DISTANCES:
-        sys.exit("usage: gen_mt19937_jump.py library|tests > FILE")
+        sys.exit("usage: gen_mt19937_jump.py library|tests|numpy > FILE")
     which = sys.argv[1]
+    print("// BEGIN GENERATED CODE; DO NOT EDIT")
+    print(f"// {COMMANDS[which]}")
+    if which == "numpy":
+        write_numpy_jumps()
+    else:
+        write_polynomials(DISTANCES[which])
+    print("// END GENERATED CODE")
+
+
+def write_polynomials(distances):
     p = characteristic_polynomial()
     modulus = p << 1  # x P(x)
     width = (DEGREE + 1 + 63) // 64  # words of a polynomial of degree <= 19937
-    print("// BEGIN GENERATED CODE; DO NOT EDIT")
-    print(f"// {COMMANDS[which]}")
     print("// g(x) = x^J mod x P(x), P the characteristic polynomial of MT19937:")
     print(f"// coefficient i in bit i % 64 of word i / 64, {width} words.")
-    for name, text, distance in DISTANCES[which]:
+    for name, text, distance in distances:
         g = x_power(distance, modulus)
         values = [(g >> (64 * k)) & (2**64 - 1) for k in range(width)]
         print(f"// J = {text}, degree {g.bit_length() - 1}")
@@ -150,18 +162,19 @@ def main():
         for start in range(0, width, 4):
             print("    " + ", ".join(f"0x{v:016X}u" for v in values[start:start + 4]) + ",")
         print("};")
-    if which == "tests":
-        version, results = numpy_jumps()
-        print(f"// numpy {version}: MT19937 with the state of RandomState([5489]) after 624 words,")
-        print("// .jumped(k): {k, pos, {its first 624 - pos + 1 words}}.")
-        print("const NumpyJump kNumpyJumps[] = {")
-        for k, position, values in results:
-            print(f"    {{{k}, {position}, {{")
-            for start in range(0, len(values), 6):
-                print("        " + ", ".join(f"{v}u" for v in values[start:start + 6]) + ",")
-            print("    }},")
-        print("};")
-    print("// END GENERATED CODE")
+
+
+def write_numpy_jumps():
+    version, results = numpy_jumps()
+    print(f"// numpy {version}: MT19937 with the state of RandomState([5489]) after 624 words,")
+    print("// .jumped(k): {k, pos, {its first 624 - pos + 1 words}}.")
+    print("const NumpyJump kNumpyJumps[] = {")
+    for k, position, values in results:
+        print(f"    {{{k}, {position}, {{")
+        for start in range(0, len(values), 6):
+            print("        " + ", ".join(f"{v}u" for v in values[start:start + 6]) + ",")
+        print("    }},")
+    print("};")
 
 
 if __name__ == "__main__":
