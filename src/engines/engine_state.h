@@ -47,7 +47,7 @@ uint64_t step_mask(int32_t kind, uint64_t next);
 // is this one is not leapfrogged.
 uint64_t base_step(const EngineState &state);
 
-// Each variant's conversions.  Neither writes a status word, except
+// Each variant's conversions.  None writes a status word, except
 // STATUS_NO_MEMORY, which the allocation reports in the variant's word.
 //  read_engine_state: the state of a record of the variant.  Congruential
 //    records whose lanes are not consecutive values of one sequence (most
