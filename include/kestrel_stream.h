@@ -80,6 +80,10 @@ KESTREL_STREAM_API int kestrel_stream_kind(kestrel_stream stream);
  * streams (mt19937, leapfrogged or multi-seed ones) draw and discard count
  * values. */
 KESTREL_STREAM_API int kestrel_stream_skip_ahead(kestrel_stream stream, uint64_t count);
+/* 1 when kestrel_stream_skip_ahead jumps (in time proportional to the bits
+ * of its count), 0 when it draws and discards; STATUS_NULL_ENGINE for a null
+ * handle. */
+KESTREL_STREAM_API int kestrel_stream_skips_fast(kestrel_stream stream);
 /* Makes the stream hand out its values offset, offset + stride,
  * offset + 2 stride, ...: substream offset of stride interleaved ones.
  * Congruential kinds only (mt19937: STATUS_UNSUPPORTED), on a stream built
@@ -94,8 +98,10 @@ KESTREL_STREAM_API int kestrel_stream_leapfrog(kestrel_stream stream, int32_t of
  * u64 for mcg59 (STATUS_UNSUPPORTED otherwise).  Uniform values: a < b, both
  * finite, b - a finite (STATUS_BAD_PARAMETERS otherwise); int values
  * floor(a + (b - a) u).  Normal values: mean finite, sigma finite and > 0
- * (STATUS_BAD_ARGUMENT otherwise).  Null stream: STATUS_NULL_ENGINE; null
- * out with n > 0: STATUS_BAD_ARGUMENT. */
+ * (STATUS_BAD_ARGUMENT otherwise).  Then a null stream: STATUS_NULL_ENGINE;
+ * null out with n > 0: STATUS_BAD_ARGUMENT.  (A distribution fill checks
+ * its parameters first, so one with a null stream and n = 0 tells whether
+ * they pass.) */
 KESTREL_STREAM_API int kestrel_stream_fill_u32(kestrel_stream stream, size_t n, uint32_t *out);
 KESTREL_STREAM_API int kestrel_stream_fill_u64(kestrel_stream stream, size_t n, uint64_t *out);
 KESTREL_STREAM_API int kestrel_stream_fill_uniform_int(kestrel_stream stream, int32_t a,

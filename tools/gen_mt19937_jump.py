@@ -16,8 +16,8 @@ words, that is the block of words 624 ... 1247 of the stream with all of it
 used, jumped(k) gives the words from index 624 + k 2^128 on, not from
 1248 + k 2^128; and only for 35 k words, as it leaves its words rotated.
 
-Output (about 1 s, 0.3 s and 0.2 s on one core; tests/check_generated.sh
-compares them with the committed files):
+Output (about 1 s, 0.3 s and 0.2 s on one core; .ci/run regenerates them and
+fails where they differ from the committed files):
   /usr/bin/python3 tools/gen_mt19937_jump.py library > src/engines/mt19937/jump_polynomials.inc
   /usr/bin/python3 tools/gen_mt19937_jump.py tests > tests/mt19937_jump_polynomials.inc
   /usr/bin/python3 tools/gen_mt19937_jump.py numpy > tests/mt19937_jump_numpy.inc

@@ -111,11 +111,6 @@ KESTREL_REGCALL kestrel_engine copy_mt19937(kestrel_engine source) {
   return as_engine(copy);
 }
 
-KESTREL_REGCALL kestrel_engine create_mt19937_ex(const void *, int32_t count,
-                                                 const void *seeds) {
-  return KESTREL_EXPORT(new_mt19937_engine_ex)(count, static_cast<const uint32_t *>(seeds));
-}
-
 }  // namespace KESTREL_VARIANT
 }  // namespace kestrel
 

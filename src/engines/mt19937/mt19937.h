@@ -68,7 +68,7 @@ template <int N>
 inline Block<Element::uint_, N> tempered(const uint32_t *source) {
   if constexpr (N == 1) {
     static_assert(sizeof(Block<Element::uint_, 1>) == sizeof(__m128i), "one word in a 128-bit vector");
-    return _mm_cvtsi32_si128(static_cast<int>(tempered_value(source)));
+    return simd::u32_in_low_lane(tempered_value(source));
   } else {
     Block<Element::uint_, N> block;
 #pragma unroll
@@ -159,9 +159,6 @@ KESTREL_REGCALL auto mt19937_block(kestrel_engine handle, Parameters... paramete
 }
 
 KESTREL_REGCALL kestrel_engine copy_mt19937(kestrel_engine source);
-// The extended-construction slot: the key of `count` words at `seeds`.
-KESTREL_REGCALL kestrel_engine create_mt19937_ex(const void *ignored, int32_t count,
-                                                 const void *seeds);
 
 }  // namespace KESTREL_VARIANT
 }  // namespace kestrel
