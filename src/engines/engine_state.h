@@ -10,7 +10,11 @@
 #include <stdint.h>
 
 #include "engines/mt19937/parameters.h"
-#include "kestrel.h"
+#include "kestrel_codes.h"
+
+// As kestrel.h declares it; this header needs no vector type, so the stream
+// layer, compiled for the baseline processor, includes it as well.
+typedef struct kestrel_engine_record *kestrel_engine;
 
 namespace kestrel {
 
