@@ -10,12 +10,13 @@
 #ifndef KESTREL_ENGINES_MT19937_MT19937_H
 #define KESTREL_ENGINES_MT19937_MT19937_H
 
+#include "engines/mt19937/parameters.h"
 #include "frame/methods.h"
 
 namespace kestrel {
 namespace KESTREL_VARIANT {
 
-constexpr int kMtWords = 624;
+constexpr int kMtWords = mt19937::kWords;
 // 32-bit words per vector register.
 constexpr int kWordLanes = kVectorBytes / 4;
 
