@@ -107,6 +107,13 @@ kestrel_engine leapfrog_engine(kestrel_engine engine, int32_t offset, int32_t st
   return KESTREL_EXPORT(leapfrog_engine)(engine, offset, stride);
 }
 
+int32_t read_state(kestrel_engine engine, EngineState *state) {
+  return read_engine_state(engine, state);
+}
+int32_t write_state(kestrel_engine engine, const EngineState &state) {
+  return write_engine_state(engine, state);
+}
+
 kestrel_distribution new_distribution(Shape shape, double first, double second) {
   switch (shape) {
     case Shape::uniform_int:
@@ -159,6 +166,8 @@ extern const stream::VariantOps stream_ops = {
     .delete_engine = delete_engine,
     .skipahead_engine = skipahead_engine,
     .leapfrog_engine = leapfrog_engine,
+    .read_state = read_state,
+    .write_state = write_state,
     .new_distribution = new_distribution,
     .update_distribution = update_distribution,
     .delete_distribution = delete_distribution,
