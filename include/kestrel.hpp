@@ -26,9 +26,11 @@
 #include <algorithm>
 #include <atomic>
 #include <initializer_list>
+#include <istream>
 #include <limits>
 #include <memory>
 #include <new>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -183,9 +185,82 @@ class engine {
   // value.  Only before operator() has read ahead (and only for the
   // congruential kinds built from one seed).
   void leapfrog(std::int32_t offset, std::int32_t stride) {
-    if (next_ != end_)
-      throw std::logic_error("kestrel::engine::leapfrog: operator() holds values read ahead");
+    no_read_ahead("kestrel::engine::leapfrog");
     detail::check(kestrel_stream_leapfrog(stream_, offset, stride), "kestrel::engine::leapfrog");
+  }
+
+  // mt19937: moves on by count x 2^128 values.  Only before operator() has
+  // read ahead.
+  void jump(std::uint64_t count = 1) {
+    no_read_ahead("kestrel::engine::jump");
+    detail::check(kestrel_stream_jump(stream_, count), "kestrel::engine::jump");
+  }
+
+  // count engines that never overlap this one or each other for `length`
+  // values each (kestrel_stream_spawn; 0: the longest equal parts).  They
+  // start after the values operator() holds read ahead, which stay this
+  // engine's.
+  std::vector<engine> spawn(std::size_t count, std::uint64_t length = 0) const {
+    std::vector<kestrel_stream> streams(count);
+    detail::check(kestrel_stream_spawn(stream_, count, length, streams.data()),
+                  "kestrel::engine::spawn");
+    std::vector<engine> children;
+    children.reserve(count);
+    for (kestrel_stream s : streams) children.push_back(engine(s));
+    return children;
+  }
+
+  // The engine's state as text: the saved stream (kestrel_stream_save, in
+  // hexadecimal) and the values operator() holds read ahead.  >> puts it
+  // into an engine of the same kind, of any variant, which then continues
+  // exactly; a damaged text sets failbit and leaves the engine as it was.
+  friend std::ostream &operator<<(std::ostream &out, const engine &eng) {
+    unsigned char bytes[KESTREL_STREAM_STATE_BYTES];
+    std::size_t size = 0;
+    detail::check(kestrel_stream_save(eng.stream_, bytes, sizeof bytes, &size),
+                  "kestrel::engine <<");
+    static const char digits[] = "0123456789abcdef";
+    std::string text = "kestrel-engine ";
+    for (std::size_t i = 0; i < size; ++i) {
+      text += digits[bytes[i] >> 4];
+      text += digits[bytes[i] & 15];
+    }
+    out << text << ' ' << (eng.end_ - eng.next_);
+    for (std::size_t i = eng.next_; i < eng.end_; ++i) out << ' ' << eng.buffer_[i];
+    return out;
+  }
+  friend std::istream &operator>>(std::istream &in, engine &eng) {
+    std::string tag, hex;
+    std::size_t held = 0;
+    if (!(in >> tag >> hex >> held) || tag != "kestrel-engine" || hex.size() % 2 != 0 ||
+        hex.size() > 2 * KESTREL_STREAM_STATE_BYTES || held > buffer_size) {
+      in.setstate(std::ios::failbit);
+      return in;
+    }
+    unsigned char bytes[KESTREL_STREAM_STATE_BYTES];
+    for (std::size_t i = 0; i < hex.size() / 2; ++i) {
+      const int high = hex_digit(hex[2 * i]), low = hex_digit(hex[2 * i + 1]);
+      if (high < 0 || low < 0) {
+        in.setstate(std::ios::failbit);
+        return in;
+      }
+      bytes[i] = static_cast<unsigned char>(high * 16 + low);
+    }
+    std::unique_ptr<result_type[]> values(new result_type[buffer_size]);
+    for (std::size_t i = 0; i < held; ++i) {
+      if (!(in >> values[i]) || values[i] < min() || values[i] > max()) {
+        in.setstate(std::ios::failbit);
+        return in;
+      }
+    }
+    if (kestrel_stream_load(eng.stream_, bytes, hex.size() / 2) != STATUS_OK) {
+      in.setstate(std::ios::failbit);
+      return in;
+    }
+    eng.buffer_ = std::move(values);
+    eng.next_ = 0;
+    eng.end_ = held;
+    return in;
   }
 
   kestrel::variant variant() const { return kestrel::variant(kestrel_stream_variant(stream_)); }
@@ -196,6 +271,13 @@ class engine {
   std::uint64_t id() const { return id_; }
 
  private:
+  explicit engine(kestrel_stream adopted) : stream_(adopted) {}
+  void no_read_ahead(const char *what) const {
+    if (next_ != end_) throw std::logic_error(std::string(what) + ": operator() holds values read ahead");
+  }
+  static int hex_digit(char c) {
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+  }
   void refill() {
     if (!buffer_) buffer_.reset(new result_type[buffer_size]);
     detail::check(detail::fill_raw(stream_, buffer_size, buffer_.get()), "kestrel::engine");

@@ -177,3 +177,43 @@ TEST(Wrapper, ParallelFillsEqualTheSerialFill) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Wrapper, StatesWrittenAndReadContinueExactlyInAnyVariant) {
+  kestrel::engine source(kestrel::mt19937, 42);
+  for (int i = 0; i < 1000; ++i) source();  // part of a buffer read ahead
+  std::stringstream text;
+  text << source;
+  kestrel::engine target(kestrel::mt19937, 1, kestrel::variant::sse2);
+  ASSERT_TRUE(text >> target);
+  for (int i = 0; i < 3000; ++i) ASSERT_EQ(target(), source());
+
+  kestrel::engine before(kestrel::rand, 5), after(kestrel::rand, 5);
+  std::stringstream damaged("kestrel-engine 00zz 0");
+  EXPECT_FALSE(damaged >> after);
+  EXPECT_EQ(after(), before());
+  std::stringstream other_kind;
+  other_kind << kestrel::engine(kestrel::rand0, 5);
+  EXPECT_FALSE(other_kind >> after);
+  EXPECT_EQ(after(), before());
+}
+
+TEST(Wrapper, SpawnedEnginesAndJumps) {
+  kestrel::engine parent(kestrel::mcg59, 77);
+  std::vector<kestrel::engine<kestrel::mcg59_kind>> children = parent.spawn(3, 1000);
+  kestrel::engine reference(kestrel::mcg59, 77);
+  std::vector<uint64_t> all(4000);
+  reference.fill(all.data(), all.size());
+  for (size_t i = 0; i < children.size(); ++i) EXPECT_EQ(children[i](), all[(i + 1) * 1000]);
+  EXPECT_THROW(parent.spawn(1, uint64_t(1) << 58), std::invalid_argument);
+
+  kestrel::engine twister(kestrel::mt19937, 1), jumped(kestrel::mt19937, 1);
+  jumped.jump(2);
+  auto spawned = twister.spawn(2);
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(spawned[1](), jumped());
+  twister();
+  EXPECT_THROW(twister.jump(), std::logic_error);
+}
+
+}  // namespace
