@@ -337,17 +337,15 @@ class batched_distribution {
   // The values of fill(eng, out, n), made by `threads` threads at once (0:
   // as many as the hardware runs), and eng left where fill leaves it.  The
   // rest of the batch comes first; the other values are cut into one part
-  // per thread, each drawn from a copy of the stream skipped ahead to its
-  // part.  Streams whose skip-ahead draws and discards (mt19937, leapfrogged
-  // or multi-seed ones) gain nothing from it and are filled by this thread.
+  // per thread, each drawn from a copy of the stream that its thread skips
+  // ahead to the part (kestrel_stream_skip_ahead says what that costs).
   template <class Kind>
   void parallel_fill(engine<Kind> &eng, result_type *out, std::size_t n, unsigned threads = 0) {
     const std::size_t held = take_batch(eng, out, n);
     out += held;
     n -= held;
     if (threads == 0) threads = std::thread::hardware_concurrency();
-    if (threads <= 1 || n < 2 * std::size_t(threads) ||
-        kestrel_stream_skips_fast(eng.stream()) != 1) {
+    if (threads <= 1 || n < 2 * std::size_t(threads)) {
       draw(eng.stream(), n, out);
       return;
     }
@@ -363,7 +361,6 @@ class batched_distribution {
       kestrel_stream copy = kestrel_stream_copy(eng.stream());
       if (copy == nullptr) throw_status(kestrel_stream_get_status(), "kestrel parallel_fill");
       copies.push_back(copy);
-      check(kestrel_stream_skip_ahead(copy, first), "kestrel parallel_fill");
     }
     std::vector<std::thread> workers;
     std::vector<int> failures(copies.size(), STATUS_OK);
@@ -371,7 +368,9 @@ class batched_distribution {
       const std::size_t first = (t + 1) * part;
       const std::size_t count = n - first < part ? n - first : part;
       workers.emplace_back([this, &copies, &failures, t, first, count, out] {
-        failures[t] = static_cast<const Derived &>(*this).try_draw(copies[t], count, out + first);
+        failures[t] = kestrel_stream_skip_ahead(copies[t], first);
+        if (failures[t] == STATUS_OK)
+          failures[t] = static_cast<const Derived &>(*this).try_draw(copies[t], count, out + first);
       });
     }
     const int mine = static_cast<const Derived &>(*this).try_draw(eng.stream(), part, out);

@@ -248,7 +248,7 @@ class Generator {
 
   void skip_ahead(py::handle count) {
     uint64_t n = as_uint64(count, "count");
-    // mt19937 draws the values it skips: as long as a fill of that many.
+    // Some skips draw the values they skip (kestrel_stream_skip_ahead).
     run(kReleaseGilFrom, [=](kestrel_stream s) { return kestrel_stream_skip_ahead(s, n); });
   }
 
