@@ -418,87 +418,74 @@ void check_parameters(Fill fill, P first, P second, const char *what) {
 
 }  // namespace detail
 
+namespace detail {
+
+// A distribution of two parameters whose values the stream function Fill
+// makes; the parameters are checked at construction as Fill checks them.
+template <class Derived, class T, int (*Fill)(kestrel_stream, T, T, std::size_t, T *)>
+class parameter_pair : public batched_distribution<Derived, T> {
+ public:
+  int try_draw(kestrel_stream stream, std::size_t n, T *out) const {
+    return Fill(stream, first_, second_, n, out);
+  }
+
+ protected:
+  parameter_pair(T first, T second, const char *what) : first_(first), second_(second) {
+    check_parameters(Fill, first, second, what);
+  }
+  T first_, second_;
+};
+
+template <class Real>
+struct real_fills;
+template <>
+struct real_fills<float> {
+  static constexpr auto uniform = &kestrel_stream_fill_uniform_float;
+  static constexpr auto normal = &kestrel_stream_fill_normal_float;
+};
+template <>
+struct real_fills<double> {
+  static constexpr auto uniform = &kestrel_stream_fill_uniform_double;
+  static constexpr auto normal = &kestrel_stream_fill_normal_double;
+};
+
+}  // namespace detail
+
 // floor(a + (b - a) u) for uniform u in [0, 1): values from a to b - 1, and
 // b itself only where a + (b - a) u is exactly b.  Needs a < b.
 class uniform_int_distribution
-    : public detail::batched_distribution<uniform_int_distribution, std::int32_t> {
+    : public detail::parameter_pair<uniform_int_distribution, std::int32_t,
+                                    &kestrel_stream_fill_uniform_int> {
  public:
-  uniform_int_distribution(std::int32_t a, std::int32_t b) : a_(a), b_(b) {
-    detail::check_parameters(kestrel_stream_fill_uniform_int, a, b,
-                             "kestrel::uniform_int_distribution");
-  }
-  std::int32_t a() const { return a_; }
-  std::int32_t b() const { return b_; }
-  int try_draw(kestrel_stream stream, std::size_t n, std::int32_t *out) const {
-    return kestrel_stream_fill_uniform_int(stream, a_, b_, n, out);
-  }
-
- private:
-  std::int32_t a_, b_;
+  uniform_int_distribution(std::int32_t a, std::int32_t b)
+      : parameter_pair(a, b, "kestrel::uniform_int_distribution") {}
+  std::int32_t a() const { return first_; }
+  std::int32_t b() const { return second_; }
 };
-
-namespace detail {
-inline int fill_uniform(kestrel_stream s, float a, float b, std::size_t n, float *out) {
-  return kestrel_stream_fill_uniform_float(s, a, b, n, out);
-}
-inline int fill_uniform(kestrel_stream s, double a, double b, std::size_t n, double *out) {
-  return kestrel_stream_fill_uniform_double(s, a, b, n, out);
-}
-inline int fill_normal(kestrel_stream s, float m, float sigma, std::size_t n, float *out) {
-  return kestrel_stream_fill_normal_float(s, m, sigma, n, out);
-}
-inline int fill_normal(kestrel_stream s, double m, double sigma, std::size_t n, double *out) {
-  return kestrel_stream_fill_normal_double(s, m, sigma, n, out);
-}
-}  // namespace detail
 
 // a + (b - a) u: values in [a, b].  Needs finite a < b with b - a finite.
 template <class Real = double>
 class uniform_real_distribution
-    : public detail::batched_distribution<uniform_real_distribution<Real>, Real> {
-  static_assert(std::is_same<Real, float>::value || std::is_same<Real, double>::value,
-                "float or double");
-
+    : public detail::parameter_pair<uniform_real_distribution<Real>, Real,
+                                    detail::real_fills<Real>::uniform> {
  public:
-  explicit uniform_real_distribution(Real a = 0, Real b = 1) : a_(a), b_(b) {
-    detail::check_parameters(fill_stream, a, b, "kestrel::uniform_real_distribution");
-  }
-  Real a() const { return a_; }
-  Real b() const { return b_; }
-  int try_draw(kestrel_stream stream, std::size_t n, Real *out) const {
-    return fill_stream(stream, a_, b_, n, out);
-  }
-
- private:
-  static int fill_stream(kestrel_stream stream, Real a, Real b, std::size_t n, Real *out) {
-    return detail::fill_uniform(stream, a, b, n, out);
-  }
-  Real a_, b_;
+  explicit uniform_real_distribution(Real a = 0, Real b = 1)
+      : uniform_real_distribution::parameter_pair(a, b, "kestrel::uniform_real_distribution") {}
+  Real a() const { return this->first_; }
+  Real b() const { return this->second_; }
 };
 
 // mean + sigma sqrt(2) erfinv(2u - 1).  Needs a finite mean and a finite
 // sigma > 0.
 template <class Real = double>
 class normal_distribution
-    : public detail::batched_distribution<normal_distribution<Real>, Real> {
-  static_assert(std::is_same<Real, float>::value || std::is_same<Real, double>::value,
-                "float or double");
-
+    : public detail::parameter_pair<normal_distribution<Real>, Real,
+                                    detail::real_fills<Real>::normal> {
  public:
-  explicit normal_distribution(Real mean = 0, Real sigma = 1) : mean_(mean), sigma_(sigma) {
-    detail::check_parameters(fill_stream, mean, sigma, "kestrel::normal_distribution");
-  }
-  Real mean() const { return mean_; }
-  Real stddev() const { return sigma_; }
-  int try_draw(kestrel_stream stream, std::size_t n, Real *out) const {
-    return fill_stream(stream, mean_, sigma_, n, out);
-  }
-
- private:
-  static int fill_stream(kestrel_stream stream, Real mean, Real sigma, std::size_t n, Real *out) {
-    return detail::fill_normal(stream, mean, sigma, n, out);
-  }
-  Real mean_, sigma_;
+  explicit normal_distribution(Real mean = 0, Real sigma = 1)
+      : normal_distribution::parameter_pair(mean, sigma, "kestrel::normal_distribution") {}
+  Real mean() const { return this->first_; }
+  Real stddev() const { return this->second_; }
 };
 
 }  // namespace kestrel
