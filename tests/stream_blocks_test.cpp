@@ -192,8 +192,9 @@ TEST_F(StreamBlocks, AllocationFailuresAreReportedAndLeaveEverythingAsItWas) {
   kestrel::testing::fail_next_allocations(1);
   EXPECT_EQ(kestrel_stream_copy(stream), nullptr);
   kestrel_stream children[2];
-  kestrel::testing::fail_next_allocations(2);  // the children's records
+  kestrel::testing::fail_next_allocations(1);  // the first child's record
   EXPECT_EQ(kestrel_stream_spawn(stream, 2, 1000, children), STATUS_NO_MEMORY);
+  kestrel::testing::fail_next_allocations(0);
   uint32_t a[5], b[5];
   ASSERT_EQ(kestrel_stream_fill_u32(stream, 5, a), STATUS_OK);
   ASSERT_EQ(kestrel_stream_fill_u32(twin, 5, b), STATUS_OK);
