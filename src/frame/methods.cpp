@@ -48,6 +48,7 @@ constexpr F64 kMt19937DoubleScale = F64{} + 0x1p-32;
         &leapfrog<Mcg31Arithmetic, descriptor.multiplier>,                     \
         KESTREL_SIX(KESTREL_MCG31_FLOAT), KESTREL_SIX(KESTREL_MCG31_DOUBLE),   \
         KESTREL_SIX(KESTREL_MCG31_UINT), KESTREL_SIX(KESTREL_UNSUPPORTED_ULONG), \
+        KESTREL_SIX(KESTREL_MCG31_FLOAT), KESTREL_SIX(KESTREL_MCG31_DOUBLE),   \
         kMcg31FloatScale, kMcg31DoubleScale,                                   \
         &single_value<uint32_t, KESTREL_MCG31_UINT(1), kestrel_engine>,        \
         &single_value<uint64_t, KESTREL_UNSUPPORTED_ULONG(1), kestrel_engine>  \
@@ -77,6 +78,7 @@ static KESTREL_REGCALL kestrel_engine new_mcg59_from_32bit_seed(uint32_t seed) {
         &leapfrog<Mcg59Arithmetic, mcg59::kMcg59.multiplier>,                  \
         KESTREL_SIX(KESTREL_MCG59_FLOAT), KESTREL_SIX(KESTREL_MCG59_DOUBLE),   \
         KESTREL_SIX(KESTREL_UNSUPPORTED_UINT), KESTREL_SIX(KESTREL_MCG59_ULONG), \
+        KESTREL_SIX(KESTREL_MCG59_FLOAT), KESTREL_SIX(KESTREL_MCG59_DOUBLE),   \
         kMcg59FloatScale, kMcg59DoubleScale,                                   \
         &single_value<uint32_t, KESTREL_UNSUPPORTED_UINT(1), kestrel_engine>,  \
         &single_value<uint64_t, KESTREL_MCG59_ULONG(1), kestrel_engine>        \
@@ -84,6 +86,10 @@ static KESTREL_REGCALL kestrel_engine new_mcg59_from_32bit_seed(uint32_t seed) {
 
 #define KESTREL_MT19937_FLOAT(n) &mt19937_block<n, scaled_floats<n>, F32, F32>
 #define KESTREL_MT19937_DOUBLE(n) &mt19937_block<n, scaled_doubles<n>, F64, F64>
+#define KESTREL_MT19937_BOUNDED_FLOAT(n) \
+  &mt19937_block<n, scaled_floats<n, F32>, F32, F32, F32>
+#define KESTREL_MT19937_BOUNDED_DOUBLE(n) \
+  &mt19937_block<n, scaled_doubles<n, F64>, F64, F64, F64>
 #define KESTREL_MT19937_UINT(n) &mt19937_block<n, tempered<n>>
 #define KESTREL_MT19937_ROW(kind)                                              \
   {                                                                            \
@@ -91,7 +97,9 @@ static KESTREL_REGCALL kestrel_engine new_mcg59_from_32bit_seed(uint32_t seed) {
         &copy_mt19937, &delete_engine_record, unsupported_skipahead,           \
         unsupported_leapfrog, KESTREL_SIX(KESTREL_MT19937_FLOAT),              \
         KESTREL_SIX(KESTREL_MT19937_DOUBLE), KESTREL_SIX(KESTREL_MT19937_UINT), \
-        KESTREL_SIX(KESTREL_UNSUPPORTED_ULONG), kMt19937FloatScale,            \
+        KESTREL_SIX(KESTREL_UNSUPPORTED_ULONG),                                \
+        KESTREL_SIX(KESTREL_MT19937_BOUNDED_FLOAT),                            \
+        KESTREL_SIX(KESTREL_MT19937_BOUNDED_DOUBLE), kMt19937FloatScale,       \
         kMt19937DoubleScale,                                                   \
         &mt19937_block<1, tempered_value>,                                     \
         &single_value<uint64_t, KESTREL_UNSUPPORTED_ULONG(1), kestrel_engine>  \
@@ -109,8 +117,8 @@ const EngineMethods engine_methods[kEngineKinds] = {
 };
 
 #define KESTREL_UNIFORM_INT(n) &uniform_int_block<n>
-#define KESTREL_UNIFORM_FLOAT(n) &uniform_float_block<n>
-#define KESTREL_UNIFORM_DOUBLE(n) &uniform_double_block<n>
+#define KESTREL_UNIFORM_FLOAT(n) &uniform_real_block<Element::float_, n>
+#define KESTREL_UNIFORM_DOUBLE(n) &uniform_real_block<Element::double_, n>
 #define KESTREL_NORMAL_FLOAT(n) &normal_float_block<n>
 #define KESTREL_NORMAL_DOUBLE(n) &normal_double_block<n>
 
