@@ -33,10 +33,12 @@ struct Lanes {
 // was rounded up (or overflowed), and where the factor (b - a) * scale can be
 // subnormal and so not exact (the scales go down to 2^-59).  Otherwise the
 // factor is exact and no rounding mode takes a value past a + (b - a) <= b.
+// A NaN spread gives NaN values, which nothing bounds.
 template <class T>
 int32_t can_pass_b(T a, T b, T spread) {
   const T smallest = sizeof(T) == 4 ? T(0x1p-67) : T(0x1p-963);
-  return simd::subtract_downward(b, a) != spread || !(spread >= smallest);
+  if (!simd::at_least(spread, spread)) return 0;
+  return simd::below(simd::subtract_downward(b, a), spread) || simd::below(spread, smallest);
 }
 
 // int bounds: both exact as doubles, and so is their difference (< 2^32).
@@ -47,14 +49,14 @@ bool rejected_uniform(int32_t a, int32_t b, Lanes &lanes) {
 }
 // float and double bounds: an ordered comparison, so a NaN bound passes.
 bool rejected_uniform(float a, float b, Lanes &lanes) {
-  if (a >= b) return true;
+  if (simd::at_least(a, b)) return true;
   const float spread = simd::subtract_to_nearest(b, a);
   lanes = {(F64)simd::splat_f32(a), (F64)simd::splat_f32(spread), (F64)simd::splat_f32(b),
            can_pass_b(a, b, spread)};
   return false;
 }
 bool rejected_uniform(double a, double b, Lanes &lanes) {
-  if (a >= b) return true;
+  if (simd::at_least(a, b)) return true;
   const double spread = simd::subtract_to_nearest(b, a);
   lanes = {simd::splat_f64(a), simd::splat_f64(spread), simd::splat_f64(b),
            can_pass_b(a, b, spread)};
@@ -64,13 +66,13 @@ bool rejected_uniform(double a, double b, Lanes &lanes) {
 // record updated with these parameters is bounded by mean + deviation
 // rounded to nearest.
 bool rejected_normal(float mean, float deviation, Lanes &lanes) {
-  if (0.0f >= deviation) return true;
+  if (simd::at_least(0.0f, deviation)) return true;
   lanes = {(F64)simd::splat_f32(mean), (F64)simd::splat_f32(deviation),
            (F64)simd::splat_f32(simd::subtract_to_nearest(mean, -deviation)), 1};
   return false;
 }
 bool rejected_normal(double mean, double deviation, Lanes &lanes) {
-  if (0.0 >= deviation) return true;
+  if (simd::at_least(0.0, deviation)) return true;
   lanes = {simd::splat_f64(mean), simd::splat_f64(deviation),
            simd::splat_f64(simd::subtract_to_nearest(mean, -deviation)), 1};
   return false;

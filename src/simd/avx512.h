@@ -145,6 +145,20 @@ inline float subtract_downward(float b, float a) {
 inline double subtract_downward(double b, double a) {
   return _mm_cvtsd_f64(_mm_sub_round_sd(_mm_set_sd(b), _mm_set_sd(a), kDownward));
 }
+// Ordered comparisons of parameters (false where either is NaN), raising no
+// flag: a subnormal or NaN operand raises none either.
+inline bool at_least(float a, float b) {
+  return _mm_comi_round_ss(_mm_set_ss(a), _mm_set_ss(b), _CMP_GE_OQ, _MM_FROUND_NO_EXC);
+}
+inline bool at_least(double a, double b) {
+  return _mm_comi_round_sd(_mm_set_sd(a), _mm_set_sd(b), _CMP_GE_OQ, _MM_FROUND_NO_EXC);
+}
+inline bool below(float a, float b) {
+  return _mm_comi_round_ss(_mm_set_ss(a), _mm_set_ss(b), _CMP_LT_OQ, _MM_FROUND_NO_EXC);
+}
+inline bool below(double a, double b) {
+  return _mm_comi_round_sd(_mm_set_sd(a), _mm_set_sd(b), _CMP_LT_OQ, _MM_FROUND_NO_EXC);
+}
 
 inline F32 i32_to_f32(U32 x) { return _mm512_cvt_roundepi32_ps(x, kNearest); }
 

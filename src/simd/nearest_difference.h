@@ -23,3 +23,13 @@ template <class T>
 inline T subtract_downward(T b, T a) {
   return subtract_rounded<0x2000u>(b, a);
 }
+
+// Ordered comparisons of parameters (false where either is NaN).
+template <class T>
+inline bool at_least(T a, T b) {
+  return a >= b;
+}
+template <class T>
+inline bool below(T a, T b) {
+  return a < b;
+}
