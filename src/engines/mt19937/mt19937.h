@@ -154,7 +154,7 @@ KESTREL_REGCALL auto mt19937_block(kestrel_engine handle, Parameters... paramete
   Mt19937Engine *engine = as_record<Mt19937Engine>(handle);
   const int p = engine->position;
   if (__builtin_expect(p > kMtWords - N, 0)) {
-    [[clang::musttail]] return regenerating_block<N, make>(handle, parameters...);
+    KESTREL_MUSTTAIL return regenerating_block<N, make>(handle, parameters...);
   }
   engine->position = p + N;
   return make(engine->state + p, parameters...);
