@@ -511,9 +511,34 @@ const StreamSource kStreamSources[] = {
     {kEngines[0], [] { return V(new_rand0_engine)(12345u); }},
 };
 
+// min(b, a + (b - a) * scale * C(raw)) with b - a rounded to nearest, as the
+// record keeps it, and the rest in `mode`: set here, around operations on
+// values the compiler cannot see through, so that none moves out of it.
+template <class T>
+__attribute__((noinline)) T uniform_model(const EngineKind &kind, uint64_t raw, T a, T b,
+                                          int mode) {
+  const T spread = hidden(hidden(b) - hidden(a));
+  std::fesetround(mode);
+  raw = hidden(raw);
+  T value;
+  if constexpr (sizeof(T) == 4) {
+    value = expected_scale_add(hidden(kind.to_float(raw)), hidden(spread * kind.float_scale), a);
+  } else {
+    value = expected_scale_add(hidden(kind.to_double(raw)), hidden(spread * kind.double_scale), a);
+  }
+  value = hidden(value);
+  std::fesetround(FE_TONEAREST);
+  return value > b ? b : value;
+}
+
 template <class T>
 void expect_uniform_at_most_b(kestrel_distribution d, T a, T b, int mode, const char *what) {
   std::mt19937 sizes(mode);
+#if defined(KESTREL_VARIANT_archavx512)
+  const int model_mode = FE_TONEAREST;  // this variant rounds to nearest whatever the mode
+#else
+  const int model_mode = mode;
+#endif
   for (const StreamSource &source : kStreamSources) {
     kestrel_engine engine = source.make();
     if (engine == nullptr) continue;  // mcg59 where the variant lacks it
@@ -522,24 +547,13 @@ void expect_uniform_at_most_b(kestrel_distribution d, T a, T b, int mode, const 
     engine = source.make();
     std::fesetround(mode);
     const std::vector<T> values = draw<T>(engine, d, raw.size(), sizes);
-#if defined(KESTREL_VARIANT_archavx512)
-    std::fesetround(FE_TONEAREST);  // this variant rounds to nearest whatever the mode
-#endif
+    std::fesetround(FE_TONEAREST);
     for (size_t i = 0; i < raw.size(); ++i) {
-      T model;
-      if constexpr (sizeof(T) == 4) {
-        model = expected_scale_add(source.kind.to_float(raw[i]),
-                                   hidden(hidden(b - a) * source.kind.float_scale), a);
-      } else {
-        model = expected_scale_add(source.kind.to_double(raw[i]),
-                                   hidden(hidden(b - a) * source.kind.double_scale), a);
-      }
-      const T expected = model > b ? b : model;
-      ASSERT_EQ(values[i], expected) << what << " " << a << " " << b << " mode " << mode << " "
-                                     << source.kind.name << " " << i;
+      ASSERT_EQ(values[i], uniform_model(source.kind, raw[i], a, b, model_mode))
+          << what << " " << a << " " << b << " mode " << mode << " " << source.kind.name << " "
+          << i;
       ASSERT_TRUE(values[i] >= a && values[i] <= b);
     }
-    std::fesetround(FE_TONEAREST);
     V(delete_engine)(engine);
   }
 }
