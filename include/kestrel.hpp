@@ -131,20 +131,13 @@ class engine {
 
   engine(const engine &other) : stream_(kestrel_stream_copy(other.stream_)) {
     if (stream_ == nullptr) detail::throw_status(kestrel_stream_get_status(), "kestrel::engine");
-    if (other.buffer_) {
-      buffer_.reset(new result_type[buffer_size]);
-      std::copy(other.buffer_.get() + other.next_, other.buffer_.get() + other.end_,
-                buffer_.get() + other.next_);
-      next_ = other.next_;
-      end_ = other.end_;
-    }
+    take_buffer_of(other);
   }
   engine(engine &&other) noexcept
-      : stream_(std::exchange(other.stream_, nullptr)),
-        id_(other.id_),
-        buffer_(std::move(other.buffer_)),
-        next_(std::exchange(other.next_, 0)),
-        end_(std::exchange(other.end_, 0)) {}
+      : stream_(std::exchange(other.stream_, nullptr)), id_(other.id_) {
+    take_buffer_of(other);
+    other.next_ = buffer_size;
+  }
   engine &operator=(engine other) noexcept {
     swap(other);
     return *this;
@@ -156,14 +149,13 @@ class engine {
     std::swap(id_, other.id_);
     std::swap(buffer_, other.buffer_);
     std::swap(next_, other.next_);
-    std::swap(end_, other.end_);
   }
 
   static constexpr result_type min() { return Kind::min; }
   static constexpr result_type max() { return Kind::max; }
 
   result_type operator()() {
-    if (next_ == end_) refill();
+    if (next_ == buffer_size) refill();
     return buffer_[next_++];
   }
 
@@ -176,7 +168,7 @@ class engine {
 
   // As n calls of operator().
   void discard(unsigned long long n) {
-    const std::size_t held = std::size_t(end_ - next_) < n ? end_ - next_ : std::size_t(n);
+    const std::size_t held = buffer_size - next_ < n ? buffer_size - next_ : std::size_t(n);
     next_ += held;
     detail::check(kestrel_stream_skip_ahead(stream_, n - held), "kestrel::engine::discard");
   }
@@ -225,8 +217,8 @@ class engine {
       text += digits[bytes[i] >> 4];
       text += digits[bytes[i] & 15];
     }
-    out << text << ' ' << (eng.end_ - eng.next_);
-    for (std::size_t i = eng.next_; i < eng.end_; ++i) out << ' ' << eng.buffer_[i];
+    out << text << ' ' << (buffer_size - eng.next_);
+    for (std::size_t i = eng.next_; i < buffer_size; ++i) out << ' ' << eng.buffer_[i];
     return out;
   }
   friend std::istream &operator>>(std::istream &in, engine &eng) {
@@ -246,7 +238,7 @@ class engine {
       }
       bytes[i] = static_cast<unsigned char>(high * 16 + low);
     }
-    std::unique_ptr<result_type[]> values(new result_type[buffer_size]);
+    result_type values[buffer_size];
     for (std::size_t i = 0; i < held; ++i) {
       if (!(in >> values[i]) || values[i] < min() || values[i] > max()) {
         in.setstate(std::ios::failbit);
@@ -257,9 +249,9 @@ class engine {
       in.setstate(std::ios::failbit);
       return in;
     }
-    eng.buffer_ = std::move(values);
-    eng.next_ = 0;
-    eng.end_ = held;
+    // The buffer's last `held` values are the ones to hand out.
+    eng.next_ = buffer_size - held;
+    std::copy(values, values + held, eng.buffer_ + eng.next_);
     return in;
   }
 
@@ -273,29 +265,33 @@ class engine {
  private:
   explicit engine(kestrel_stream adopted) : stream_(adopted) {}
   void no_read_ahead(const char *what) const {
-    if (next_ != end_) throw std::logic_error(std::string(what) + ": operator() holds values read ahead");
+    if (next_ != buffer_size) throw std::logic_error(std::string(what) + ": operator() holds values read ahead");
   }
   static int hex_digit(char c) {
     return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
   }
   void refill() {
-    if (!buffer_) buffer_.reset(new result_type[buffer_size]);
-    detail::check(detail::fill_raw(stream_, buffer_size, buffer_.get()), "kestrel::engine");
+    detail::check(detail::fill_raw(stream_, buffer_size, buffer_), "kestrel::engine");
     next_ = 0;
-    end_ = buffer_size;
   }
   std::size_t take_buffered(result_type *out, std::size_t n) {
-    const std::size_t held = end_ - next_ < n ? end_ - next_ : n;
-    if (held != 0) std::copy(buffer_.get() + next_, buffer_.get() + next_ + held, out);
+    const std::size_t held = buffer_size - next_ < n ? buffer_size - next_ : n;
+    std::copy(buffer_ + next_, buffer_ + next_ + held, out);
     next_ += held;
     return held;
+  }
+  void take_buffer_of(const engine &other) {
+    next_ = other.next_;
+    std::copy(other.buffer_ + next_, other.buffer_ + buffer_size, buffer_ + next_);
   }
 
   kestrel_stream stream_;
   std::uint64_t id_ = detail::next_engine_id++;
-  std::unique_ptr<result_type[]> buffer_;
-  std::size_t next_ = 0;
-  std::size_t end_ = 0;
+  // Values read ahead for operator(): buffer_[next_ .. buffer_size - 1]
+  // (none when next_ is buffer_size, so the test against the end is one
+  // against a constant).
+  std::size_t next_ = buffer_size;
+  result_type buffer_[buffer_size];
 };
 
 namespace detail {
