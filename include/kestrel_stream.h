@@ -94,8 +94,10 @@ KESTREL_STREAM_API int kestrel_stream_leapfrog(kestrel_stream stream, int32_t of
  * u64 for mcg59 (STATUS_UNSUPPORTED otherwise).  Uniform values: a < b, both
  * finite, b - a finite (STATUS_BAD_PARAMETERS otherwise); int values
  * floor(a + (b - a) u).  Normal values: mean finite, sigma finite and > 0
- * (STATUS_BAD_ARGUMENT otherwise).  Null stream: STATUS_NULL_ENGINE; null
- * out with n > 0: STATUS_BAD_ARGUMENT. */
+ * (STATUS_BAD_ARGUMENT otherwise).  Then a null stream: STATUS_NULL_ENGINE;
+ * null out with n > 0: STATUS_BAD_ARGUMENT.  (A distribution fill checks
+ * its parameters first, so one with a null stream and n = 0 tells whether
+ * they pass.) */
 KESTREL_STREAM_API int kestrel_stream_fill_u32(kestrel_stream stream, size_t n, uint32_t *out);
 KESTREL_STREAM_API int kestrel_stream_fill_u64(kestrel_stream stream, size_t n, uint64_t *out);
 KESTREL_STREAM_API int kestrel_stream_fill_uniform_int(kestrel_stream stream, int32_t a,

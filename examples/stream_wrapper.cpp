@@ -1,0 +1,34 @@
+// kestrel from C++17 with any compiler: an engine for the standard library's
+// algorithms, and bulk distributions.  From the repository's root:
+//   g++ -std=c++17 examples/stream_wrapper.cpp -Iinclude -Lbuild -lkestrel -Wl,-rpath,$PWD/build
+#include <kestrel.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <numeric>
+#include <random>
+#include <vector>
+
+int main() {
+  kestrel::engine eng(kestrel::mt19937, 5489);  // a UniformRandomBitGenerator
+
+  std::vector<int> cards(52);
+  std::iota(cards.begin(), cards.end(), 1);
+  std::shuffle(cards.begin(), cards.end(), eng);
+  std::printf("first cards: %d %d %d\n", cards[0], cards[1], cards[2]);
+
+  std::vector<double> z(1 << 20);
+  kestrel::normal_distribution<double>(0.0, 1.0).fill(eng, z.data(), z.size());
+  const double mean = std::accumulate(z.begin(), z.end(), 0.0) / z.size();
+  std::printf("mean of %zu normal values: %.5f\n", z.size(), mean);
+
+  std::uniform_int_distribution<int> die(1, 6);  // the standard ones work too
+  std::printf("a die: %d\n", die(eng));
+
+  try {
+    kestrel::normal_distribution<double> bad(0.0, -1.0);
+  } catch (const std::invalid_argument &e) {
+    std::printf("refused: %s\n", e.what());
+  }
+  return mean > -0.01 && mean < 0.01 ? 0 : 1;
+}

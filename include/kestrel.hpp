@@ -1,0 +1,368 @@
+// kestrel.hpp: C++17 classes over the stream interface (kestrel_stream.h).
+// Header-only; any C++17 compiler (g++, clang++).  Failures of the library
+// become exceptions here: std::invalid_argument for bad parameters,
+// std::bad_alloc for memory, std::runtime_error otherwise (a variant this
+// processor cannot run, an operation the engine kind lacks).
+//
+//   kestrel::engine eng(kestrel::mt19937, 5489);   // engine<mt19937_kind>
+//   std::shuffle(v.begin(), v.end(), eng);          // a UniformRandomBitGenerator
+//   kestrel::normal_distribution<double>(0.0, 1.0).fill(eng, z.data(), z.size());
+//
+// Order of values.  An engine hands out its raw values through operator()
+// from a buffer that it refills in bulk, and through fill() and discard(),
+// which take what the buffer holds first: together they are one sequence,
+// in order, nothing dropped or repeated.  A distribution draws its values
+// from the engine's stream, after whatever raw values the engine holds
+// buffered (those stay for the engine's operator()); its operator() also
+// draws a batch at a time and hands it out one by one, and its fill() takes
+// that batch first.  reset() drops a distribution's batch.  So every value
+// of the stream is used once, and the values of the engine alone, or of a
+// distribution alone, keep the stream's order.
+#ifndef KESTREL_HPP
+#define KESTREL_HPP
+
+#include <cstddef>
+#include <cstdint>
+#include <algorithm>
+#include <atomic>
+#include <initializer_list>
+#include <limits>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "kestrel_stream.h"
+
+namespace kestrel {
+
+enum class variant : int {
+  automatic = KESTREL_VARIANT_AUTO,
+  sse2 = KESTREL_VARIANT_SSE2,
+  archavx2 = KESTREL_VARIANT_ARCHAVX2,
+  archavx512 = KESTREL_VARIANT_ARCHAVX512
+};
+
+namespace detail {
+
+[[noreturn]] inline void throw_status(int status, const char *what) {
+  const std::string message = std::string(what) + ": " + kestrel_status_message(status);
+  switch (status) {
+    case STATUS_NO_MEMORY:
+      throw std::bad_alloc();
+    case STATUS_BAD_COUNT:
+    case STATUS_BAD_ARGUMENT:
+    case STATUS_BAD_STRIDE:
+    case STATUS_BAD_PARAMETERS:
+      throw std::invalid_argument(message);
+    default:
+      throw std::runtime_error(message);
+  }
+}
+
+inline void check(int status, const char *what) {
+  if (status != STATUS_OK) throw_status(status, what);
+}
+
+// The raw values of each kind, for fill_raw.
+inline int fill_raw(kestrel_stream stream, std::size_t n, std::uint32_t *out) {
+  return kestrel_stream_fill_u32(stream, n, out);
+}
+inline int fill_raw(kestrel_stream stream, std::size_t n, std::uint64_t *out) {
+  return kestrel_stream_fill_u64(stream, n, out);
+}
+
+// Tells engines apart for the distributions' batches (an address can be
+// reused by a later engine).
+inline std::atomic<std::uint64_t> next_engine_id{1};
+
+template <int Kind, class Result, Result Min, Result Max>
+struct kind {
+  static constexpr int id = Kind;
+  using result_type = Result;
+  static constexpr Result min = Min;
+  static constexpr Result max = Max;
+};
+
+}  // namespace detail
+
+// Engine kinds: the tag picks the engine's type, and with it the range of
+// its raw values.
+struct rand0_kind : detail::kind<KESTREL_ENGINE_RAND0, std::uint32_t, 1, 2147483646u> {};
+struct rand_kind : detail::kind<KESTREL_ENGINE_RAND, std::uint32_t, 1, 2147483646u> {};
+struct mcg31m1_kind : detail::kind<KESTREL_ENGINE_MCG31M1, std::uint32_t, 1, 2147483646u> {};
+struct mcg59_kind
+    : detail::kind<KESTREL_ENGINE_MCG59, std::uint64_t, 1, (std::uint64_t(1) << 59) - 1> {};
+struct mt19937_kind : detail::kind<KESTREL_ENGINE_MT19937, std::uint32_t, 0, 0xFFFFFFFFu> {};
+inline constexpr rand0_kind rand0{};
+inline constexpr rand_kind rand{};
+inline constexpr mcg31m1_kind mcg31m1{};
+inline constexpr mcg59_kind mcg59{};
+inline constexpr mt19937_kind mt19937{};
+
+// One stream of one kind: a UniformRandomBitGenerator (and min(), max() are
+// the kind's exact range).  Copies continue the same values independently.
+template <class Kind>
+class engine {
+ public:
+  using result_type = typename Kind::result_type;
+  static constexpr std::size_t buffer_size = 512;
+
+  explicit engine(Kind, std::uint64_t seed, variant v = variant::automatic)
+      : stream_(kestrel_stream_new(Kind::id, seed, int(v))) {
+    if (stream_ == nullptr) detail::throw_status(kestrel_stream_get_status(), "kestrel::engine");
+  }
+  // Several seeds: a key for mt19937, one seed per vector lane for the
+  // congruential kinds (kestrel_stream_new_ex).
+  engine(Kind, const std::uint64_t *seeds, std::size_t count, variant v = variant::automatic)
+      : stream_(kestrel_stream_new_ex(Kind::id, count, seeds, int(v))) {
+    if (stream_ == nullptr) detail::throw_status(kestrel_stream_get_status(), "kestrel::engine");
+  }
+  engine(Kind k, std::initializer_list<std::uint64_t> seeds, variant v = variant::automatic)
+      : engine(k, seeds.begin(), seeds.size(), v) {}
+  engine(Kind k, const std::vector<std::uint64_t> &seeds, variant v = variant::automatic)
+      : engine(k, seeds.data(), seeds.size(), v) {}
+
+  engine(const engine &other) : stream_(kestrel_stream_copy(other.stream_)) {
+    if (stream_ == nullptr) detail::throw_status(kestrel_stream_get_status(), "kestrel::engine");
+    if (other.buffer_) {
+      buffer_.reset(new result_type[buffer_size]);
+      std::copy(other.buffer_.get() + other.next_, other.buffer_.get() + other.end_,
+                buffer_.get() + other.next_);
+      next_ = other.next_;
+      end_ = other.end_;
+    }
+  }
+  engine(engine &&other) noexcept
+      : stream_(std::exchange(other.stream_, nullptr)),
+        id_(other.id_),
+        buffer_(std::move(other.buffer_)),
+        next_(std::exchange(other.next_, 0)),
+        end_(std::exchange(other.end_, 0)) {}
+  engine &operator=(engine other) noexcept {
+    swap(other);
+    return *this;
+  }
+  ~engine() { kestrel_stream_delete(stream_); }
+
+  void swap(engine &other) noexcept {
+    std::swap(stream_, other.stream_);
+    std::swap(id_, other.id_);
+    std::swap(buffer_, other.buffer_);
+    std::swap(next_, other.next_);
+    std::swap(end_, other.end_);
+  }
+
+  static constexpr result_type min() { return Kind::min; }
+  static constexpr result_type max() { return Kind::max; }
+
+  result_type operator()() {
+    if (next_ == end_) refill();
+    return buffer_[next_++];
+  }
+
+  // n raw values into out: the buffered ones first, then straight from the
+  // stream.
+  void fill(result_type *out, std::size_t n) {
+    const std::size_t held = take_buffered(out, n);
+    detail::check(detail::fill_raw(stream_, n - held, out + held), "kestrel::engine::fill");
+  }
+
+  // As n calls of operator().
+  void discard(unsigned long long n) {
+    const std::size_t held = std::size_t(end_ - next_) < n ? end_ - next_ : std::size_t(n);
+    next_ += held;
+    detail::check(kestrel_stream_skip_ahead(stream_, n - held), "kestrel::engine::discard");
+  }
+
+  // Substream offset of stride interleaved ones, counted from the next
+  // value.  Only before operator() has read ahead (and only for the
+  // congruential kinds built from one seed).
+  void leapfrog(std::int32_t offset, std::int32_t stride) {
+    if (next_ != end_)
+      throw std::logic_error("kestrel::engine::leapfrog: operator() holds values read ahead");
+    detail::check(kestrel_stream_leapfrog(stream_, offset, stride), "kestrel::engine::leapfrog");
+  }
+
+  kestrel::variant variant() const { return kestrel::variant(kestrel_stream_variant(stream_)); }
+  // The stream behind the engine, for the C functions; it is ahead of the
+  // engine by the values operator() holds buffered.
+  kestrel_stream stream() const { return stream_; }
+  // Unique to this engine among those alive (a copy gets its own).
+  std::uint64_t id() const { return id_; }
+
+ private:
+  void refill() {
+    if (!buffer_) buffer_.reset(new result_type[buffer_size]);
+    detail::check(detail::fill_raw(stream_, buffer_size, buffer_.get()), "kestrel::engine");
+    next_ = 0;
+    end_ = buffer_size;
+  }
+  std::size_t take_buffered(result_type *out, std::size_t n) {
+    const std::size_t held = end_ - next_ < n ? end_ - next_ : n;
+    if (held != 0) std::copy(buffer_.get() + next_, buffer_.get() + next_ + held, out);
+    next_ += held;
+    return held;
+  }
+
+  kestrel_stream stream_;
+  std::uint64_t id_ = detail::next_engine_id++;
+  std::unique_ptr<result_type[]> buffer_;
+  std::size_t next_ = 0;
+  std::size_t end_ = 0;
+};
+
+namespace detail {
+
+// What the distributions share: parameter storage, the batch their
+// operator() hands out, and the fill that drains the batch first.
+template <class Derived, class Result>
+class batched_distribution {
+ public:
+  using result_type = Result;
+  static constexpr std::size_t batch_size = 256;
+
+  void reset() { next_ = end_ = 0; }
+
+  template <class Kind>
+  result_type operator()(engine<Kind> &eng) {
+    if (next_ == end_ || source_ != eng.id()) {
+      if (!batch_) batch_.reset(new result_type[batch_size]);
+      static_cast<const Derived &>(*this).draw(eng.stream(), batch_size, batch_.get());
+      source_ = eng.id();
+      next_ = 0;
+      end_ = batch_size;
+    }
+    return batch_[next_++];
+  }
+
+  template <class Kind>
+  void fill(engine<Kind> &eng, result_type *out, std::size_t n) {
+    std::size_t held = 0;
+    if (source_ == eng.id()) {
+      held = end_ - next_ < n ? end_ - next_ : n;
+      if (held != 0) std::copy(batch_.get() + next_, batch_.get() + next_ + held, out);
+      next_ += held;
+    }
+    static_cast<const Derived &>(*this).draw(eng.stream(), n - held, out + held);
+  }
+
+ protected:
+  batched_distribution() = default;
+  batched_distribution(const batched_distribution &) {}
+  batched_distribution &operator=(const batched_distribution &) {
+    reset();
+    return *this;
+  }
+
+ private:
+  std::unique_ptr<result_type[]> batch_;
+  std::uint64_t source_ = 0;  // the id of the engine the batch came from
+  std::size_t next_ = 0;
+  std::size_t end_ = 0;
+};
+
+inline void check_fill(int status) { check(status, "kestrel distribution"); }
+
+// Checks a distribution's parameters as its fills will: a fill checks them
+// before the stream, so one with no stream and no values says whether
+// they pass.  The thread's stream status word is left as it was.
+template <class Fill, class P>
+void check_parameters(Fill fill, P first, P second, const char *what) {
+  const int saved = kestrel_stream_get_status();
+  const int status = fill(nullptr, first, second, 0, nullptr);
+  kestrel_stream_set_status(saved);
+  if (status != STATUS_NULL_ENGINE) check(status, what);
+}
+
+}  // namespace detail
+
+// floor(a + (b - a) u) for uniform u in [0, 1): values from a to b - 1, and
+// b itself only where a + (b - a) u is exactly b.  Needs a < b.
+class uniform_int_distribution
+    : public detail::batched_distribution<uniform_int_distribution, std::int32_t> {
+ public:
+  uniform_int_distribution(std::int32_t a, std::int32_t b) : a_(a), b_(b) {
+    detail::check_parameters(kestrel_stream_fill_uniform_int, a, b,
+                             "kestrel::uniform_int_distribution");
+  }
+  std::int32_t a() const { return a_; }
+  std::int32_t b() const { return b_; }
+  void draw(kestrel_stream stream, std::size_t n, std::int32_t *out) const {
+    detail::check_fill(kestrel_stream_fill_uniform_int(stream, a_, b_, n, out));
+  }
+
+ private:
+  std::int32_t a_, b_;
+};
+
+namespace detail {
+inline int fill_uniform(kestrel_stream s, float a, float b, std::size_t n, float *out) {
+  return kestrel_stream_fill_uniform_float(s, a, b, n, out);
+}
+inline int fill_uniform(kestrel_stream s, double a, double b, std::size_t n, double *out) {
+  return kestrel_stream_fill_uniform_double(s, a, b, n, out);
+}
+inline int fill_normal(kestrel_stream s, float m, float sigma, std::size_t n, float *out) {
+  return kestrel_stream_fill_normal_float(s, m, sigma, n, out);
+}
+inline int fill_normal(kestrel_stream s, double m, double sigma, std::size_t n, double *out) {
+  return kestrel_stream_fill_normal_double(s, m, sigma, n, out);
+}
+}  // namespace detail
+
+// a + (b - a) u: values in [a, b].  Needs finite a < b with b - a finite.
+template <class Real = double>
+class uniform_real_distribution
+    : public detail::batched_distribution<uniform_real_distribution<Real>, Real> {
+  static_assert(std::is_same<Real, float>::value || std::is_same<Real, double>::value,
+                "float or double");
+
+ public:
+  explicit uniform_real_distribution(Real a = 0, Real b = 1) : a_(a), b_(b) {
+    detail::check_parameters(fill_stream, a, b, "kestrel::uniform_real_distribution");
+  }
+  Real a() const { return a_; }
+  Real b() const { return b_; }
+  void draw(kestrel_stream stream, std::size_t n, Real *out) const {
+    detail::check_fill(fill_stream(stream, a_, b_, n, out));
+  }
+
+ private:
+  static int fill_stream(kestrel_stream stream, Real a, Real b, std::size_t n, Real *out) {
+    return detail::fill_uniform(stream, a, b, n, out);
+  }
+  Real a_, b_;
+};
+
+// mean + sigma sqrt(2) erfinv(2u - 1).  Needs a finite mean and a finite
+// sigma > 0.
+template <class Real = double>
+class normal_distribution
+    : public detail::batched_distribution<normal_distribution<Real>, Real> {
+  static_assert(std::is_same<Real, float>::value || std::is_same<Real, double>::value,
+                "float or double");
+
+ public:
+  explicit normal_distribution(Real mean = 0, Real sigma = 1) : mean_(mean), sigma_(sigma) {
+    detail::check_parameters(fill_stream, mean, sigma, "kestrel::normal_distribution");
+  }
+  Real mean() const { return mean_; }
+  Real stddev() const { return sigma_; }
+  void draw(kestrel_stream stream, std::size_t n, Real *out) const {
+    detail::check_fill(fill_stream(stream, mean_, sigma_, n, out));
+  }
+
+ private:
+  static int fill_stream(kestrel_stream stream, Real mean, Real sigma, std::size_t n, Real *out) {
+    return detail::fill_normal(stream, mean, sigma, n, out);
+  }
+  Real mean_, sigma_;
+};
+
+}  // namespace kestrel
+
+#endif  // KESTREL_HPP

@@ -1,0 +1,67 @@
+#include "simd/processor.h"
+
+#include <cpuid.h>
+
+namespace kestrel {
+namespace platform {
+namespace {
+
+// XCR0 bits: 1 SSE, 2 AVX; 5 opmask, 6 upper halves of ZMM0-15, 7 ZMM16-31.
+constexpr uint64_t kXcr0Ymm = 0x6;
+constexpr uint64_t kXcr0Zmm = 0xE6;
+
+uint64_t read_xcr0() {
+  uint32_t low, high;
+  __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+  return (uint64_t(high) << 32) | low;
+}
+
+uint32_t register_of(char reg, uint32_t b, uint32_t c, uint32_t d) {
+  return reg == 'b' ? b : reg == 'c' ? c : d;
+}
+
+uint32_t detect() {
+  uint32_t features = 0;
+  uint32_t max_leaf = __get_cpuid_max(0, nullptr);
+  uint32_t a, b, c, d;
+#define KESTREL_DETECT(name, leaf, subleaf, reg, bit_index)                                   \
+  if (uint32_t(leaf) <= max_leaf && __get_cpuid_count(leaf, subleaf, &a, &b, &c, &d) &&       \
+      (register_of(reg, b, c, d) >> (bit_index) & 1))                                          \
+    features |= bit(Feature::name);
+  KESTREL_PROCESSOR_FEATURES(KESTREL_DETECT)
+#undef KESTREL_DETECT
+  // OSXSAVE (leaf 1, ECX bit 27) says XGETBV may be executed.
+  if (__get_cpuid_count(1, 0, &a, &b, &c, &d) && (c >> 27 & 1)) {
+    const uint64_t xcr0 = read_xcr0();
+    if ((xcr0 & kXcr0Ymm) == kXcr0Ymm) features |= bit(Feature::os_ymm);
+    if ((xcr0 & kXcr0Zmm) == kXcr0Zmm) features |= bit(Feature::os_zmm);
+  }
+  return features;
+}
+
+}  // namespace
+
+uint32_t processor_features() {
+  static const uint32_t features = detect();
+  return features;
+}
+
+const char *feature_name(Feature f) {
+  switch (f) {
+#define KESTREL_FEATURE_NAME(name, leaf, subleaf, reg, bit_index) \
+  case Feature::name:                                              \
+    return #name;
+    KESTREL_PROCESSOR_FEATURES(KESTREL_FEATURE_NAME)
+#undef KESTREL_FEATURE_NAME
+    case Feature::os_ymm:
+      return "os_ymm";
+    case Feature::os_zmm:
+      return "os_zmm";
+    case Feature::count:
+      break;
+  }
+  return "";
+}
+
+}  // namespace platform
+}  // namespace kestrel

@@ -1,0 +1,48 @@
+// What this processor and its operating system run: CPUID for the
+// instruction sets, XGETBV for the register state the system saves (a
+// processor with AVX-512 under a system that does not save ZMM state cannot
+// run the archavx512 variant).  Compiled once, for the baseline processor.
+#ifndef KESTREL_SIMD_PROCESSOR_H
+#define KESTREL_SIMD_PROCESSOR_H
+
+#include <stdint.h>
+
+namespace kestrel {
+namespace platform {
+
+// Features listed once: X(name, CPUID leaf, subleaf, register, bit).
+// register: 'c' ECX, 'd' EDX, 'b' EBX.  os_ymm and os_zmm are not CPUID bits
+// but the state the system enables in XCR0, reported the same way.
+#define KESTREL_PROCESSOR_FEATURES(X) \
+  X(sse2, 1, 0, 'd', 26)              \
+  X(sse3, 1, 0, 'c', 0)               \
+  X(ssse3, 1, 0, 'c', 9)              \
+  X(fma, 1, 0, 'c', 12)               \
+  X(avx, 1, 0, 'c', 28)               \
+  X(avx2, 7, 0, 'b', 5)               \
+  X(bmi2, 7, 0, 'b', 8)               \
+  X(avx512f, 7, 0, 'b', 16)           \
+  X(avx512dq, 7, 0, 'b', 17)          \
+  X(avx512vl, 7, 0, 'b', 31)
+
+enum class Feature : uint32_t {
+#define KESTREL_FEATURE_ENUM(name, leaf, subleaf, reg, bit) name,
+  KESTREL_PROCESSOR_FEATURES(KESTREL_FEATURE_ENUM)
+#undef KESTREL_FEATURE_ENUM
+  os_ymm,  // XCR0 saves XMM and YMM state
+  os_zmm,  // XCR0 also saves the opmask and ZMM state
+  count
+};
+
+constexpr uint32_t bit(Feature f) { return uint32_t(1) << uint32_t(f); }
+
+// The detected features, a mask of bit(Feature).
+uint32_t processor_features();
+
+// The name of each feature ("sse2", ..., "os_ymm", "os_zmm").
+const char *feature_name(Feature f);
+
+}  // namespace platform
+}  // namespace kestrel
+
+#endif  // KESTREL_SIMD_PROCESSOR_H

@@ -1,0 +1,407 @@
+// The standard-ABI stream interface.  Compiled once, for the baseline
+// processor: it checks every request, picks a variant and reaches that
+// variant's exported functions only through its VariantOps table.
+#include <math.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "kestrel_stream.h"
+#include "simd/processor.h"
+#include "stream/variant_ops.h"
+
+using kestrel::platform::bit;
+using kestrel::platform::Feature;
+using kestrel::stream::kShapes;
+using kestrel::stream::Shape;
+using kestrel::stream::VariantOps;
+
+struct kestrel_stream_record {
+  const VariantOps *ops;
+  int variant;
+  int kind;
+  kestrel_engine engine;
+  // A congruential engine from one seed, never leapfrogged: its skip-ahead
+  // is exact and it may be leapfrogged.
+  bool single_stream;
+  // One record per kind of values, made on first use, with the parameters
+  // it holds.
+  kestrel_distribution records[kShapes];
+  double parameters[kShapes][2];
+};
+
+namespace {
+
+thread_local int stream_status = STATUS_OK;
+
+constexpr int kVariantCount = 0
+#define KESTREL_COUNT_VARIANT(NAME, name, number, bytes) +1
+    KESTREL_VARIANTS(KESTREL_COUNT_VARIANT)
+#undef KESTREL_COUNT_VARIANT
+    ;
+
+// Indexed by KESTREL_VARIANT_*; the numbers must run 1, 2, 3, ...
+#define KESTREL_CHECK_VARIANT_NUMBER(NAME, name, number, bytes) \
+  static_assert(KESTREL_VARIANT_##NAME == number && number >= 1 && number <= kVariantCount, \
+                "variants are numbered 1 ... their count");
+KESTREL_VARIANTS(KESTREL_CHECK_VARIANT_NUMBER)
+#undef KESTREL_CHECK_VARIANT_NUMBER
+
+const VariantOps *const variant_ops[kVariantCount + 1] = {
+    nullptr,
+#define KESTREL_VARIANT_OPS(NAME, name, number, bytes) &kestrel::name::stream_ops,
+    KESTREL_VARIANTS(KESTREL_VARIANT_OPS)
+#undef KESTREL_VARIANT_OPS
+};
+
+// What each variant's code needs of the processor and the system: the
+// instruction sets it is compiled with (CMake's KESTREL_FLAGS_<variant>),
+// and the register state they use.
+constexpr uint32_t kSse2Needs = bit(Feature::sse2) | bit(Feature::sse3) | bit(Feature::ssse3);
+constexpr uint32_t kArchavx2Needs = kSse2Needs | bit(Feature::avx) | bit(Feature::avx2) |
+                                    bit(Feature::fma) | bit(Feature::bmi2) |
+                                    bit(Feature::os_ymm);
+constexpr uint32_t kArchavx512Needs = kArchavx2Needs | bit(Feature::avx512f) |
+                                      bit(Feature::avx512dq) | bit(Feature::avx512vl) |
+                                      bit(Feature::os_zmm);
+constexpr uint32_t variant_needs[kVariantCount + 1] = {0, kSse2Needs, kArchavx2Needs,
+                                                       kArchavx512Needs};
+static_assert(KESTREL_VARIANT_SSE2 == 1 && KESTREL_VARIANT_ARCHAVX2 == 2 &&
+                  KESTREL_VARIANT_ARCHAVX512 == 3 && kVariantCount == 3,
+              "variant_needs lists every variant in order");
+
+bool valid_variant(int variant) { return variant >= 1 && variant <= kVariantCount; }
+
+bool runs_here(int variant) {
+  const uint32_t needs = variant_needs[variant];
+  return (kestrel::platform::processor_features() & needs) == needs;
+}
+
+int variant_by_name(const char *name) {
+#define KESTREL_MATCH_VARIANT(NAME, name_, number, bytes) \
+  if (strcmp(name, #name_) == 0) return number;
+  KESTREL_VARIANTS(KESTREL_MATCH_VARIANT)
+#undef KESTREL_MATCH_VARIANT
+  if (strcmp(name, "auto") == 0) return KESTREL_VARIANT_AUTO;
+  return -1;
+}
+
+// The variant a request names, or a status: AUTO is KESTREL_VARIANT where
+// set, else the widest variant that runs here.
+int resolve_variant(int requested) {
+  if (requested == KESTREL_VARIANT_AUTO) {
+    const char *forced = getenv("KESTREL_VARIANT");
+    if (forced != nullptr && *forced != '\0') {
+      requested = variant_by_name(forced);
+      if (requested < 0) return STATUS_BAD_ARGUMENT;
+    }
+  }
+  if (requested == KESTREL_VARIANT_AUTO) {
+    for (int variant = kVariantCount; variant >= 1; --variant)
+      if (runs_here(variant)) return variant;
+    return STATUS_UNSUPPORTED;
+  }
+  if (!valid_variant(requested)) return STATUS_BAD_ARGUMENT;
+  return runs_here(requested) ? requested : STATUS_UNSUPPORTED;
+}
+
+// Records a failure in the stream word and, where known, the variant's word.
+int fail(const VariantOps *ops, int status) {
+  stream_status = status;
+  if (ops != nullptr) ops->set_status(status);
+  return status;
+}
+
+struct KindFacts {
+  int raw_bits;
+  int seed_bits;
+  bool congruential;
+};
+
+bool valid_kind(int kind) { return kind >= 0 && kind < KESTREL_ENGINE_KIND_COUNT; }
+
+KindFacts facts_of(int kind) {
+  switch (kind) {
+#define KESTREL_KIND_FACTS(NAME, name, number, raw_bits, seed_bits) \
+  case KESTREL_ENGINE_##NAME:                                       \
+    return {raw_bits, seed_bits, KESTREL_ENGINE_##NAME != KESTREL_ENGINE_MT19937};
+    KESTREL_ENGINE_KINDS(KESTREL_KIND_FACTS)
+#undef KESTREL_KIND_FACTS
+  }
+  return {0, 0, false};
+}
+
+// A stream around `engine`, or null (out of memory, the engine released).
+kestrel_stream wrap(const VariantOps *ops, int variant, int kind, kestrel_engine engine,
+                    bool single_stream) {
+  auto *stream = static_cast<kestrel_stream>(malloc(sizeof(kestrel_stream_record)));
+  if (stream == nullptr) {
+    ops->delete_engine(engine);
+    return nullptr;
+  }
+  stream->ops = ops;
+  stream->variant = variant;
+  stream->kind = kind;
+  stream->engine = engine;
+  stream->single_stream = single_stream;
+  for (int shape = 0; shape < kShapes; ++shape) stream->records[shape] = nullptr;
+  return stream;
+}
+
+// The status of a constructor of the vector interface that returned null.
+int constructor_failure(const VariantOps *ops) { return ops->get_status(); }
+
+bool fits_seed(int kind, uint64_t seed) {
+  return facts_of(kind).seed_bits == 64 || seed <= UINT32_MAX;
+}
+
+// The checks every fill makes after its parameters: output, kind, record.
+int prepare_record(kestrel_stream stream, Shape shape, double first, double second,
+                   kestrel_distribution *record) {
+  const int index = int(shape);
+  kestrel_distribution &held = stream->records[index];
+  if (held == nullptr) {
+    held = stream->ops->new_distribution(shape, first, second);
+    if (held == nullptr) return fail(stream->ops, STATUS_NO_MEMORY);
+  } else if (stream->parameters[index][0] != first || stream->parameters[index][1] != second) {
+    stream->ops->update_distribution(shape, held, first, second);
+  }
+  stream->parameters[index][0] = first;
+  stream->parameters[index][1] = second;
+  *record = held;
+  return STATUS_OK;
+}
+
+template <class T>
+bool uniform_bounds_usable(T a, T b) {
+  return isfinite(a) && isfinite(b) && a < b && isfinite(T(b - a));
+}
+
+template <class T>
+bool normal_parameters_usable(T mean, T sigma) {
+  return isfinite(mean) && isfinite(sigma) && sigma > 0;
+}
+
+// A distribution fill: parameters (`usable`, else `parameter_status`), then
+// stream, output, record and values.
+template <class T>
+int fill_shape(kestrel_stream stream, Shape shape, bool usable, int parameter_status,
+               double first, double second, size_t n, T *out,
+               void (*VariantOps::*fill)(kestrel_engine, kestrel_distribution, size_t, T *)) {
+  if (!usable) return fail(stream == nullptr ? nullptr : stream->ops, parameter_status);
+  if (stream == nullptr) return fail(nullptr, STATUS_NULL_ENGINE);
+  if (out == nullptr && n != 0) return fail(stream->ops, STATUS_BAD_ARGUMENT);
+  if (n == 0) return STATUS_OK;
+  kestrel_distribution record;
+  const int status = prepare_record(stream, shape, first, second, &record);
+  if (status != STATUS_OK) return status;
+  (stream->ops->*fill)(stream->engine, record, n, out);
+  return STATUS_OK;
+}
+
+template <class T>
+int fill_raw(kestrel_stream stream, int bits, size_t n, T *out,
+             void (*VariantOps::*fill)(kestrel_engine, size_t, T *)) {
+  if (stream == nullptr) return fail(nullptr, STATUS_NULL_ENGINE);
+  if (facts_of(stream->kind).raw_bits != bits) return fail(stream->ops, STATUS_UNSUPPORTED);
+  if (out == nullptr && n != 0) return fail(stream->ops, STATUS_BAD_ARGUMENT);
+  if (n != 0) (stream->ops->*fill)(stream->engine, n, out);
+  return STATUS_OK;
+}
+
+// Moves a stream on by drawing and discarding: exact for every stream.
+void discard(kestrel_stream stream, uint64_t count) {
+  constexpr size_t kChunk = 1024;
+  if (facts_of(stream->kind).raw_bits == 64) {
+    uint64_t scratch[kChunk];
+    for (; count != 0; count -= count < kChunk ? count : kChunk)
+      stream->ops->fill_u64(stream->engine, count < kChunk ? size_t(count) : kChunk, scratch);
+  } else {
+    uint32_t scratch[kChunk];
+    for (; count != 0; count -= count < kChunk ? count : kChunk)
+      stream->ops->fill_u32(stream->engine, count < kChunk ? size_t(count) : kChunk, scratch);
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+kestrel_stream kestrel_stream_new(int kind, uint64_t seed, int variant) {
+  if (!valid_kind(kind)) return fail(nullptr, STATUS_BAD_ARGUMENT), nullptr;
+  const int resolved = resolve_variant(variant);
+  if (resolved < 0) return fail(nullptr, resolved), nullptr;
+  const VariantOps *ops = variant_ops[resolved];
+  if (!fits_seed(kind, seed)) return fail(ops, STATUS_BAD_ARGUMENT), nullptr;
+  kestrel_engine engine = ops->new_engine(kind, seed);
+  if (engine == nullptr) return fail(ops, constructor_failure(ops)), nullptr;
+  kestrel_stream stream = wrap(ops, resolved, kind, engine, facts_of(kind).congruential);
+  if (stream == nullptr) return fail(ops, STATUS_NO_MEMORY), nullptr;
+  return stream;
+}
+
+kestrel_stream kestrel_stream_new_ex(int kind, size_t count, const uint64_t *seeds,
+                                     int variant) {
+  if (!valid_kind(kind)) return fail(nullptr, STATUS_BAD_ARGUMENT), nullptr;
+  const int resolved = resolve_variant(variant);
+  if (resolved < 0) return fail(nullptr, resolved), nullptr;
+  const VariantOps *ops = variant_ops[resolved];
+  if (count > size_t(INT32_MAX)) return fail(ops, STATUS_BAD_COUNT), nullptr;
+  if (seeds == nullptr) return fail(ops, STATUS_BAD_ARGUMENT), nullptr;
+  for (size_t i = 0; i < count; ++i)
+    if (!fits_seed(kind, seeds[i])) return fail(ops, STATUS_BAD_ARGUMENT), nullptr;
+
+  kestrel_engine engine;
+  if (facts_of(kind).seed_bits == 64) {
+    engine = ops->new_engine_ex(kind, int32_t(count), seeds);
+  } else {
+    // The 32-bit kinds take their seeds as uint32_t.
+    auto *narrow = static_cast<uint32_t *>(malloc(count == 0 ? 1 : count * sizeof(uint32_t)));
+    if (narrow == nullptr) return fail(ops, STATUS_NO_MEMORY), nullptr;
+    for (size_t i = 0; i < count; ++i) narrow[i] = uint32_t(seeds[i]);
+    engine = ops->new_engine_ex(kind, int32_t(count), narrow);
+    free(narrow);
+  }
+  if (engine == nullptr) return fail(ops, constructor_failure(ops)), nullptr;
+  const bool single_stream = facts_of(kind).congruential && count <= 1;
+  kestrel_stream stream = wrap(ops, resolved, kind, engine, single_stream);
+  if (stream == nullptr) return fail(ops, STATUS_NO_MEMORY), nullptr;
+  return stream;
+}
+
+kestrel_stream kestrel_stream_copy(kestrel_stream stream) {
+  if (stream == nullptr) return fail(nullptr, STATUS_NULL_ENGINE), nullptr;
+  kestrel_engine engine = stream->ops->copy_engine(stream->engine);
+  if (engine == nullptr) return fail(stream->ops, constructor_failure(stream->ops)), nullptr;
+  kestrel_stream copy =
+      wrap(stream->ops, stream->variant, stream->kind, engine, stream->single_stream);
+  if (copy == nullptr) return fail(stream->ops, STATUS_NO_MEMORY), nullptr;
+  return copy;
+}
+
+void kestrel_stream_delete(kestrel_stream stream) {
+  if (stream == nullptr) return;
+  for (kestrel_distribution record : stream->records)
+    if (record != nullptr) stream->ops->delete_distribution(record);
+  stream->ops->delete_engine(stream->engine);
+  free(stream);
+}
+
+int kestrel_stream_variant(kestrel_stream stream) {
+  return stream == nullptr ? fail(nullptr, STATUS_NULL_ENGINE) : stream->variant;
+}
+
+int kestrel_stream_kind(kestrel_stream stream) {
+  return stream == nullptr ? fail(nullptr, STATUS_NULL_ENGINE) : stream->kind;
+}
+
+int kestrel_stream_skip_ahead(kestrel_stream stream, uint64_t count) {
+  if (stream == nullptr) return fail(nullptr, STATUS_NULL_ENGINE);
+  if (!stream->single_stream) {
+    discard(stream, count);
+    return STATUS_OK;
+  }
+  // The vector interface's counts stop at 2^63 - 1; skips compose.
+  while (count != 0) {
+    const uint64_t step = count > uint64_t(INT64_MAX) ? uint64_t(INT64_MAX) : count;
+    stream->ops->skipahead_engine(stream->engine, int64_t(step));
+    count -= step;
+  }
+  return STATUS_OK;
+}
+
+int kestrel_stream_leapfrog(kestrel_stream stream, int32_t offset, int32_t stride) {
+  if (stream == nullptr) return fail(nullptr, STATUS_NULL_ENGINE);
+  if (!stream->single_stream) return fail(stream->ops, STATUS_UNSUPPORTED);
+  if (offset < 0) return fail(stream->ops, STATUS_BAD_ARGUMENT);
+  if (stride < 1) return fail(stream->ops, STATUS_BAD_STRIDE);
+  stream->ops->leapfrog_engine(stream->engine, offset, stride);
+  stream->single_stream = false;
+  return STATUS_OK;
+}
+
+int kestrel_stream_fill_u32(kestrel_stream stream, size_t n, uint32_t *out) {
+  return fill_raw(stream, 32, n, out, &VariantOps::fill_u32);
+}
+
+int kestrel_stream_fill_u64(kestrel_stream stream, size_t n, uint64_t *out) {
+  return fill_raw(stream, 64, n, out, &VariantOps::fill_u64);
+}
+
+int kestrel_stream_fill_uniform_int(kestrel_stream stream, int32_t a, int32_t b, size_t n,
+                                    int32_t *out) {
+  return fill_shape(stream, Shape::uniform_int, a < b, STATUS_BAD_PARAMETERS, a, b, n, out,
+                    &VariantOps::fill_int);
+}
+
+int kestrel_stream_fill_uniform_float(kestrel_stream stream, float a, float b, size_t n,
+                                      float *out) {
+  return fill_shape(stream, Shape::uniform_float, uniform_bounds_usable(a, b),
+                    STATUS_BAD_PARAMETERS, a, b, n, out, &VariantOps::fill_float);
+}
+
+int kestrel_stream_fill_uniform_double(kestrel_stream stream, double a, double b, size_t n,
+                                       double *out) {
+  return fill_shape(stream, Shape::uniform_double, uniform_bounds_usable(a, b),
+                    STATUS_BAD_PARAMETERS, a, b, n, out, &VariantOps::fill_double);
+}
+
+int kestrel_stream_fill_normal_float(kestrel_stream stream, float mean, float sigma, size_t n,
+                                     float *out) {
+  return fill_shape(stream, Shape::normal_float, normal_parameters_usable(mean, sigma),
+                    STATUS_BAD_ARGUMENT, mean, sigma, n, out, &VariantOps::fill_float);
+}
+
+int kestrel_stream_fill_normal_double(kestrel_stream stream, double mean, double sigma,
+                                      size_t n, double *out) {
+  return fill_shape(stream, Shape::normal_double, normal_parameters_usable(mean, sigma),
+                    STATUS_BAD_ARGUMENT, mean, sigma, n, out, &VariantOps::fill_double);
+}
+
+int kestrel_stream_get_status(void) { return stream_status; }
+
+int kestrel_stream_set_status(int status) {
+  const int previous = stream_status;
+  stream_status = status;
+  return previous;
+}
+
+const char *kestrel_status_message(int status) {
+  switch (status) {
+    case STATUS_OK: return "no failure";
+    case STATUS_BAD_COUNT: return "seed count rejected";
+    case STATUS_BAD_ARGUMENT:
+      return "bad argument (null pointer, unknown kind or variant, seed out of range, "
+             "negative count or offset, or bad normal parameters)";
+    case STATUS_BAD_STRIDE: return "leapfrog stride below 1";
+    case STATUS_BAD_PARAMETERS:
+      return "uniform bounds rejected (they must be finite, with a < b and b - a finite)";
+    case STATUS_NULL_ENGINE: return "null engine or stream";
+    case STATUS_NULL_DISTRIBUTION: return "null distribution";
+    case STATUS_NO_MEMORY: return "out of memory";
+    case STATUS_UNSUPPORTED:
+      return "not supported (by this engine kind, this stream, or this processor)";
+  }
+  return "unknown status";
+}
+
+const char *kestrel_variant_name(int variant) {
+  switch (variant) {
+    case KESTREL_VARIANT_AUTO: return "auto";
+#define KESTREL_VARIANT_NAME(NAME, name, number, bytes) \
+  case KESTREL_VARIANT_##NAME:                          \
+    return #name;
+    KESTREL_VARIANTS(KESTREL_VARIANT_NAME)
+#undef KESTREL_VARIANT_NAME
+  }
+  return nullptr;
+}
+
+int kestrel_variant_supported(int variant) {
+  return valid_variant(variant) && runs_here(variant) ? 1 : 0;
+}
+
+int kestrel_variant_auto(void) { return resolve_variant(KESTREL_VARIANT_AUTO); }
+
+const char *kestrel_version(void) { return KESTREL_VERSION_STRING; }
+
+}  // extern "C"

@@ -1,0 +1,65 @@
+// What the stream interface needs of one variant, as plain functions of the
+// platform's calling convention: every value still comes from the variant's
+// exported block functions, which only the variant's own unit
+// (variant_ops.cpp, compiled once per variant with its instruction sets) may
+// call.  No vector type crosses this table, so the stream layer itself is
+// compiled for the baseline processor.
+#ifndef KESTREL_STREAM_VARIANT_OPS_H
+#define KESTREL_STREAM_VARIANT_OPS_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "kestrel_codes.h"
+
+typedef struct kestrel_engine_record *kestrel_engine;
+typedef struct kestrel_distribution_record *kestrel_distribution;
+
+namespace kestrel {
+namespace stream {
+
+// The distribution records a stream keeps, one per kind of values.
+enum class Shape { uniform_int, uniform_float, uniform_double, normal_float, normal_double };
+constexpr int kShapes = 5;
+
+struct VariantOps {
+  int32_t (*get_status)();
+  int32_t (*set_status)(int32_t status);
+  // One seed (a 32-bit kind's seed already checked to fit).
+  kestrel_engine (*new_engine)(int kind, uint64_t seed);
+  // count seeds of the kind's width (uint32_t or uint64_t elements).
+  kestrel_engine (*new_engine_ex)(int kind, int32_t count, const void *seeds);
+  kestrel_engine (*copy_engine)(kestrel_engine engine);
+  void (*delete_engine)(kestrel_engine engine);
+  kestrel_engine (*skipahead_engine)(kestrel_engine engine, int64_t count);
+  kestrel_engine (*leapfrog_engine)(kestrel_engine engine, int32_t offset, int32_t stride);
+
+  // A record for parameters already checked, or null (out of memory); an
+  // update of such a record cannot fail.
+  kestrel_distribution (*new_distribution)(Shape shape, double first, double second);
+  void (*update_distribution)(Shape shape, kestrel_distribution record, double first,
+                              double second);
+  void (*delete_distribution)(kestrel_distribution record);
+
+  // n values into out, through the blocks of 32 and then the smaller ones.
+  void (*fill_u32)(kestrel_engine engine, size_t n, uint32_t *out);
+  void (*fill_u64)(kestrel_engine engine, size_t n, uint64_t *out);
+  void (*fill_int)(kestrel_engine engine, kestrel_distribution record, size_t n, int32_t *out);
+  void (*fill_float)(kestrel_engine engine, kestrel_distribution record, size_t n, float *out);
+  void (*fill_double)(kestrel_engine engine, kestrel_distribution record, size_t n,
+                      double *out);
+};
+
+}  // namespace stream
+
+// Each variant's table, defined in its own unit.
+#define KESTREL_DECLARE_STREAM_OPS(NAME, name, number, bytes) \
+  namespace name {                                            \
+  extern const stream::VariantOps stream_ops;                 \
+  }
+KESTREL_VARIANTS(KESTREL_DECLARE_STREAM_OPS)
+#undef KESTREL_DECLARE_STREAM_OPS
+
+}  // namespace kestrel
+
+#endif  // KESTREL_STREAM_VARIANT_OPS_H

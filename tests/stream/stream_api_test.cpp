@@ -1,0 +1,376 @@
+// The stream interface as its callers see it: compiled by g++ and by clang++
+// against the shipped library, with no vector type in sight.
+#include <kestrel_stream.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The variants this processor runs.
+std::vector<int> runnable_variants() {
+  std::vector<int> variants;
+  for (int v : {KESTREL_VARIANT_SSE2, KESTREL_VARIANT_ARCHAVX2, KESTREL_VARIANT_ARCHAVX512})
+    if (kestrel_variant_supported(v)) variants.push_back(v);
+  return variants;
+}
+
+struct Stream {
+  kestrel_stream s;
+  explicit Stream(kestrel_stream handle) : s(handle) {}
+  Stream(int kind, uint64_t seed, int variant = KESTREL_VARIANT_AUTO)
+      : s(kestrel_stream_new(kind, seed, variant)) {}
+  ~Stream() { kestrel_stream_delete(s); }
+  Stream(const Stream &) = delete;
+  Stream &operator=(const Stream &) = delete;
+  std::vector<uint64_t> raw(size_t n) {
+    std::vector<uint64_t> values(n);
+    if (kestrel_stream_kind(s) == KESTREL_ENGINE_MCG59) {
+      EXPECT_EQ(kestrel_stream_fill_u64(s, n, values.data()), STATUS_OK);
+    } else {
+      std::vector<uint32_t> words(n);
+      EXPECT_EQ(kestrel_stream_fill_u32(s, n, words.data()), STATUS_OK);
+      values.assign(words.begin(), words.end());
+    }
+    return values;
+  }
+};
+
+template <class Engine>
+std::vector<uint64_t> draws(Engine engine, size_t n) {
+  std::vector<uint64_t> values(n);
+  for (auto &v : values) v = engine();
+  return values;
+}
+
+constexpr uint64_t kMcg59Multiplier = 302875106592253u;
+constexpr uint64_t kMcg59Mask = (uint64_t(1) << 59) - 1;
+using Mcg59 = std::linear_congruential_engine<uint64_t, kMcg59Multiplier, 0, uint64_t(1) << 59>;
+using Mcg31m1 = std::linear_congruential_engine<uint_fast32_t, 1132489760, 0, 2147483647>;
+
+// The raw streams equal the standard library's engines (the multiplicative
+// ones hand out their reduced seed first) and numpy's RandomState([seed]),
+// in every variant that runs here.
+TEST(StreamKnownAnswers, RawStreamsEqualTheirIndependentModels) {
+  const size_t n = 10000;
+  for (int variant : runnable_variants()) {
+    SCOPED_TRACE(kestrel_variant_name(variant));
+    EXPECT_EQ(Stream(KESTREL_ENGINE_RAND0, 2026, variant).raw(n),
+              draws(std::minstd_rand0(2026), n));
+    EXPECT_EQ(Stream(KESTREL_ENGINE_RAND, 7, variant).raw(n), draws(std::minstd_rand(7), n));
+    std::vector<uint64_t> mcg31m1 = draws(Mcg31m1(12345), n - 1);
+    mcg31m1.insert(mcg31m1.begin(), 12345);
+    EXPECT_EQ(Stream(KESTREL_ENGINE_MCG31M1, 12345, variant).raw(n), mcg31m1);
+    const uint64_t seed59 = 0x0123456789abcdefu;
+    std::vector<uint64_t> mcg59 = draws(Mcg59(seed59 & kMcg59Mask), n - 1);
+    mcg59.insert(mcg59.begin(), seed59 & kMcg59Mask);
+    EXPECT_EQ(Stream(KESTREL_ENGINE_MCG59, seed59, variant).raw(n), mcg59);
+
+    // numpy.random.RandomState([5489]).randint(0, 2**32, 10**6, dtype=np.uint32)
+    const std::vector<uint64_t> mt = Stream(KESTREL_ENGINE_MT19937, 5489, variant).raw(1000000);
+    EXPECT_EQ(std::vector<uint64_t>(mt.begin(), mt.begin() + 5),
+              (std::vector<uint64_t>{3382763572u, 956215839u, 417760592u, 166104981u,
+                                     4181578304u}));
+    EXPECT_EQ(mt[623], 2520172305u);
+    EXPECT_EQ(mt[624], 3103970926u);
+    EXPECT_EQ(mt[999999], 2476508595u);
+    const uint64_t key[] = {1, 2, 3};  // RandomState([1, 2, 3])
+    Stream keyed(kestrel_stream_new_ex(KESTREL_ENGINE_MT19937, 3, key, variant));
+    EXPECT_EQ(keyed.raw(3), (std::vector<uint64_t>{2619334238u, 1552691353u, 3808334787u}));
+  }
+}
+
+// Integer fills, and real values whose arithmetic is exact, agree across
+// the variants; multi-seed congruential streams are the documented exception.
+TEST(StreamVariants, IntegerFillsAgreeAcrossVariants) {
+  const std::vector<int> variants = runnable_variants();
+  for (int kind = 0; kind < KESTREL_ENGINE_KIND_COUNT; ++kind) {
+    const std::vector<uint64_t> first = Stream(kind, 99, variants[0]).raw(4099);
+    for (int variant : variants) {
+      SCOPED_TRACE(std::to_string(kind) + " " + kestrel_variant_name(variant));
+      EXPECT_EQ(Stream(kind, 99, variant).raw(4099), first);
+      std::vector<double> a(777), b(777);
+      Stream x(kind, 99, variants[0]), y(kind, 99, variant);
+      ASSERT_EQ(kestrel_stream_fill_uniform_double(x.s, 0.0, 2.0, a.size(), a.data()), STATUS_OK);
+      ASSERT_EQ(kestrel_stream_fill_uniform_double(y.s, 0.0, 2.0, b.size(), b.data()), STATUS_OK);
+      EXPECT_EQ(memcmp(a.data(), b.data(), a.size() * sizeof(double)), 0);
+    }
+  }
+}
+
+// Every refused call: its status returned and stored, the output untouched,
+// the stream where it was.
+TEST(StreamErrors, RefusedCallsWriteNothingAndMoveNothing) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char *what;
+    int kind;
+    int expected;
+    std::function<int(kestrel_stream, void *)> call;
+  };
+  const Case cases[] = {
+      {"u64 from a 32-bit kind", KESTREL_ENGINE_RAND0, STATUS_UNSUPPORTED,
+       [](kestrel_stream s, void *out) {
+         return kestrel_stream_fill_u64(s, 8, static_cast<uint64_t *>(out));
+       }},
+      {"u32 from mcg59", KESTREL_ENGINE_MCG59, STATUS_UNSUPPORTED,
+       [](kestrel_stream s, void *out) {
+         return kestrel_stream_fill_u32(s, 8, static_cast<uint32_t *>(out));
+       }},
+      {"null output", KESTREL_ENGINE_MT19937, STATUS_BAD_ARGUMENT,
+       [](kestrel_stream s, void *) { return kestrel_stream_fill_u32(s, 1, nullptr); }},
+      {"null output of a normal", KESTREL_ENGINE_RAND, STATUS_BAD_ARGUMENT,
+       [](kestrel_stream s, void *) {
+         return kestrel_stream_fill_normal_double(s, 0, 1, 5, nullptr);
+       }},
+      {"int a == b", KESTREL_ENGINE_RAND, STATUS_BAD_PARAMETERS,
+       [](kestrel_stream s, void *out) {
+         return kestrel_stream_fill_uniform_int(s, 3, 3, 8, static_cast<int32_t *>(out));
+       }},
+      {"int a > b", KESTREL_ENGINE_MT19937, STATUS_BAD_PARAMETERS,
+       [](kestrel_stream s, void *out) {
+         return kestrel_stream_fill_uniform_int(s, 4, -4, 8, static_cast<int32_t *>(out));
+       }},
+      {"double a > b", KESTREL_ENGINE_MCG59, STATUS_BAD_PARAMETERS,
+       [](kestrel_stream s, void *out) {
+         return kestrel_stream_fill_uniform_double(s, 1.0, 0.5, 8, static_cast<double *>(out));
+       }},
+      {"double NaN bound", KESTREL_ENGINE_MCG31M1, STATUS_BAD_PARAMETERS,
+       [nan](kestrel_stream s, void *out) {
+         return kestrel_stream_fill_uniform_double(s, 0.0, nan, 8, static_cast<double *>(out));
+       }},
+      {"double infinite bound", KESTREL_ENGINE_MCG31M1, STATUS_BAD_PARAMETERS,
+       [inf](kestrel_stream s, void *out) {
+         return kestrel_stream_fill_uniform_double(s, -inf, 0, 8, static_cast<double *>(out));
+       }},
+      {"float spread overflows", KESTREL_ENGINE_MT19937, STATUS_BAD_PARAMETERS,
+       [](kestrel_stream s, void *out) {
+         return kestrel_stream_fill_uniform_float(s, -3e38f, 3e38f, 8, static_cast<float *>(out));
+       }},
+      {"float NaN bound", KESTREL_ENGINE_RAND0, STATUS_BAD_PARAMETERS,
+       [](kestrel_stream s, void *out) {
+         return kestrel_stream_fill_uniform_float(s, std::nanf(""), 1.0f, 8,
+                                                  static_cast<float *>(out));
+       }},
+      {"sigma 0", KESTREL_ENGINE_MT19937, STATUS_BAD_ARGUMENT,
+       [](kestrel_stream s, void *out) {
+         return kestrel_stream_fill_normal_double(s, 0.0, 0.0, 8, static_cast<double *>(out));
+       }},
+      {"sigma negative", KESTREL_ENGINE_RAND0, STATUS_BAD_ARGUMENT,
+       [](kestrel_stream s, void *out) {
+         return kestrel_stream_fill_normal_float(s, 0.0f, -1.0f, 8, static_cast<float *>(out));
+       }},
+      {"sigma NaN", KESTREL_ENGINE_MCG59, STATUS_BAD_ARGUMENT,
+       [nan](kestrel_stream s, void *out) {
+         return kestrel_stream_fill_normal_double(s, 0.0, nan, 8, static_cast<double *>(out));
+       }},
+      {"mean infinite", KESTREL_ENGINE_MCG59, STATUS_BAD_ARGUMENT,
+       [inf](kestrel_stream s, void *out) {
+         return kestrel_stream_fill_normal_double(s, inf, 1.0, 8, static_cast<double *>(out));
+       }},
+      {"leapfrog mt19937", KESTREL_ENGINE_MT19937, STATUS_UNSUPPORTED,
+       [](kestrel_stream s, void *) { return kestrel_stream_leapfrog(s, 0, 2); }},
+      {"leapfrog offset -1", KESTREL_ENGINE_RAND, STATUS_BAD_ARGUMENT,
+       [](kestrel_stream s, void *) { return kestrel_stream_leapfrog(s, -1, 0); }},
+      {"leapfrog stride 0", KESTREL_ENGINE_MCG59, STATUS_BAD_STRIDE,
+       [](kestrel_stream s, void *) { return kestrel_stream_leapfrog(s, 0, 0); }},
+  };
+  for (int variant : runnable_variants()) {
+    for (const Case &c : cases) {
+      SCOPED_TRACE(std::string(c.what) + " in " + kestrel_variant_name(variant));
+      Stream stream(c.kind, 42, variant), twin(c.kind, 42, variant);
+      unsigned char canary[64];
+      memset(canary, 0xA5, sizeof canary);
+      kestrel_stream_set_status(STATUS_OK);
+      EXPECT_EQ(c.call(stream.s, canary), c.expected);
+      EXPECT_EQ(kestrel_stream_get_status(), c.expected);
+      for (unsigned char byte : canary) ASSERT_EQ(byte, 0xA5);
+      EXPECT_EQ(stream.raw(3), twin.raw(3));
+    }
+  }
+}
+
+TEST(StreamErrors, NullStreamsAndBadConstructionAreRefused) {
+  uint32_t word = 7;
+  kestrel_stream_set_status(STATUS_OK);
+  EXPECT_EQ(kestrel_stream_fill_u32(nullptr, 1, &word), STATUS_NULL_ENGINE);
+  EXPECT_EQ(word, 7u);
+  EXPECT_EQ(kestrel_stream_skip_ahead(nullptr, 1), STATUS_NULL_ENGINE);
+  EXPECT_EQ(kestrel_stream_leapfrog(nullptr, 0, 1), STATUS_NULL_ENGINE);
+  EXPECT_EQ(kestrel_stream_variant(nullptr), STATUS_NULL_ENGINE);
+  EXPECT_EQ(kestrel_stream_copy(nullptr), nullptr);
+  EXPECT_EQ(kestrel_stream_get_status(), STATUS_NULL_ENGINE);
+  kestrel_stream_delete(nullptr);
+  // Parameters come before the stream, so an empty fill checks them alone.
+  EXPECT_EQ(kestrel_stream_fill_normal_double(nullptr, 0, -1, 0, nullptr), STATUS_BAD_ARGUMENT);
+  EXPECT_EQ(kestrel_stream_fill_normal_double(nullptr, 0, 1, 0, nullptr), STATUS_NULL_ENGINE);
+
+  struct Case {
+    const char *what;
+    std::function<kestrel_stream()> make;
+    int expected;
+  };
+  const uint64_t wide[] = {1, uint64_t(1) << 32};
+  const uint64_t three[] = {1, 2, 3};
+  const Case cases[] = {
+      {"unknown kind", [] { return kestrel_stream_new(KESTREL_ENGINE_KIND_COUNT, 1, 0); },
+       STATUS_BAD_ARGUMENT},
+      {"negative kind", [] { return kestrel_stream_new(-1, 1, 0); }, STATUS_BAD_ARGUMENT},
+      {"unknown variant", [] { return kestrel_stream_new(KESTREL_ENGINE_RAND, 1, 9); },
+       STATUS_BAD_ARGUMENT},
+      {"seed of 33 bits", [] { return kestrel_stream_new(KESTREL_ENGINE_RAND, 1ull << 32, 0); },
+       STATUS_BAD_ARGUMENT},
+      {"key word of 33 bits",
+       [&] { return kestrel_stream_new_ex(KESTREL_ENGINE_MT19937, 2, wide, 0); },
+       STATUS_BAD_ARGUMENT},
+      {"null seeds", [] { return kestrel_stream_new_ex(KESTREL_ENGINE_MT19937, 0, nullptr, 0); },
+       STATUS_BAD_ARGUMENT},
+      {"count beyond 2^31 - 1",
+       [&] { return kestrel_stream_new_ex(KESTREL_ENGINE_MCG59, size_t(1) << 31, three, 0); },
+       STATUS_BAD_COUNT},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    kestrel_stream_set_status(STATUS_OK);
+    EXPECT_EQ(c.make(), nullptr);
+    EXPECT_EQ(kestrel_stream_get_status(), c.expected);
+  }
+  // mcg59 takes 64-bit seeds.
+  Stream wide59(kestrel_stream_new_ex(KESTREL_ENGINE_MCG59, 2, wide, KESTREL_VARIANT_SSE2));
+  EXPECT_NE(wide59.s, nullptr);
+}
+
+TEST(StreamVariants, AutoPicksTheWidestRunnableVariantUnlessTheEnvironmentSaysOtherwise) {
+  const std::vector<int> variants = runnable_variants();
+  unsetenv("KESTREL_VARIANT");
+  EXPECT_EQ(kestrel_variant_auto(), variants.back());
+  EXPECT_EQ(kestrel_stream_variant(Stream(KESTREL_ENGINE_RAND, 1).s), variants.back());
+  for (int variant : variants) {
+    setenv("KESTREL_VARIANT", kestrel_variant_name(variant), 1);
+    EXPECT_EQ(kestrel_stream_variant(Stream(KESTREL_ENGINE_RAND, 1).s), variant);
+  }
+  setenv("KESTREL_VARIANT", "sse4", 1);
+  kestrel_stream_set_status(STATUS_OK);
+  EXPECT_EQ(kestrel_stream_new(KESTREL_ENGINE_RAND, 1, KESTREL_VARIANT_AUTO), nullptr);
+  EXPECT_EQ(kestrel_stream_get_status(), STATUS_BAD_ARGUMENT);
+  // An explicit variant is not overridden.
+  EXPECT_EQ(kestrel_stream_variant(Stream(KESTREL_ENGINE_RAND, 1, KESTREL_VARIANT_SSE2).s),
+            KESTREL_VARIANT_SSE2);
+  unsetenv("KESTREL_VARIANT");
+  for (int v : {KESTREL_VARIANT_SSE2, KESTREL_VARIANT_ARCHAVX2, KESTREL_VARIANT_ARCHAVX512}) {
+    if (kestrel_variant_supported(v)) continue;
+    SCOPED_TRACE(kestrel_variant_name(v));
+    kestrel_stream_set_status(STATUS_OK);
+    EXPECT_EQ(kestrel_stream_new(KESTREL_ENGINE_RAND, 1, v), nullptr);
+    EXPECT_EQ(kestrel_stream_get_status(), STATUS_UNSUPPORTED);
+    setenv("KESTREL_VARIANT", kestrel_variant_name(v), 1);
+    EXPECT_EQ(kestrel_variant_auto(), STATUS_UNSUPPORTED);
+    unsetenv("KESTREL_VARIANT");
+  }
+}
+
+// Skip-ahead is drawing and discarding for every stream; mcg59's jump is
+// also checked against the modular power for counts beyond 2^63.
+TEST(StreamControl, SkipAheadIsDrawingAndDiscarding) {
+  for (int variant : runnable_variants()) {
+    for (int kind = 0; kind < KESTREL_ENGINE_KIND_COUNT; ++kind) {
+      for (uint64_t skip : {uint64_t(0), uint64_t(1), uint64_t(31), uint64_t(1000), uint64_t(70001)}) {
+        SCOPED_TRACE(std::to_string(kind) + " skip " + std::to_string(skip));
+        Stream drawn(kind, 5, variant), skipped(kind, 5, variant);
+        const std::vector<uint64_t> all = drawn.raw(skip + 40);
+        ASSERT_EQ(kestrel_stream_skip_ahead(skipped.s, skip), STATUS_OK);
+        EXPECT_EQ(skipped.raw(40), std::vector<uint64_t>(all.begin() + skip, all.end()));
+        // A leapfrogged stream skips in its own steps.
+        if (kind == KESTREL_ENGINE_MT19937) continue;
+        Stream frog(kind, 5, variant), frog_skipped(kind, 5, variant);
+        ASSERT_EQ(kestrel_stream_leapfrog(frog.s, 1, 3), STATUS_OK);
+        ASSERT_EQ(kestrel_stream_leapfrog(frog_skipped.s, 1, 3), STATUS_OK);
+        const std::vector<uint64_t> strided = frog.raw(skip + 10);
+        ASSERT_EQ(kestrel_stream_skip_ahead(frog_skipped.s, skip), STATUS_OK);
+        EXPECT_EQ(frog_skipped.raw(10), std::vector<uint64_t>(strided.begin() + skip, strided.end()));
+      }
+    }
+    Stream far(KESTREL_ENGINE_MCG59, 3, variant);
+    const uint64_t skip = (uint64_t(1) << 63) + 12345;
+    ASSERT_EQ(kestrel_stream_skip_ahead(far.s, skip), STATUS_OK);
+    unsigned __int128 power = 1, base = kMcg59Multiplier;
+    for (uint64_t e = skip; e != 0; e >>= 1, base = (base * base) & kMcg59Mask)
+      if (e & 1) power = (power * base) & kMcg59Mask;
+    EXPECT_EQ(far.raw(1)[0], uint64_t((power * 3) & kMcg59Mask));
+  }
+}
+
+TEST(StreamControl, LeapfroggedCopiesShareTheSourceWithoutOverlapAndDoNotNest) {
+  for (int variant : runnable_variants()) {
+    SCOPED_TRACE(kestrel_variant_name(variant));
+    Stream source(KESTREL_ENGINE_RAND, 11, variant);
+    ASSERT_EQ(kestrel_stream_skip_ahead(source.s, 3), STATUS_OK);
+    const std::vector<uint64_t> all = Stream(kestrel_stream_copy(source.s)).raw(400);
+    for (int k = 0; k < 4; ++k) {
+      Stream part(kestrel_stream_copy(source.s));
+      ASSERT_EQ(kestrel_stream_leapfrog(part.s, k, 4), STATUS_OK);
+      const std::vector<uint64_t> values = part.raw(100);
+      for (size_t i = 0; i < values.size(); ++i) ASSERT_EQ(values[i], all[k + 4 * i]);
+      // A second leapfrog, or one on a multi-seed stream, would not be a
+      // substream of this one.
+      EXPECT_EQ(kestrel_stream_leapfrog(part.s, 0, 2), STATUS_UNSUPPORTED);
+    }
+    const uint64_t lanes[] = {1, 2, 3, 4, 5, 6, 7, 8};
+    Stream lanes_stream(kestrel_stream_new_ex(KESTREL_ENGINE_RAND0, 8, lanes, variant));
+    EXPECT_EQ(kestrel_stream_leapfrog(lanes_stream.s, 0, 2), STATUS_UNSUPPORTED);
+  }
+}
+
+TEST(StreamControl, CopiesContinueIndependentlyInTheSameVariant) {
+  for (int variant : runnable_variants()) {
+    Stream source(KESTREL_ENGINE_MT19937, 1, variant);
+    double discard[10];
+    ASSERT_EQ(kestrel_stream_fill_normal_double(source.s, 0, 1, 10, discard), STATUS_OK);
+    Stream copy(kestrel_stream_copy(source.s));
+    EXPECT_EQ(kestrel_stream_variant(copy.s), variant);
+    EXPECT_EQ(kestrel_stream_kind(copy.s), KESTREL_ENGINE_MT19937);
+    double a[700], b[700];
+    ASSERT_EQ(kestrel_stream_fill_normal_double(copy.s, 3, 2, 700, a), STATUS_OK);
+    ASSERT_EQ(kestrel_stream_fill_normal_double(source.s, 3, 2, 700, b), STATUS_OK);
+    EXPECT_EQ(memcmp(a, b, sizeof a), 0);
+  }
+}
+
+TEST(StreamFills, AnyAlignmentAndChangingParametersGiveTheSameValues) {
+  Stream aligned(KESTREL_ENGINE_MCG59, 77), shifted(KESTREL_ENGINE_MCG59, 77);
+  std::vector<double> expected(1001);
+  ASSERT_EQ(kestrel_stream_fill_normal_double(aligned.s, 0, 1, 500, expected.data()), STATUS_OK);
+  ASSERT_EQ(kestrel_stream_fill_normal_double(aligned.s, 5, 3, 501, expected.data() + 500),
+            STATUS_OK);
+  std::vector<unsigned char> bytes(1001 * sizeof(double) + 1);
+  void *odd = bytes.data() + 1;
+  ASSERT_EQ(kestrel_stream_fill_normal_double(shifted.s, 0, 1, 500, static_cast<double *>(odd)),
+            STATUS_OK);
+  ASSERT_EQ(kestrel_stream_fill_normal_double(shifted.s, 5, 3, 501,
+                                              reinterpret_cast<double *>(bytes.data() + 1 + 4000)),
+            STATUS_OK);
+  EXPECT_EQ(memcmp(bytes.data() + 1, expected.data(), 1001 * sizeof(double)), 0);
+}
+
+TEST(StreamMisc, NamesAndMessages) {
+  EXPECT_STREQ(kestrel_variant_name(KESTREL_VARIANT_ARCHAVX2), "archavx2");
+  EXPECT_EQ(kestrel_variant_name(17), nullptr);
+  EXPECT_STREQ(kestrel_status_message(12345), "unknown status");
+  for (int status : {STATUS_OK, STATUS_BAD_COUNT, STATUS_BAD_ARGUMENT, STATUS_BAD_STRIDE,
+                     STATUS_BAD_PARAMETERS, STATUS_NULL_ENGINE, STATUS_NULL_DISTRIBUTION,
+                     STATUS_NO_MEMORY, STATUS_UNSUPPORTED})
+    EXPECT_STRNE(kestrel_status_message(status), "unknown status");
+  EXPECT_NE(strchr(kestrel_version(), '.'), nullptr);
+  EXPECT_EQ(kestrel_variant_supported(KESTREL_VARIANT_AUTO), 0);
+  EXPECT_EQ(kestrel_variant_supported(KESTREL_VARIANT_SSE2), 1);
+}
+
+}  // namespace

@@ -1,0 +1,175 @@
+// The stream interface run on the variant under test gives, for every fill
+// and every length, the values of the variant's own blocks for the same
+// engine state, however the fill is split, and moves the engine exactly as
+// far as it filled.
+#include <kestrel_stream.h>
+
+#include <functional>
+
+#include "support/variant_under_test.h"
+
+namespace {
+
+#if defined(KESTREL_VARIANT_sse2)
+constexpr int kThisVariant = KESTREL_VARIANT_SSE2;
+#elif defined(KESTREL_VARIANT_archavx2)
+constexpr int kThisVariant = KESTREL_VARIANT_ARCHAVX2;
+#else
+constexpr int kThisVariant = KESTREL_VARIANT_ARCHAVX512;
+#endif
+
+template <class T>
+uint64_t bits_of(T value) {
+  uint64_t bits = 0;
+  memcpy(&bits, &value, sizeof value);
+  return bits;
+}
+
+// One kind of fill: the stream call, and the same values drawn one at a
+// time from an engine of this variant, both as bit patterns.
+struct Fill {
+  const char *name;
+  bool raw64;  // u64 (mcg59 only) rather than a value every kind has
+  bool raw32;  // u32 (every kind but mcg59)
+  std::function<int(kestrel_stream, size_t, std::vector<uint64_t> &)> stream_fill;
+  std::function<kestrel_distribution()> make_record;
+  std::function<uint64_t(kestrel_engine, kestrel_distribution)> one;
+};
+
+template <class T, class F>
+std::function<int(kestrel_stream, size_t, std::vector<uint64_t> &)> filler(F fill) {
+  return [fill](kestrel_stream s, size_t n, std::vector<uint64_t> &out) {
+    std::vector<T> values(n);
+    const int status = fill(s, n, values.data());
+    for (T v : values) out.push_back(bits_of(v));
+    return status;
+  };
+}
+
+const std::vector<Fill> &fills() {
+  static const std::vector<Fill> table = {
+      {"u32", false, true, filler<uint32_t>(kestrel_stream_fill_u32), [] { return nullptr; },
+       [](kestrel_engine e, kestrel_distribution) { return bits_of(V(generate_uint)(e)); }},
+      {"u64", true, false, filler<uint64_t>(kestrel_stream_fill_u64), [] { return nullptr; },
+       [](kestrel_engine e, kestrel_distribution) { return bits_of(V(generate_ulong)(e)); }},
+      {"uniform int", false, false,
+       filler<int32_t>([](kestrel_stream s, size_t n, int32_t *out) {
+         return kestrel_stream_fill_uniform_int(s, -5, 1000, n, out);
+       }),
+       [] { return V(new_uniform_distribution_int)(-5, 1000); },
+       [](kestrel_engine e, kestrel_distribution d) { return bits_of(V(generate_int)(e, d)); }},
+      {"uniform float", false, false,
+       filler<float>([](kestrel_stream s, size_t n, float *out) {
+         return kestrel_stream_fill_uniform_float(s, -3.0f, 0.2f, n, out);
+       }),
+       [] { return V(new_uniform_distribution_float)(-3.0f, 0.2f); },
+       [](kestrel_engine e, kestrel_distribution d) { return bits_of(V(generate_float)(e, d)); }},
+      {"uniform double", false, false,
+       filler<double>([](kestrel_stream s, size_t n, double *out) {
+         return kestrel_stream_fill_uniform_double(s, -3.0, 0.1, n, out);
+       }),
+       [] { return V(new_uniform_distribution_double)(-3.0, 0.1); },
+       [](kestrel_engine e, kestrel_distribution d) { return bits_of(V(generate_double)(e, d)); }},
+      {"normal float", false, false,
+       filler<float>([](kestrel_stream s, size_t n, float *out) {
+         return kestrel_stream_fill_normal_float(s, 1.0f, 2.0f, n, out);
+       }),
+       [] { return V(new_normal_distribution_float)(1.0f, 2.0f); },
+       [](kestrel_engine e, kestrel_distribution d) { return bits_of(V(generate_float)(e, d)); }},
+      {"normal double", false, false,
+       filler<double>([](kestrel_stream s, size_t n, double *out) {
+         return kestrel_stream_fill_normal_double(s, -1.0, 0.5, n, out);
+       }),
+       [] { return V(new_normal_distribution_double)(-1.0, 0.5); },
+       [](kestrel_engine e, kestrel_distribution d) { return bits_of(V(generate_double)(e, d)); }},
+  };
+  return table;
+}
+
+struct Kind {
+  int kind;
+  kestrel_engine (*make)(uint64_t seed);
+  uint64_t seed;
+};
+const Kind kKinds[] = {
+    {KESTREL_ENGINE_RAND0, [](uint64_t s) { return V(new_rand0_engine)(uint32_t(s)); }, 2026},
+    {KESTREL_ENGINE_RAND, [](uint64_t s) { return V(new_rand_engine)(uint32_t(s)); }, 7},
+    {KESTREL_ENGINE_MCG31M1, [](uint64_t s) { return V(new_mcg31m1_engine)(uint32_t(s)); },
+     2147483646u},
+    {KESTREL_ENGINE_MCG59, [](uint64_t s) { return V(new_mcg59_engine)(s); },
+     (uint64_t(1) << 59) - 1},
+    {KESTREL_ENGINE_MT19937, [](uint64_t s) { return V(new_mt19937_engine)(uint32_t(s)); },
+     5489},
+};
+static_assert(sizeof kKinds / sizeof kKinds[0] == KESTREL_ENGINE_KIND_COUNT, "every kind");
+
+bool applies(const Fill &fill, int kind) {
+  if (fill.raw64) return kind == KESTREL_ENGINE_MCG59;
+  if (fill.raw32) return kind != KESTREL_ENGINE_MCG59;
+  return true;
+}
+
+class StreamBlocks : public VariantTest {};
+
+TEST_F(StreamBlocks, FillsEqualTheBlocksAndMoveTheEngineExactlyNValues) {
+  const size_t kLengths[] = {0, 1, 31, 32, 33, 1000, (size_t(1) << 20) + 7};
+  for (const Kind &kind : kKinds) {
+    for (const Fill &fill : fills()) {
+      if (!applies(fill, kind.kind)) continue;
+      for (size_t n : kLengths) {
+        // The longest length once per kind, through one fill of each width.
+        if (n > 1000 && !(fill.raw32 || fill.raw64 || fill.name == std::string("normal double")))
+          continue;
+        SCOPED_TRACE(std::string(fill.name) + ", kind " + std::to_string(kind.kind) + ", n " +
+                     std::to_string(n));
+        kestrel_stream stream = kestrel_stream_new(kind.kind, kind.seed, kThisVariant);
+        ASSERT_NE(stream, nullptr);
+        kestrel_engine engine = kind.make(kind.seed);
+        kestrel_distribution record = fill.make_record();
+        std::vector<uint64_t> got, expected;
+        ASSERT_EQ(fill.stream_fill(stream, n, got), STATUS_OK);
+        ASSERT_EQ(fill.stream_fill(stream, 1, got), STATUS_OK);  // the value after them
+        for (size_t i = 0; i <= n; ++i) expected.push_back(fill.one(engine, record));
+        ASSERT_EQ(got, expected);
+        V(delete_distribution)(record);
+        V(delete_engine)(engine);
+        kestrel_stream_delete(stream);
+      }
+    }
+  }
+}
+
+TEST_F(StreamBlocks, AFillSplitAnywhereGivesTheValuesOfOneFill) {
+  const size_t n = 1000;
+  for (const Kind &kind : kKinds) {
+    for (const Fill &fill : fills()) {
+      if (!applies(fill, kind.kind)) continue;
+      kestrel_stream whole = kestrel_stream_new(kind.kind, kind.seed, kThisVariant);
+      std::vector<uint64_t> expected;
+      ASSERT_EQ(fill.stream_fill(whole, n, expected), STATUS_OK);
+      for (size_t first : {size_t(1), size_t(17), size_t(32), size_t(33), size_t(999)}) {
+        SCOPED_TRACE(std::string(fill.name) + ", kind " + std::to_string(kind.kind) +
+                     ", split at " + std::to_string(first));
+        kestrel_stream split = kestrel_stream_new(kind.kind, kind.seed, kThisVariant);
+        std::vector<uint64_t> got;
+        ASSERT_EQ(fill.stream_fill(split, first, got), STATUS_OK);
+        ASSERT_EQ(fill.stream_fill(split, n - first, got), STATUS_OK);
+        EXPECT_EQ(got, expected);
+        kestrel_stream_delete(split);
+      }
+      kestrel_stream_delete(whole);
+    }
+  }
+}
+
+TEST_F(StreamBlocks, StreamFailuresAlsoLandInThisVariantsStatusWord) {
+  kestrel_stream stream = kestrel_stream_new(KESTREL_ENGINE_MCG59, 1, kThisVariant);
+  ASSERT_NE(stream, nullptr);
+  EXPECT_EQ(kestrel_stream_variant(stream), kThisVariant);
+  uint32_t word = 0;
+  EXPECT_EQ(kestrel_stream_fill_u32(stream, 1, &word), STATUS_UNSUPPORTED);
+  EXPECT_EQ(V(get_status)(), STATUS_UNSUPPORTED);
+  kestrel_stream_delete(stream);
+}
+
+}  // namespace
