@@ -51,8 +51,10 @@ CLI::Validator member_of(const std::vector<std::string> &names) {
           if (value == name) return {};
         return value + " is not one of " + joined(names);
       },
-      "{" + joined(names, "|") + "}");
+      "");
 }
+
+std::string choices(const std::vector<std::string> &names) { return "{" + joined(names, "|") + "}"; }
 
 CLI::Validator count_validator(bool allow_infinite) {
   return CLI::Validator(
@@ -60,7 +62,7 @@ CLI::Validator count_validator(bool allow_infinite) {
         if (parse_count(value, allow_infinite)) return {};
         return value + " is not a count: " + kCountForms + (allow_infinite ? ", or inf" : "");
       },
-      allow_infinite ? "N|inf" : "N");
+      "");
 }
 
 CLI::Validator real_validator() {
@@ -69,7 +71,7 @@ CLI::Validator real_validator() {
         if (parse_real(value)) return {};
         return value + " is not a finite number";
       },
-      "X");
+      "");
 }
 
 CLI::Validator seed_validator() {
@@ -78,7 +80,7 @@ CLI::Validator seed_validator() {
         if (parse_unsigned(value)) return {};
         return value + " is not a whole number from 0 to 2^64 - 1";
       },
-      "N");
+      "");
 }
 
 std::optional<std::pair<int32_t, int32_t>> parse_leapfrog(const std::string &text) {
@@ -97,7 +99,7 @@ CLI::Validator leapfrog_validator() {
         if (parse_leapfrog(value)) return {};
         return value + " is not K/S with whole numbers 0 <= K < S <= 2147483647";
       },
-      "K/S");
+      "");
 }
 
 const std::vector<std::string> kTypes = {"u32", "u64", "i32", "f32", "f64"};
@@ -152,7 +154,8 @@ Plan plan_of(const Request &request) {
   only(request.b, "--b", uniform, "--distribution uniform");
   only(request.mean, "--mean", normal, "--distribution normal");
   only(request.sigma, "--sigma", normal, "--distribution normal");
-  if (plan.type == Type::i32) plan.b = 100;
+  if (plan.type == Type::i32 && (request.a.empty() || request.b.empty()))
+    throw UsageError("--type i32: give the bounds, --a and --b (whole numbers, a < b)");
   if (!request.a.empty()) plan.a = *parse_real(request.a);
   if (!request.b.empty()) plan.b = *parse_real(request.b);
   if (!request.mean.empty()) plan.mean = *parse_real(request.mean);
@@ -379,43 +382,53 @@ void add_generate(CLI::App &app, Action &action) {
       "from them, as binary, text or a NumPy .npy array.");
   command->add_option("--engine", request->engine, "Engine kind")
       ->check(member_of(engine_name_list()))
+      ->type_name(choices(engine_name_list()))
       ->default_str(request->engine);
   command->add_option("--seed", request->seed,
                       "Seed (below 2^32 for every engine but mcg59; for mt19937 a key of one "
                       "word)")
       ->check(seed_validator())
+      ->type_name("N")
       ->default_str(request->seed);
   command->add_option("--count", request->count,
                       std::string("How many values: ") + kCountForms +
                           "; inf: until the reader closes the pipe")
       ->check(count_validator(true))
+      ->type_name("N|inf")
       ->default_str(request->count);
   command->add_option("--type", request->type,
                       "Value type: u32 or u64 the engine's raw values (u64 for mcg59, u32 for "
                       "the others; the default without --distribution), i32 uniform integers, "
                       "f32 or f64 uniform or normal values (f64 is the default with "
                       "--distribution)")
-      ->check(member_of(kTypes));
+      ->check(member_of(kTypes))
+      ->type_name(choices(kTypes));
   command->add_option("--distribution", request->distribution,
                       "Distribution of i32, f32 and f64 values (default uniform)")
-      ->check(member_of(kDistributions));
+      ->check(member_of(kDistributions))
+      ->type_name(choices(kDistributions));
   command->add_option("--a", request->a,
                       "Lower bound of uniform values (default 0); i32 values are "
                       "floor(a + (b - a) u)")
-      ->check(real_validator());
+      ->check(real_validator())
+      ->type_name("X");
   command->add_option("--b", request->b,
-                      "Upper bound of uniform values (default 1, for i32 100)")
-      ->check(real_validator());
+                      "Upper bound of uniform values (default 1; i32 values need both bounds)")
+      ->check(real_validator())
+      ->type_name("X");
   command->add_option("--mean", request->mean, "Mean of normal values (default 0)")
-      ->check(real_validator());
+      ->check(real_validator())
+      ->type_name("X");
   command->add_option("--sigma", request->sigma,
                       "Standard deviation of normal values, above 0 (default 1)")
-      ->check(real_validator());
+      ->check(real_validator())
+      ->type_name("X");
   command->add_option("--format", request->format,
                       "Output: raw (the values' bytes, little-endian), text (one decimal "
                       "value a line, shortest form that reads back exactly), npy (a NumPy "
                       "array; needs a finite count)")
       ->check(member_of(kFormats))
+      ->type_name(choices(kFormats))
       ->default_str(request->format);
   command->add_option("--output", request->output, "Write to FILE instead of standard output")
       ->type_name("FILE");
@@ -423,16 +436,19 @@ void add_generate(CLI::App &app, Action &action) {
                       "Variant that computes the values (auto: the widest this processor "
                       "runs, or the one KESTREL_VARIANT names)")
       ->check(member_of(variant_name_list()))
+      ->type_name(choices(variant_name_list()))
       ->default_str(request->variant);
   command->add_option("--skip", request->skip,
                       std::string("Start after this many values of the engine's stream: ") +
                           kCountForms)
       ->check(count_validator(false))
+      ->type_name("N")
       ->default_str(request->skip);
   command->add_option("--leapfrog", request->leapfrog,
                       "Take the values K, K + S, K + 2S, ... (after --skip) of the stream: "
                       "substream K of S interleaved ones (rand0, rand, mcg31m1, mcg59)")
-      ->check(leapfrog_validator());
+      ->check(leapfrog_validator())
+      ->type_name("K/S");
   command->add_flag("--quiet", request->quiet,
                     "No progress line (shown on standard error when writing a file or when "
                     "standard error is a terminal)");

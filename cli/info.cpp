@@ -60,9 +60,8 @@ int run_info() {
   for (const Needs &need : needs)
     for (const Feature &feature : need.features) {
       std::string &list = feature.present ? has : lacks;
-      if (list.find(std::string(" ") + feature.name + " ") == std::string::npos &&
-          has.find(std::string(" ") + feature.name + " ") == std::string::npos)
-        list += std::string(" ") + feature.name + " ";
+      const std::string word = std::string(" ") + feature.name;
+      if ((list + " ").find(word + " ") == std::string::npos) list += word;
     }
   std::printf("processor: has%s\n", has.empty() ? " none of these" : has.c_str());
   if (!lacks.empty()) std::printf("           lacks%s\n", lacks.c_str());
