@@ -380,6 +380,8 @@ void add_generate(CLI::App &app, Action &action) {
       "generate",
       "Writes values of one stream: the engine's raw values, or uniform or normal values made "
       "from them, as binary, text or a NumPy .npy array.");
+  // A repeated option: the last one counts.
+  command->option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   command->add_option("--engine", request->engine, "Engine kind")
       ->check(member_of(engine_name_list()))
       ->type_name(choices(engine_name_list()))

@@ -6,6 +6,8 @@
 # tests run with.
 set -eu
 packages="clang cmake ninja-build libgtest-dev python3 python3-mpmath binutils"
+# The command-line tool, its tests and the figures.
+packages="$packages libcli11-dev python3-numpy python3-matplotlib"
 for option in "$@"; do
   case $option in
     --bench) packages="$packages libbenchmark-dev libboost-random-dev libgsl-dev libdsfmt-dev" ;;
