@@ -8,7 +8,8 @@
 # DIR/testu01/<archive digest>/ holds the TestU01 installation,
 # DIR/practrand/<archive digest>/RNG_test the PractRand tester, and DIR/bin/
 # the feeders of this folder (rebuilt when their sources change).  A battery
-# already built from the same archive is not built again.
+# already built from the same archive is not built again; without
+# --practrand only TestU01 is built.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 testu01= practrand= cache=
@@ -20,11 +21,12 @@ while [ $# -gt 0 ]; do
     *) echo "build.sh: unknown argument $1 (--testu01 ARCHIVE, --practrand ARCHIVE, --cache DIR)" >&2; exit 2 ;;
   esac
 done
-if [ -z "$testu01" ] || [ -z "$practrand" ] || [ -z "$cache" ]; then
-  echo "build.sh: needs --testu01 ARCHIVE --practrand ARCHIVE --cache DIR" >&2
+if [ -z "$testu01" ] || [ -z "$cache" ]; then
+  echo "build.sh: needs --testu01 ARCHIVE [--practrand ARCHIVE] --cache DIR" >&2
   exit 2
 fi
 jobs=$(nproc)
+mkdir -p "$cache/bin"
 digest() { sha256sum "$1" | cut -c1-12; }
 
 testu01_prefix=$cache/testu01/$(digest "$testu01")
@@ -38,8 +40,9 @@ if [ ! -f "$testu01_prefix/lib/libtestu01.a" ]; then
   rm -rf "$work"
 fi
 
-practrand_dir=$cache/practrand/$(digest "$practrand")
-if [ ! -x "$practrand_dir/RNG_test" ]; then
+practrand_dir=
+[ -z "$practrand" ] || practrand_dir=$cache/practrand/$(digest "$practrand")
+if [ -n "$practrand_dir" ] && [ ! -x "$practrand_dir/RNG_test" ]; then
   mkdir -p "$practrand_dir"
   work=$(mktemp -d "$cache/practrand-build.XXXXXX")
   tar xzf "$practrand" -C "$work" --strip-components=1
@@ -49,8 +52,8 @@ if [ ! -x "$practrand_dir/RNG_test" ]; then
     { echo "build.sh: PractRand failed to build" >&2; exit 1; }
   rm -rf "$work"
 fi
+[ -z "$practrand_dir" ] || ln -sfn "$practrand_dir/RNG_test" "$cache/bin/RNG_test"
 
-mkdir -p "$cache/bin"
 build_if_stale() {  # OUTPUT SOURCE COMMAND...
   local output=$1 source=$2
   shift 2
@@ -63,5 +66,3 @@ build_if_stale "$cache/bin/twin" "$here/twin.cpp" \
 build_if_stale "$cache/bin/testu01_stdin" "$here/testu01_stdin.c" \
   gcc -O2 -std=c11 -Wall -Wextra "$here/testu01_stdin.c" -I"$testu01_prefix/include" \
     -L"$testu01_prefix/lib" -ltestu01 -lprobdist -lmylib -lm -o "$cache/bin/testu01_stdin"
-ln -sfn "$testu01_prefix" "$cache/testu01/current"
-ln -sfn "$practrand_dir/RNG_test" "$cache/bin/RNG_test"
