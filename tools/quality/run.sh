@@ -13,9 +13,9 @@
 #   std:minstd_rand0        std::minstd_rand0(N)
 #   std:mt19937             std::mt19937 in the state that kestrel's mt19937 seeded with N has
 # Every source becomes 32-bit words through tools/quality/words.c (which
-# says how: for TestU01, 31-bit values fill the top 31 bits and 59-bit ones
-# give their top 32; for PractRand, which reads every bit, both are packed
-# end to end).  BATTERY: smallcrush, crush, bigcrush (TestU01), or practrand:LENGTH
+# says how: 31-bit values fill the top 31 bits, 59-bit ones give their top
+# 32; for PractRand, which reads every bit, 31-bit values are packed end to
+# end instead).  BATTERY: smallcrush, crush, bigcrush (TestU01), or practrand:LENGTH
 # (RNG_test stdin32 up to LENGTH, e.g. 64GB, stopping at the first FAIL).
 # Prints the pipeline, the battery's report, and last the verdict: one
 # "FAIL<TAB>number<TAB>test<TAB>p-value" line per TestU01 failure, or
@@ -69,9 +69,11 @@ case $battery in
     "${producer[@]}" | "$bin/words" "$form" | "$bin/testu01_stdin" "$battery" "$name" ;;
   practrand:*)
     length=${battery#practrand:}
-    # PractRand reads every bit of its words: 31- and 59-bit values go in
-    # whole, packed end to end, rather than with fixed bits.
-    case $form in u31) form=p31 ;; u59) form=p59 ;; esac
+    # PractRand reads every bit of its words: 31-bit values go in whole,
+    # packed end to end, rather than with a fixed bit.  mcg59 keeps its top
+    # 32 bits, the ones its uniform values use: its low bits have short
+    # periods (bit 0 is fixed), which `words p59` shows at once.
+    case $form in u31) form=p31 ;; esac
     echo "pipeline: ${producer[*]##*/} | words $form | RNG_test stdin32 -tlmin 1MB -tlmax $length -tlfail -multithreaded"
     "${producer[@]}" | "$bin/words" "$form" |
       "$bin/RNG_test" stdin32 -tlmin 1MB -tlmax "$length" -tlfail -multithreaded |

@@ -19,7 +19,6 @@ for path in sys.argv[1:]:
     if producer and producer[0] == "twin":
         source = "std::%s (seed %s)" % (producer[1], producer[2])
     else:
-        option = dict(zip(producer[1::2], producer[2::2])) if producer else {}
         option = {k: v for k, v in zip(producer, producer[1:]) if k.startswith("--")}
         kind = option.get("--distribution", "raw")
         source = "%s %s %s (seed %s)" % (option.get("--engine"), kind,
