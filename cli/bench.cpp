@@ -2,6 +2,8 @@
 // variant that runs here, beside the C++ standard library's engines and
 // distributions measured in the same run.
 #include <chrono>
+#include <cstdlib>
+#include <thread>
 #include <cstdio>
 #include <random>
 #include <vector>
@@ -148,10 +150,14 @@ int run_bench(double seconds, bool json) {
                          },
                          each)});
 
+  // Other work on the machine lowers every figure: the load says how much.
+  double load = -1;
+  getloadavg(&load, 1);
   if (json) {
     std::printf("{\n  \"version\": \"%s\",\n  \"auto\": \"%s\",\n  \"values_per_call\": %zu,\n"
-                "  \"results\": [\n",
-                kestrel_version(), kestrel_variant_name(kestrel_variant_auto()), kValues);
+                "  \"load_average\": %.2f,\n  \"threads\": %u,\n  \"results\": [\n",
+                kestrel_version(), kestrel_variant_name(kestrel_variant_auto()), kValues, load,
+                std::thread::hardware_concurrency());
     for (size_t i = 0; i < results.size(); ++i)
       std::printf("    {\"variant\": \"%s\", \"engine\": \"%s\", \"output\": \"%s\", "
                   "\"values_per_second\": %.4g}%s\n",
@@ -162,8 +168,8 @@ int run_bench(double seconds, bool json) {
     return 0;
   }
   std::printf("values per second (millions), fills of %zu values; std: the C++ standard "
-              "library, one value a call\n",
-              kValues);
+              "library, one value a call; load average %.2f on %u threads\n",
+              kValues, load, std::thread::hardware_concurrency());
   std::printf("%-13s %-12s", "engine", "output");
   std::vector<std::string> columns = variants;
   columns.push_back("std");

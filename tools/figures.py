@@ -155,8 +155,9 @@ def throughput(json_path, out_path):
     axes.set_xticks(range(len(groups)))
     axes.set_xticklabels(["%s\n%s" % key for key in groups], fontsize=6, rotation=90)
     axes.set_ylabel("10^9 values per second")
-    axes.set_title("kestrel bench, fills of %d values (kestrel %s)"
-                   % (report["values_per_call"], report["version"]), fontsize=9)
+    axes.set_title("kestrel bench, fills of %d values (kestrel %s); load average %.1f on %d threads"
+                   % (report["values_per_call"], report["version"], report["load_average"],
+                      report["threads"]), fontsize=9)
     axes.legend(fontsize=8)
     save(figure, out_path)
 
