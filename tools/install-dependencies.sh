@@ -6,8 +6,9 @@
 # tests run with.
 set -eu
 packages="clang cmake ninja-build libgtest-dev python3 python3-mpmath binutils"
-# The command-line tool, its tests and the figures.
-packages="$packages libcli11-dev python3-numpy python3-matplotlib"
+# The command-line tool, its tests and the figures; gcc and make build the
+# test batteries of tools/quality/.
+packages="$packages libcli11-dev python3-numpy python3-matplotlib gcc g++ make"
 for option in "$@"; do
   case $option in
     --bench) packages="$packages libbenchmark-dev libboost-random-dev libgsl-dev libdsfmt-dev" ;;
