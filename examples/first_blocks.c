@@ -2,7 +2,9 @@
  * First steps with kestrel: create an engine in the widest variant this
  * processor supports, print a few blocks and measure the throughput.
  *
- *   cc -std=c11 first_blocks.c -lkestrel
+ *   clang -std=gnu11 examples/first_blocks.c -Iinclude -Lbuild -lkestrel -Wl,-rpath,$PWD/build
+ *
+ * from the repository root, after the build of the README.
  *
  * The file is compiled for the baseline processor; the functions that call
  * the wider variants carry the instruction sets those variants need, and are

@@ -26,11 +26,14 @@
 #include <algorithm>
 #include <atomic>
 #include <initializer_list>
+#include <istream>
 #include <limits>
 #include <memory>
 #include <new>
+#include <ostream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -182,9 +185,82 @@ class engine {
   // value.  Only before operator() has read ahead (and only for the
   // congruential kinds built from one seed).
   void leapfrog(std::int32_t offset, std::int32_t stride) {
-    if (next_ != end_)
-      throw std::logic_error("kestrel::engine::leapfrog: operator() holds values read ahead");
+    no_read_ahead("kestrel::engine::leapfrog");
     detail::check(kestrel_stream_leapfrog(stream_, offset, stride), "kestrel::engine::leapfrog");
+  }
+
+  // mt19937: moves on by count x 2^128 values.  Only before operator() has
+  // read ahead.
+  void jump(std::uint64_t count = 1) {
+    no_read_ahead("kestrel::engine::jump");
+    detail::check(kestrel_stream_jump(stream_, count), "kestrel::engine::jump");
+  }
+
+  // count engines that never overlap this one or each other for `length`
+  // values each (kestrel_stream_spawn; 0: the longest equal parts).  They
+  // start after the values operator() holds read ahead, which stay this
+  // engine's.
+  std::vector<engine> spawn(std::size_t count, std::uint64_t length = 0) const {
+    std::vector<kestrel_stream> streams(count);
+    detail::check(kestrel_stream_spawn(stream_, count, length, streams.data()),
+                  "kestrel::engine::spawn");
+    std::vector<engine> children;
+    children.reserve(count);
+    for (kestrel_stream s : streams) children.push_back(engine(s));
+    return children;
+  }
+
+  // The engine's state as text: the saved stream (kestrel_stream_save, in
+  // hexadecimal) and the values operator() holds read ahead.  >> puts it
+  // into an engine of the same kind, of any variant, which then continues
+  // exactly; a damaged text sets failbit and leaves the engine as it was.
+  friend std::ostream &operator<<(std::ostream &out, const engine &eng) {
+    unsigned char bytes[KESTREL_STREAM_STATE_BYTES];
+    std::size_t size = 0;
+    detail::check(kestrel_stream_save(eng.stream_, bytes, sizeof bytes, &size),
+                  "kestrel::engine <<");
+    static const char digits[] = "0123456789abcdef";
+    std::string text = "kestrel-engine ";
+    for (std::size_t i = 0; i < size; ++i) {
+      text += digits[bytes[i] >> 4];
+      text += digits[bytes[i] & 15];
+    }
+    out << text << ' ' << (eng.end_ - eng.next_);
+    for (std::size_t i = eng.next_; i < eng.end_; ++i) out << ' ' << eng.buffer_[i];
+    return out;
+  }
+  friend std::istream &operator>>(std::istream &in, engine &eng) {
+    std::string tag, hex;
+    std::size_t held = 0;
+    if (!(in >> tag >> hex >> held) || tag != "kestrel-engine" || hex.size() % 2 != 0 ||
+        hex.size() > 2 * KESTREL_STREAM_STATE_BYTES || held > buffer_size) {
+      in.setstate(std::ios::failbit);
+      return in;
+    }
+    unsigned char bytes[KESTREL_STREAM_STATE_BYTES];
+    for (std::size_t i = 0; i < hex.size() / 2; ++i) {
+      const int high = hex_digit(hex[2 * i]), low = hex_digit(hex[2 * i + 1]);
+      if (high < 0 || low < 0) {
+        in.setstate(std::ios::failbit);
+        return in;
+      }
+      bytes[i] = static_cast<unsigned char>(high * 16 + low);
+    }
+    std::unique_ptr<result_type[]> values(new result_type[buffer_size]);
+    for (std::size_t i = 0; i < held; ++i) {
+      if (!(in >> values[i]) || values[i] < min() || values[i] > max()) {
+        in.setstate(std::ios::failbit);
+        return in;
+      }
+    }
+    if (kestrel_stream_load(eng.stream_, bytes, hex.size() / 2) != STATUS_OK) {
+      in.setstate(std::ios::failbit);
+      return in;
+    }
+    eng.buffer_ = std::move(values);
+    eng.next_ = 0;
+    eng.end_ = held;
+    return in;
   }
 
   kestrel::variant variant() const { return kestrel::variant(kestrel_stream_variant(stream_)); }
@@ -195,6 +271,13 @@ class engine {
   std::uint64_t id() const { return id_; }
 
  private:
+  explicit engine(kestrel_stream adopted) : stream_(adopted) {}
+  void no_read_ahead(const char *what) const {
+    if (next_ != end_) throw std::logic_error(std::string(what) + ": operator() holds values read ahead");
+  }
+  static int hex_digit(char c) {
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+  }
   void refill() {
     if (!buffer_) buffer_.reset(new result_type[buffer_size]);
     detail::check(detail::fill_raw(stream_, buffer_size, buffer_.get()), "kestrel::engine");
@@ -227,11 +310,17 @@ class batched_distribution {
 
   void reset() { next_ = end_ = 0; }
 
+  // n values straight from the stream (the distribution's try_draw gives
+  // the status).
+  void draw(kestrel_stream stream, std::size_t n, result_type *out) const {
+    check(static_cast<const Derived &>(*this).try_draw(stream, n, out), "kestrel distribution");
+  }
+
   template <class Kind>
   result_type operator()(engine<Kind> &eng) {
     if (next_ == end_ || source_ != eng.id()) {
       if (!batch_) batch_.reset(new result_type[batch_size]);
-      static_cast<const Derived &>(*this).draw(eng.stream(), batch_size, batch_.get());
+      draw(eng.stream(), batch_size, batch_.get());
       source_ = eng.id();
       next_ = 0;
       end_ = batch_size;
@@ -241,13 +330,55 @@ class batched_distribution {
 
   template <class Kind>
   void fill(engine<Kind> &eng, result_type *out, std::size_t n) {
-    std::size_t held = 0;
-    if (source_ == eng.id()) {
-      held = end_ - next_ < n ? end_ - next_ : n;
-      if (held != 0) std::copy(batch_.get() + next_, batch_.get() + next_ + held, out);
-      next_ += held;
+    const std::size_t held = take_batch(eng, out, n);
+    draw(eng.stream(), n - held, out + held);
+  }
+
+  // The values of fill(eng, out, n), made by `threads` threads at once (0:
+  // as many as the hardware runs), and eng left where fill leaves it.  The
+  // rest of the batch comes first; the other values are cut into one part
+  // per thread, each drawn from a copy of the stream skipped ahead to its
+  // part.  Streams whose skip-ahead draws and discards (mt19937, leapfrogged
+  // or multi-seed ones) gain nothing from it and are filled by this thread.
+  template <class Kind>
+  void parallel_fill(engine<Kind> &eng, result_type *out, std::size_t n, unsigned threads = 0) {
+    const std::size_t held = take_batch(eng, out, n);
+    out += held;
+    n -= held;
+    if (threads == 0) threads = std::thread::hardware_concurrency();
+    if (threads <= 1 || n < 2 * std::size_t(threads) ||
+        kestrel_stream_skips_fast(eng.stream()) != 1) {
+      draw(eng.stream(), n, out);
+      return;
     }
-    static_cast<const Derived &>(*this).draw(eng.stream(), n - held, out + held);
+    const std::size_t part = (n + threads - 1) / threads;
+    std::vector<kestrel_stream> copies;
+    struct release {
+      std::vector<kestrel_stream> &streams;
+      ~release() {
+        for (kestrel_stream s : streams) kestrel_stream_delete(s);
+      }
+    } releaser{copies};
+    for (std::size_t first = part; first < n; first += part) {
+      kestrel_stream copy = kestrel_stream_copy(eng.stream());
+      if (copy == nullptr) throw_status(kestrel_stream_get_status(), "kestrel parallel_fill");
+      copies.push_back(copy);
+      check(kestrel_stream_skip_ahead(copy, first), "kestrel parallel_fill");
+    }
+    std::vector<std::thread> workers;
+    std::vector<int> failures(copies.size(), STATUS_OK);
+    for (std::size_t t = 0; t < copies.size(); ++t) {
+      const std::size_t first = (t + 1) * part;
+      const std::size_t count = n - first < part ? n - first : part;
+      workers.emplace_back([this, &copies, &failures, t, first, count, out] {
+        failures[t] = static_cast<const Derived &>(*this).try_draw(copies[t], count, out + first);
+      });
+    }
+    const int mine = static_cast<const Derived &>(*this).try_draw(eng.stream(), part, out);
+    for (std::thread &worker : workers) worker.join();
+    check(mine, "kestrel parallel_fill");
+    for (int status : failures) check(status, "kestrel parallel_fill");
+    check(kestrel_stream_skip_ahead(eng.stream(), n - part), "kestrel parallel_fill");
   }
 
  protected:
@@ -259,13 +390,21 @@ class batched_distribution {
   }
 
  private:
+  // Hands out what the batch holds of eng's values, up to n.
+  template <class Kind>
+  std::size_t take_batch(const engine<Kind> &eng, result_type *out, std::size_t n) {
+    if (source_ != eng.id()) return 0;
+    const std::size_t held = end_ - next_ < n ? end_ - next_ : n;
+    if (held != 0) std::copy(batch_.get() + next_, batch_.get() + next_ + held, out);
+    next_ += held;
+    return held;
+  }
+
   std::unique_ptr<result_type[]> batch_;
   std::uint64_t source_ = 0;  // the id of the engine the batch came from
   std::size_t next_ = 0;
   std::size_t end_ = 0;
 };
-
-inline void check_fill(int status) { check(status, "kestrel distribution"); }
 
 // Checks a distribution's parameters as its fills will: a fill checks them
 // before the stream, so one with no stream and no values says whether
@@ -291,8 +430,8 @@ class uniform_int_distribution
   }
   std::int32_t a() const { return a_; }
   std::int32_t b() const { return b_; }
-  void draw(kestrel_stream stream, std::size_t n, std::int32_t *out) const {
-    detail::check_fill(kestrel_stream_fill_uniform_int(stream, a_, b_, n, out));
+  int try_draw(kestrel_stream stream, std::size_t n, std::int32_t *out) const {
+    return kestrel_stream_fill_uniform_int(stream, a_, b_, n, out);
   }
 
  private:
@@ -327,8 +466,8 @@ class uniform_real_distribution
   }
   Real a() const { return a_; }
   Real b() const { return b_; }
-  void draw(kestrel_stream stream, std::size_t n, Real *out) const {
-    detail::check_fill(fill_stream(stream, a_, b_, n, out));
+  int try_draw(kestrel_stream stream, std::size_t n, Real *out) const {
+    return fill_stream(stream, a_, b_, n, out);
   }
 
  private:
@@ -352,8 +491,8 @@ class normal_distribution
   }
   Real mean() const { return mean_; }
   Real stddev() const { return sigma_; }
-  void draw(kestrel_stream stream, std::size_t n, Real *out) const {
-    detail::check_fill(fill_stream(stream, mean_, sigma_, n, out));
+  int try_draw(kestrel_stream stream, std::size_t n, Real *out) const {
+    return fill_stream(stream, mean_, sigma_, n, out);
   }
 
  private:

@@ -80,6 +80,10 @@ KESTREL_STREAM_API int kestrel_stream_kind(kestrel_stream stream);
  * streams (mt19937, leapfrogged or multi-seed ones) draw and discard count
  * values. */
 KESTREL_STREAM_API int kestrel_stream_skip_ahead(kestrel_stream stream, uint64_t count);
+/* 1 when kestrel_stream_skip_ahead jumps (in time proportional to the bits
+ * of its count), 0 when it draws and discards; STATUS_NULL_ENGINE for a null
+ * handle. */
+KESTREL_STREAM_API int kestrel_stream_skips_fast(kestrel_stream stream);
 /* Makes the stream hand out its values offset, offset + stride,
  * offset + 2 stride, ...: substream offset of stride interleaved ones.
  * Congruential kinds only (mt19937: STATUS_UNSUPPORTED), on a stream built
@@ -88,6 +92,34 @@ KESTREL_STREAM_API int kestrel_stream_skip_ahead(kestrel_stream stream, uint64_t
  * stride < 1: STATUS_BAD_STRIDE. */
 KESTREL_STREAM_API int kestrel_stream_leapfrog(kestrel_stream stream, int32_t offset,
                                                int32_t stride);
+
+/* mt19937 only (otherwise STATUS_UNSUPPORTED): moves the stream on by
+ * count x 2^128 values, about a millisecond per 2^128. */
+KESTREL_STREAM_API int kestrel_stream_jump(kestrel_stream stream, uint64_t count);
+/* count new streams that never overlap each other or the parent for
+ * `length` values each: the parent keeps its next `length` values, child i
+ * (0-based) starts (i + 1) x length values on (congruential kinds, by
+ * skip-ahead) or (i + 1) x 2^128 values on (mt19937, by jumps; any length).
+ * length 0: the longest equal parts, the kind's period divided by count + 1
+ * (for mt19937, 2^128).  A split that does not fit in the period:
+ * STATUS_BAD_COUNT; a leapfrogged or multi-seed stream: STATUS_UNSUPPORTED;
+ * children null with count > 0: STATUS_BAD_ARGUMENT.  On failure nothing is
+ * written to children. */
+KESTREL_STREAM_API int kestrel_stream_spawn(kestrel_stream stream, size_t count, uint64_t length,
+                                            kestrel_stream *children);
+
+/* Saved states: a versioned format of at most KESTREL_STREAM_STATE_BYTES
+ * bytes that does not depend on the variant (docs/parallel-streams.md).
+ * save: *size receives the state's size; with bytes null nothing else
+ * happens; capacity below the size: STATUS_BAD_ARGUMENT, nothing written.
+ * Multi-seed congruential streams have no such state: STATUS_UNSUPPORTED.
+ * load: into a stream of the same kind, of any variant, which then continues
+ * the saved sequence; a wrong size, magic, version or kind, or a state the
+ * kind cannot be in: STATUS_BAD_ARGUMENT, the stream unchanged. */
+enum { KESTREL_STREAM_STATE_BYTES = 2536 };
+KESTREL_STREAM_API int kestrel_stream_save(kestrel_stream stream, void *bytes, size_t capacity,
+                                           size_t *size);
+KESTREL_STREAM_API int kestrel_stream_load(kestrel_stream stream, const void *bytes, size_t size);
 
 /* Fills out[0 .. n-1], any n (0 included), any alignment; the stream moves on
  * exactly n values.  Raw values: u32 for rand0, rand, mcg31m1 and mt19937,

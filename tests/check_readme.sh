@@ -1,11 +1,12 @@
 #!/bin/sh
-# The README shows the compiled calling example exactly as it is.
-# usage: check_readme.sh README EXAMPLE
+# The README shows each compiled example exactly as it is.
+# usage: check_readme.sh README EXAMPLE...
 set -eu
-python3 - "$1" "$2" <<'PY'
+python3 - "$@" <<'PY'
 import sys
-readme, example = (open(path).read() for path in sys.argv[1:3])
-if example not in readme:
-    sys.exit(f"{sys.argv[1]} does not show {sys.argv[2]} as it is")
-print(f"{sys.argv[1]} shows {sys.argv[2]}")
+readme = open(sys.argv[1]).read()
+for path in sys.argv[2:]:
+    if open(path).read() not in readme:
+        sys.exit(f"{sys.argv[1]} does not show {path} as it is")
+    print(f"{sys.argv[1]} shows {path}")
 PY

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "distributions/distributions.h"
+#include "support/engines.h"
 #include "support/erfinv_reference.h"
 #include "support/quintic_model.h"
 #include "support/scale_add.h"
@@ -52,12 +53,10 @@ using kt::expected_scale_add;
 constexpr float kSqrt2f = 0x1.6a09e6p+0f;
 constexpr double kSqrt2 = 0x1.6a09e667f3bcdp+0;
 
-// Every engine kind: how to make it, its raw stream (read through its own
-// integer blocks) and its conversions of a raw output to float and double.
+// Every engine kind (kt::kEngines, entry k being kind k) with its conversions
+// of a raw output to float and double and its scales.
 struct EngineKind {
-  const char *name;
-  kestrel_engine (*make)(uint32_t seed);
-  std::vector<uint64_t> (*raw)(kestrel_engine engine, size_t count);
+  kt::Engine engine;
   float (*to_float)(uint64_t raw);
   double (*to_double)(uint64_t raw);
   float float_scale;
@@ -88,23 +87,24 @@ float mt19937_float(uint64_t raw) {
 float mcg59_float(uint64_t raw) { return float(double(raw)); }  // two roundings
 
 const EngineKind kEngines[] = {
-    {"rand0", [](uint32_t s) { return V(new_rand0_engine)(s); }, raw_uint, exact_float,
-     exact_double, 0x1p-31f, 0x1p-31 + 0x1p-62},
-    {"rand", [](uint32_t s) { return V(new_rand_engine)(s); }, raw_uint, exact_float,
-     exact_double, 0x1p-31f, 0x1p-31 + 0x1p-62},
-    {"mcg31m1", [](uint32_t s) { return V(new_mcg31m1_engine)(s); }, raw_uint, exact_float,
-     exact_double, 0x1p-31f, 0x1p-31 + 0x1p-62},
-    {"mcg59", [](uint32_t s) { return V(new_mcg59_engine)(s); }, raw_ulong, mcg59_float,
-     exact_double, 0x1p-59f, 0x1p-59},
-    {"mt19937", [](uint32_t s) { return V(new_mt19937_engine)(s); }, raw_uint, mt19937_float,
-     exact_double, 0x1p-32f, 0x1p-32},
+    {kt::kEngines[KESTREL_ENGINE_RAND0], exact_float, exact_double, 0x1p-31f, 0x1p-31 + 0x1p-62},
+    {kt::kEngines[KESTREL_ENGINE_RAND], exact_float, exact_double, 0x1p-31f, 0x1p-31 + 0x1p-62},
+    {kt::kEngines[KESTREL_ENGINE_MCG31M1], exact_float, exact_double, 0x1p-31f, 0x1p-31 + 0x1p-62},
+    {kt::kEngines[KESTREL_ENGINE_MCG59], mcg59_float, exact_double, 0x1p-59f, 0x1p-59},
+    {kt::kEngines[KESTREL_ENGINE_MT19937], mt19937_float, exact_double, 0x1p-32f, 0x1p-32},
 };
+static_assert(sizeof kEngines / sizeof kEngines[0] == KESTREL_ENGINE_KIND_COUNT, "every kind");
 
-// The raw stream of `kind` from `seed`, or nothing where the kind is missing.
+// The raw stream of `kind` from `seed`; empty, and a failure, where the
+// constructor fails.
 std::vector<uint64_t> raw_stream(const EngineKind &kind, uint32_t seed, size_t count) {
-  kestrel_engine engine = kind.make(seed);
-  if (engine == nullptr) return {};
-  std::vector<uint64_t> out = kind.raw(engine, count);
+  kestrel_engine engine = kind.engine.make(seed);
+  if (engine == nullptr) {
+    ADD_FAILURE() << kind.engine.name << ": no engine";
+    return {};
+  }
+  std::vector<uint64_t> out =
+      kind.engine.raw_bits == 32 ? raw_uint(engine, count) : raw_ulong(engine, count);
   V(delete_engine)(engine);
   return out;
 }
@@ -172,7 +172,7 @@ TEST_F(Distributions, UniformRecordsAndTheirChecks) {
   }
 
   kestrel_distribution d = V(new_uniform_distribution_int)(4, 5);
-  EXPECT_EQ(record(d).kind, 0);
+  EXPECT_EQ(record(d).kind, variant::kUniform);
   EXPECT_EQ(lane0<double>(&record(d).location), 4.0);
   EXPECT_EQ(lane0<double>(&record(d).spread), 1.0);
   EXPECT_EQ(V(update_uniform_distribution_int)(d, INT32_MIN, INT32_MAX), d);
@@ -211,7 +211,7 @@ TEST_F(Distributions, UpdatesCheckParametersFirstAndKeepTheKind) {
   EXPECT_EQ(kt::record_bytes(normal, sizeof(DistributionRecord)), before);
   EXPECT_EQ(V(update_uniform_distribution_float)(normal, 2.0f, 5.0f), normal);
   EXPECT_EQ(V(get_status)(), STATUS_BAD_ARGUMENT);
-  EXPECT_EQ(record(normal).kind, 1);
+  EXPECT_EQ(record(normal).kind, variant::kNormal);
   EXPECT_EQ(lane0<float>(&record(normal).location), 2.0f);
   EXPECT_EQ(lane0<float>(&record(normal).spread), 3.0f);
 
@@ -267,18 +267,18 @@ TEST_F(Distributions, UniformValuesAreTheScaledStream) {
   std::mt19937 sizes(11);
   for (const EngineKind &kind : kEngines) {
     const std::vector<uint64_t> raw = raw_stream(kind, 424242, 3000);
-    if (raw.empty()) continue;
+    ASSERT_EQ(raw.size(), 3000u) << kind.engine.name;
     struct Bounds {
       float a, b;
     };
     for (Bounds bounds : {Bounds{0.0f, 1.0f}, Bounds{-1.0f, 2.0f}, Bounds{10.0f, 20.0f}}) {
-      kestrel_engine engine = kind.make(424242);
+      kestrel_engine engine = kind.engine.make(424242);
       kestrel_distribution f = V(new_uniform_distribution_float)(bounds.a, bounds.b);
       const float float_factor = (bounds.b - bounds.a) * kind.float_scale;
       const std::vector<float> floats = draw<float>(engine, f, 1000, sizes);
       for (size_t i = 0; i < floats.size(); ++i) {
         ASSERT_EQ(floats[i], expected_scale_add(kind.to_float(raw[i]), float_factor, bounds.a))
-            << kind.name << " " << i;
+            << kind.engine.name << " " << i;
       }
       kestrel_distribution d = V(new_uniform_distribution_double)(bounds.a, bounds.b);
       const double double_factor = (double(bounds.b) - bounds.a) * kind.double_scale;
@@ -286,7 +286,7 @@ TEST_F(Distributions, UniformValuesAreTheScaledStream) {
       for (size_t i = 0; i < doubles.size(); ++i) {
         ASSERT_EQ(doubles[i],
                   expected_scale_add(kind.to_double(raw[1000 + i]), double_factor, double(bounds.a)))
-            << kind.name << " " << i;
+            << kind.engine.name << " " << i;
       }
       kestrel_distribution n = V(new_uniform_distribution_int)(int32_t(bounds.a), int32_t(bounds.b));
       const std::vector<int32_t> ints = draw<int32_t>(engine, n, 1000, sizes);
@@ -381,8 +381,8 @@ TEST_F(Distributions, NormalValuesAreTheTransformOfTheStream) {
   std::mt19937 sizes(17);
   for (const EngineKind &kind : kEngines) {
     const std::vector<uint64_t> raw = raw_stream(kind, 777, 2000);
-    if (raw.empty()) continue;
-    kestrel_engine engine = kind.make(777);
+    ASSERT_EQ(raw.size(), 2000u) << kind.engine.name;
+    kestrel_engine engine = kind.engine.make(777);
     const float mean_f = 1.5f, sigma_f = 2.25f;
     kestrel_distribution f = V(new_normal_distribution_float)(mean_f, sigma_f);
     const std::vector<float> floats = draw<float>(engine, f, 1000, sizes);
@@ -390,7 +390,7 @@ TEST_F(Distributions, NormalValuesAreTheTransformOfTheStream) {
     for (size_t i = 0; i < floats.size(); ++i) {
       const float x = expected_scale_add(kind.to_float(raw[i]), 2 * kind.float_scale, -1.0f);
       const float t = x * cubic_or_quintic_f32(x);
-      ASSERT_EQ(floats[i], expected_scale_add(s_f, t, mean_f)) << kind.name << " " << i;
+      ASSERT_EQ(floats[i], expected_scale_add(s_f, t, mean_f)) << kind.engine.name << " " << i;
     }
     const double mean = -3.0, sigma = 0.5;
     kestrel_distribution d = V(new_normal_distribution_double)(mean, sigma);
@@ -398,7 +398,7 @@ TEST_F(Distributions, NormalValuesAreTheTransformOfTheStream) {
     for (size_t i = 0; i < doubles.size(); ++i) {
       const double x = expected_scale_add(kind.to_double(raw[1000 + i]), 2 * kind.double_scale, -1.0);
       ASSERT_EQ(doubles[i], expected_scale_add(sigma * kSqrt2, x * cubic_f64(x), mean))
-          << kind.name << " " << i;
+          << kind.engine.name << " " << i;
     }
     V(delete_distribution)(f);
     V(delete_distribution)(d);
@@ -426,9 +426,9 @@ TEST_F(Distributions, KernelsStayWithinTheirErrorBoundsOnEveryPiece) {
   EXPECT_LT(worst_f64, 7.3e-9);
 
 #if defined(KESTREL_VARIANT_archavx512)
-  const double bound_f32 = 1.78e-7, pieces = 46;  // w = 2y in [2^-23, 2): 23 binades
+  const double bound_f32 = kt::kQuinticF32Bound, pieces = 46;  // w = 2y in [2^-23, 2): 23 binades
 #else
-  const double bound_f32 = 1.75e-7, pieces = 192;
+  const double bound_f32 = kt::kCubicF32Bound, pieces = 192;
 #endif
   double worst_f32 = 0;
   for (float y = 0x1p-24f; y < 1.0f; y = std::nextafter(y, 2.0f) * (1 + 1.0f / (pieces * 8))) {

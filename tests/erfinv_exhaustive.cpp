@@ -1,6 +1,8 @@
 // Every float argument through this variant's float kernel: the largest
 // relative error against g(1 - |x|) for 2^-24 < |x| <= 1 - 2^-24, per piece.
-// About 10^9 arguments: run by hand (see tests/README.md), not in CI.
+// Fails (exit 1) when a piece exceeds the kernel's bound (kt::kCubicF32Bound
+// or kt::kQuinticF32Bound).  About 10^9
+// arguments: run by hand (see tests/README.md), not in CI.
 // With the argument "quintic", a build without AVX-512 scans the scalar model
 // of the archavx512 kernel instead (tests/support/quintic_model.h), which the
 // archavx512 tests check equal to the kernel as built.
@@ -95,13 +97,24 @@ int main(int argc, char **argv) {
   for (std::thread &w : workers) w.join();
   Worst overall;
   int overall_piece = 0;
-  const int pieces = kQuinticKernel || scan_quintic_model ? 48 : 192;
+  const bool quintic = kQuinticKernel || scan_quintic_model;
+  const int pieces = quintic ? 48 : 192;
+  const double bound = quintic ? kt::kQuinticF32Bound : kt::kCubicF32Bound;
+  int failures = 0;
   for (int k = 0; k < pieces; ++k) {
     Worst piece;
     for (auto &per_thread : worst) piece = per_thread[k].error > piece.error ? per_thread[k] : piece;
-    printf("piece %3d: max relative error %.4e at x = %.9g\n", k, piece.error, piece.at);
+    const bool within = piece.error < bound;
+    printf("piece %3d: max relative error %.4e at x = %.9g%s\n", k, piece.error, piece.at,
+           within ? "" : "  FAILED: above the bound");
+    failures += !within;
     if (piece.error > overall.error) overall = piece, overall_piece = k;
   }
-  printf("worst: piece %d, %.4e at x = %.9g\n", overall_piece, overall.error, overall.at);
+  printf("worst: piece %d, %.4e at x = %.9g (bound %.3g)\n", overall_piece, overall.error,
+         overall.at, bound);
+  if (failures != 0) {
+    printf("FAILED: %d pieces\n", failures);
+    return 1;
+  }
   return 0;
 }

@@ -45,34 +45,7 @@ constexpr bool kFollowsTheMode = true;
 #endif
 constexpr int kModes[] = {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO};
 
-// o + f * C(r) for the next `size` raw outputs, through the method table as
-// the distributions call it.
-template <class T>
-std::vector<T> real_block(kestrel_engine engine, int size, T offset, T factor) {
-  const auto &row = variant::methods_of(engine);
-  std::vector<T> out;
-  auto append = [&out](const auto &values) { out.insert(out.end(), values.begin(), values.end()); };
-#define KT_REAL_BLOCK(n)                                                                  \
-  case n:                                                                                 \
-    if constexpr (std::is_same_v<T, float>) {                                             \
-      const variant::F32 o = variant::simd::splat_f32(offset), f = variant::simd::splat_f32(factor); \
-      append(values_of<float, n>(row.float##n(engine, o, f)));                            \
-    } else {                                                                              \
-      const variant::F64 o = variant::simd::splat_f64(offset), f = variant::simd::splat_f64(factor); \
-      append(values_of<double, n>(row.double##n(engine, o, f)));                          \
-    }                                                                                     \
-    break;
-  switch (size) {
-    KT_REAL_BLOCK(1)
-    KT_REAL_BLOCK(2)
-    KT_REAL_BLOCK(4)
-    KT_REAL_BLOCK(8)
-    KT_REAL_BLOCK(16)
-    KT_REAL_BLOCK(32)
-  }
-#undef KT_REAL_BLOCK
-  return out;
-}
+using kt::real_block;
 
 }  // namespace
 
@@ -140,10 +113,6 @@ TEST_F(Mcg59, SeedsKeepTheirLow59BitsAndZeroStandsForOne) {
     V(delete_engine)(engine);
     V(delete_engine)(reference);
   }
-  // The row's new slot widens a 32-bit seed with zeros.
-  kestrel_engine widened = variant::engine_methods[KESTREL_ENGINE_MCG59].create(0xFFFFFFFFu);
-  EXPECT_EQ(V(generate_ulong)(widened), 0xFFFFFFFFu);
-  V(delete_engine)(widened);
 }
 
 TEST_F(Mcg59, StreamsEqualTheStandardEngineForAnyMixtureOfBlockSizes) {

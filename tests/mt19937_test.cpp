@@ -7,8 +7,8 @@
 // The exhaustive float conversion check is left out of the default run:
 //   BUILD/tests/kestrel_tests_VARIANT --gtest_also_run_disabled_tests \
 //       --gtest_filter='Mt19937.DISABLED_EveryWordThroughTheFloatConversion'
-// (archavx512 on the emulator: /work/shared/avx512/run-avx512 -t 3000 ... with
-// the same arguments).
+// (archavx512 on a processor without AVX-512: tools/run-avx512 -t 3000 ...
+// with the same arguments).
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
@@ -16,8 +16,8 @@
 #include <sstream>
 
 #include "engines/mt19937/mt19937.h"
+#include "support/engines.h"
 #include "support/test_allocation.h"
-#include "support/variant_under_test.h"
 
 using kt::values_of;
 namespace variant = kt::variant;
@@ -218,23 +218,7 @@ Vector lanes_from(T first, T step) {
   return vector;
 }
 
-// The n values of the real-valued block of n, through the engine's row as
-// the distributions call it.
-template <class T, class Vector>
-std::vector<T> real_block(kestrel_engine engine, int n, Vector o, Vector f) {
-  const auto &row = variant::methods_of(engine);
-  std::vector<T> values(n);
-  auto keep = [&](const auto &block) { memcpy(values.data(), &block, n * sizeof(T)); };
-#define KT_REAL_CASE(element, size) \
-  case size: keep(row.element##size(engine, o, f)); break;
-  if constexpr (std::is_same_v<T, float>) {
-    switch (n) { KESTREL_FOR_BLOCK_SIZES(KT_REAL_CASE, float) }
-  } else {
-    switch (n) { KESTREL_FOR_BLOCK_SIZES(KT_REAL_CASE, double) }
-  }
-#undef KT_REAL_CASE
-  return values;
-}
+using kt::real_block;
 template <class T>
 std::vector<T> unit_block(kestrel_engine engine, int n) {
   if constexpr (std::is_same_v<T, float>) {

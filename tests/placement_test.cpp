@@ -55,19 +55,24 @@ ProbeResult probe(const void *function, uint64_t rax, uint64_t rcx, uint64_t rdx
 }
 
 // Calls `entry` as regcall prescribes and returns the bytes of its block.
-// A block of more than four registers comes back through the caller's memory.
+// A block of more than four registers comes back through the caller's memory,
+// which must stay untouched past the block.
 std::vector<uint8_t> call_entry(const BlockEntry &entry, kestrel_engine engine,
                                 kestrel_distribution distribution) {
   const int bytes = entry.element_bytes * entry.count;
   const int registers = bytes > kRegisterBytes ? bytes / kRegisterBytes : 1;
   std::vector<uint8_t> block(bytes);
   if (registers > 4) {
-    alignas(64) uint8_t memory[256];
-    memset(memory, 0xA5, sizeof memory);
+    constexpr uint8_t kPattern = 0xA5;
+    alignas(64) uint8_t memory[256 + 2 * kRegisterBytes];
+    memset(memory, kPattern, sizeof memory);
     const ProbeResult result = probe(entry.function, (uint64_t)memory,
                                      (uint64_t)engine, (uint64_t)distribution);
     EXPECT_EQ(result.rax, (uint64_t)memory) << entry.name << " returns its address";
     memcpy(block.data(), memory, bytes);
+    EXPECT_EQ(std::vector<uint8_t>(memory + bytes, memory + sizeof memory),
+              std::vector<uint8_t>(sizeof memory - bytes, kPattern))
+        << entry.name << " writes past its block";
   } else {
     const ProbeResult result =
         probe(entry.function, (uint64_t)engine, (uint64_t)distribution, 0);

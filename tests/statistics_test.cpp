@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "support/variant_under_test.h"
+#include "support/engines.h"
 
 using kt::values_of;
 
@@ -57,17 +57,7 @@ double chi_square(const std::vector<double> &edges, Draw32 draw32) {
   return sum;
 }
 
-struct Engine {
-  const char *name;
-  kestrel_engine (*make)();
-};
-const Engine kEngines[] = {
-    {"rand0", [] { return V(new_rand0_engine)(20261222); }},
-    {"rand", [] { return V(new_rand_engine)(20261222); }},
-    {"mcg31m1", [] { return V(new_mcg31m1_engine)(20261222); }},
-    {"mcg59", [] { return V(new_mcg59_engine)(20261222); }},
-    {"mt19937", [] { return V(new_mt19937_engine)(20261222); }},
-};
+constexpr uint64_t kSeed = 20261222;
 
 }  // namespace
 
@@ -80,11 +70,9 @@ TEST_F(Statistics, UniformAndNormalValuesFromEveryEngine) {
   kestrel_distribution uniform_d = V(new_uniform_distribution_double)(0.0, 1.0);
   kestrel_distribution normal_f = V(new_normal_distribution_float)(0.0f, 1.0f);
   kestrel_distribution normal_d = V(new_normal_distribution_double)(0.0, 1.0);
-  int engines_tested = 0;
-  for (const Engine &e : kEngines) {
-    kestrel_engine engine = e.make();
-    if (engine == nullptr) continue;  // a kind this build does not have yet
-    ++engines_tested;
+  for (const kt::Engine &e : kt::kEngines) {
+    kestrel_engine engine = e.make(kSeed);
+    ASSERT_NE(engine, nullptr) << e.name;
     auto floats = [&](kestrel_distribution d) {
       return [=] { return values_of<float, 32>(V(generate32_float)(engine, d)); };
     };
@@ -97,7 +85,6 @@ TEST_F(Statistics, UniformAndNormalValuesFromEveryEngine) {
     EXPECT_LT(chi_square<double>(normal, doubles(normal_d)), limit) << e.name << " normal double";
     V(delete_engine)(engine);
   }
-  EXPECT_GE(engines_tested, 3);
   for (auto d : {uniform_f, uniform_d, normal_f, normal_d}) V(delete_distribution)(d);
   V(set_status)(STATUS_OK);
 }

@@ -346,18 +346,15 @@ TEST_F(Streams, ExtendedConstructionFromAtMostOneSeedIsTheSingleSeedEngine) {
                           (1ull << 59) - 1, ~0ull}) {
       seeds.push_back(seed);
     }
-    const auto &row = kt::variant::engine_methods[kind.kind];
     kestrel_engine one = kt::make(kind, 1);
     for (uint64_t seed : seeds) {
       const kt::Seeds array(kind, {seed});
       kestrel_engine single = kt::make(kind, seed);
       kestrel_engine from_one = kt::make_ex(kind, 1, array.data());
       kestrel_engine from_none = kt::make_ex(kind, 0, array.data());
-      kestrel_engine from_row = row.create_ex(nullptr, 1, array.data());
       EXPECT_EQ(kt::record_of(from_one), kt::record_of(single)) << kind.name << " " << seed;
-      EXPECT_EQ(kt::record_of(from_row), kt::record_of(single)) << kind.name << " " << seed;
       EXPECT_EQ(kt::record_of(from_none), kt::record_of(one)) << kind.name << " " << seed;
-      for (kestrel_engine e : {single, from_one, from_none, from_row}) V(delete_engine)(e);
+      for (kestrel_engine e : {single, from_one, from_none}) V(delete_engine)(e);
     }
     V(delete_engine)(one);
   }

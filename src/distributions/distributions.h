@@ -12,8 +12,18 @@
 namespace kestrel {
 namespace KESTREL_VARIANT {
 
-constexpr int32_t kUniform = 0;
-constexpr int32_t kNormal = 1;
+// Distribution kinds, listed once: X(Name, name, number), number being the
+// kind's row in distribution_methods.
+#define KESTREL_DISTRIBUTION_KINDS(X) \
+  X(Uniform, uniform, 0)              \
+  X(Normal, normal, 1)
+
+#define KESTREL_DISTRIBUTION_KIND_CONSTANT_(Name, name, number) k##Name = number,
+enum : int32_t { KESTREL_DISTRIBUTION_KINDS(KESTREL_DISTRIBUTION_KIND_CONSTANT_) };
+#undef KESTREL_DISTRIBUTION_KIND_CONSTANT_
+#define KESTREL_DISTRIBUTION_KIND_ONE_(Name, name, number) +1
+constexpr int kDistributionKinds = 0 KESTREL_DISTRIBUTION_KINDS(KESTREL_DISTRIBUTION_KIND_ONE_);
+#undef KESTREL_DISTRIBUTION_KIND_ONE_
 
 // location and spread hold one parameter in every lane: float lanes for a
 // record made by the float operations, double lanes otherwise.

@@ -221,14 +221,6 @@ KESTREL_REGCALL kestrel_engine leapfrog(kestrel_engine handle, int32_t offset,
   return handle;
 }
 
-// A row's extended-construction slot: the kind's exported constructor
-// behind the slot's common signature.
-template <class Seed, kestrel_engine(KESTREL_REGCALL *construct)(int32_t, const Seed *)>
-KESTREL_REGCALL kestrel_engine forward_create_ex(const void *, int32_t count,
-                                                 const void *seeds) {
-  return construct(count, static_cast<const Seed *>(seeds));
-}
-
 }  // namespace KESTREL_VARIANT
 }  // namespace kestrel
 

@@ -5,10 +5,12 @@
 
 #include <stdint.h>
 
+#include "kestrel_codes.h"
+
 namespace kestrel {
 
 struct CongruentialKind {
-  int32_t kind;               // its EngineKind
+  int32_t kind;               // its KESTREL_ENGINE_*
   uint64_t multiplier;        // a, the base multiplier
   bool seed_is_first_output;  // otherwise a * seed comes first
 };

@@ -1,7 +1,8 @@
-// The constant method tables of this variant: one row per engine kind and per
+// The types of this variant's method tables: one row per engine kind and per
 // distribution kind.  Every exported engine or distribution operation checks
 // its handles, reads the kind stored first in the record and calls the slot of
-// that kind's row.
+// that kind's row.  The tables themselves are defined above the kinds, in
+// dispatch/methods.cpp.
 #ifndef KESTREL_FRAME_METHODS_H
 #define KESTREL_FRAME_METHODS_H
 
@@ -41,11 +42,9 @@ using DistributionBlockFn = Block<E, N>(KESTREL_REGCALL *)(kestrel_engine,
 #define KESTREL_DISTRIBUTION_SLOT(element, n) \
   DistributionBlockFn<Element::element##_, n> element##n;
 
+// Construction is no slot: each kind has its own exported constructors.
 struct EngineMethods {
-  int32_t kind;
-  kestrel_engine(KESTREL_REGCALL *create)(uint32_t seed);
-  kestrel_engine(KESTREL_REGCALL *create_ex)(const void *ignored, int32_t count,
-                                             const void *seeds);
+  int32_t kind;  // KESTREL_ENGINE_*, the row's index
   kestrel_engine(KESTREL_REGCALL *copy)(kestrel_engine);
   kestrel_engine(KESTREL_REGCALL *destroy)(kestrel_engine);
   kestrel_engine(KESTREL_REGCALL *skipahead)(kestrel_engine, int64_t count);
@@ -64,7 +63,7 @@ struct EngineMethods {
 };
 
 struct DistributionMethods {
-  int32_t kind;
+  int32_t kind;  // the distribution kind, the row's index
   kestrel_distribution(KESTREL_REGCALL *destroy)(kestrel_distribution);
   KESTREL_FOR_BLOCK_SIZES(KESTREL_DISTRIBUTION_SLOT, int)
   KESTREL_FOR_BLOCK_SIZES(KESTREL_DISTRIBUTION_SLOT, float)
@@ -76,11 +75,16 @@ struct DistributionMethods {
 #undef KESTREL_ENGINE_SLOT
 #undef KESTREL_DISTRIBUTION_SLOT
 
-constexpr int kEngineKinds = 5;
-constexpr int kDistributionKinds = 2;
+// Row k of engine_methods is the row of engine kind k.
+#define KESTREL_ENGINE_KIND_AT_ITS_INDEX_(NAME, name, number, raw_bits, seed_bits) \
+  static_assert(KESTREL_ENGINE_##NAME == KESTREL_ENGINE_INDEX_##NAME,              \
+                "engine kinds are numbered in the order of KESTREL_ENGINE_KINDS");
+KESTREL_ENGINE_KINDS(KESTREL_ENGINE_KIND_AT_ITS_INDEX_)
+#undef KESTREL_ENGINE_KIND_AT_ITS_INDEX_
 
-extern const EngineMethods engine_methods[kEngineKinds];
-extern const DistributionMethods distribution_methods[kDistributionKinds];
+extern const EngineMethods engine_methods[KESTREL_ENGINE_KIND_COUNT];
+// One row per distribution kind (distributions/distributions.h lists them).
+extern const DistributionMethods distribution_methods[];
 
 inline const EngineMethods &methods_of(kestrel_engine engine) {
   return engine_methods[kind_of(engine)];

@@ -32,3 +32,7 @@ struct Narrow<4> {
   static U64 widen(type v) { return lanes_of(v); }
 };
 #endif
+
+// One 32-bit word in the lowest lane of a 128-bit vector (the other lanes
+// zero): a uint block of one, made from a general register.
+inline __m128i u32_in_low_lane(uint32_t word) { return _mm_cvtsi32_si128(static_cast<int>(word)); }

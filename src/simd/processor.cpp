@@ -41,9 +41,17 @@ uint32_t detect() {
 
 }  // namespace
 
+// Detected once; threads that race to it store the same value.  (No guarded
+// static: the Windows DLL links no thread library.)
 uint32_t processor_features() {
-  static const uint32_t features = detect();
-  return features;
+  constexpr uint32_t kKnown = uint32_t(1) << 31;
+  static uint32_t cached = 0;
+  uint32_t features = __atomic_load_n(&cached, __ATOMIC_RELAXED);
+  if (features == 0) {
+    features = detect() | kKnown;
+    __atomic_store_n(&cached, features, __ATOMIC_RELAXED);
+  }
+  return features & ~kKnown;
 }
 
 const char *feature_name(Feature f) {

@@ -35,6 +35,7 @@ enum class Feature : uint32_t {
 };
 
 constexpr uint32_t bit(Feature f) { return uint32_t(1) << uint32_t(f); }
+static_assert(uint32_t(Feature::count) < 31, "a mask of 31 bits holds every feature");
 
 // The detected features, a mask of bit(Feature).
 uint32_t processor_features();

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "kestrel_stream.h"
+#include "engines/mt19937/jump.h"
 #include "simd/processor.h"
 #include "stream/variant_ops.h"
 
@@ -31,7 +32,7 @@ struct kestrel_stream_record {
 
 namespace {
 
-thread_local int stream_status = STATUS_OK;
+__thread int stream_status = STATUS_OK;
 
 constexpr int kVariantCount = 0
 #define KESTREL_COUNT_VARIANT(NAME, name, number, bytes) +1
@@ -222,6 +223,81 @@ void discard(kestrel_stream stream, uint64_t count) {
   }
 }
 
+// The saved-state format: little-endian fields at fixed offsets.
+constexpr char kStateMagic[8] = {'K', 'S', 'T', 'R', 'S', 'T', 'A', 'T'};
+constexpr uint32_t kStateVersion = 1;
+constexpr size_t kStateHeaderBytes = 40;
+constexpr size_t kStateWordsBytes = 4 * kestrel::mt19937::kWords;
+static_assert(kStateHeaderBytes + kStateWordsBytes == KESTREL_STREAM_STATE_BYTES,
+              "the header's state size");
+
+size_t state_bytes(int kind) {
+  return kStateHeaderBytes + (kind == KESTREL_ENGINE_MT19937 ? kStateWordsBytes : 0);
+}
+
+void put_le(unsigned char *at, uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) at[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+uint64_t get_le(const unsigned char *at, int bytes) {
+  uint64_t value = 0;
+  for (int i = 0; i < bytes; ++i) value |= uint64_t(at[i]) << (8 * i);
+  return value;
+}
+
+void encode_state(const kestrel::EngineState &state, unsigned char *out) {
+  memcpy(out, kStateMagic, sizeof kStateMagic);
+  put_le(out + 8, kStateVersion, 4);
+  put_le(out + 12, uint32_t(state.kind), 4);
+  const bool words = state.kind == KESTREL_ENGINE_MT19937;
+  put_le(out + 16, words ? 0 : state.next, 8);
+  put_le(out + 24, words ? 0 : state.step, 8);
+  put_le(out + 32, words ? uint32_t(state.position) : 0, 4);
+  put_le(out + 36, 0, 4);
+  if (words)
+    for (int j = 0; j < kestrel::mt19937::kWords; ++j)
+      put_le(out + kStateHeaderBytes + 4 * j, state.words[j], 4);
+}
+
+// STATUS_OK with *state filled, or STATUS_BAD_ARGUMENT.
+int decode_state(const unsigned char *in, size_t size, int kind, kestrel::EngineState *state) {
+  if (size != state_bytes(kind) || memcmp(in, kStateMagic, sizeof kStateMagic) != 0 ||
+      get_le(in + 8, 4) != kStateVersion || get_le(in + 12, 4) != uint64_t(kind) ||
+      get_le(in + 36, 4) != 0)
+    return STATUS_BAD_ARGUMENT;
+  memset(state, 0, sizeof *state);
+  state->kind = kind;
+  if (kind == KESTREL_ENGINE_MT19937) {
+    if (get_le(in + 16, 8) != 0 || get_le(in + 24, 8) != 0) return STATUS_BAD_ARGUMENT;
+    state->position = int32_t(get_le(in + 32, 4));
+    if (get_le(in + 32, 4) > uint64_t(kestrel::mt19937::kWords)) return STATUS_BAD_ARGUMENT;
+    for (int j = 0; j < kestrel::mt19937::kWords; ++j)
+      state->words[j] = uint32_t(get_le(in + kStateHeaderBytes + 4 * j, 4));
+  } else {
+    if (get_le(in + 32, 4) != 0) return STATUS_BAD_ARGUMENT;
+    state->next = get_le(in + 16, 8);
+    state->step = get_le(in + 24, 8);
+  }
+  return kestrel::check_engine_state(*state);
+}
+
+// The number of values before a congruential stream whose next value is
+// `next` repeats.
+uint64_t congruential_period(int kind, uint64_t next) {
+  if (kind != KESTREL_ENGINE_MCG59) return (uint64_t(1) << 31) - 2;
+  const int twos = __builtin_ctzll(next);
+  return twos >= 57 ? 1 : uint64_t(1) << (57 - twos);
+}
+
+// Moves an mt19937 stream on by count jumps of 2^128 values.
+int jump_stream(kestrel_stream stream, uint64_t count) {
+  if (count == 0) return STATUS_OK;
+  kestrel::EngineState state;
+  int status = stream->ops->read_state(stream->engine, &state);
+  if (status != STATUS_OK) return status;
+  kestrel::mt19937::jump_2pow128(state.words, count);
+  return stream->ops->write_state(stream->engine, state);
+}
+
 }  // namespace
 
 extern "C" {
@@ -309,6 +385,10 @@ int kestrel_stream_skip_ahead(kestrel_stream stream, uint64_t count) {
   return STATUS_OK;
 }
 
+int kestrel_stream_skips_fast(kestrel_stream stream) {
+  return stream == nullptr ? fail(nullptr, STATUS_NULL_ENGINE) : stream->single_stream ? 1 : 0;
+}
+
 int kestrel_stream_leapfrog(kestrel_stream stream, int32_t offset, int32_t stride) {
   if (stream == nullptr) return fail(nullptr, STATUS_NULL_ENGINE);
   if (!stream->single_stream) return fail(stream->ops, STATUS_UNSUPPORTED);
@@ -316,6 +396,78 @@ int kestrel_stream_leapfrog(kestrel_stream stream, int32_t offset, int32_t strid
   if (stride < 1) return fail(stream->ops, STATUS_BAD_STRIDE);
   stream->ops->leapfrog_engine(stream->engine, offset, stride);
   stream->single_stream = false;
+  return STATUS_OK;
+}
+
+int kestrel_stream_jump(kestrel_stream stream, uint64_t count) {
+  if (stream == nullptr) return fail(nullptr, STATUS_NULL_ENGINE);
+  if (stream->kind != KESTREL_ENGINE_MT19937) return fail(stream->ops, STATUS_UNSUPPORTED);
+  const int status = jump_stream(stream, count);
+  return status == STATUS_OK ? STATUS_OK : fail(stream->ops, status);
+}
+
+int kestrel_stream_spawn(kestrel_stream stream, size_t count, uint64_t length,
+                         kestrel_stream *children) {
+  if (stream == nullptr) return fail(nullptr, STATUS_NULL_ENGINE);
+  if (count == 0) return STATUS_OK;
+  if (children == nullptr) return fail(stream->ops, STATUS_BAD_ARGUMENT);
+  const bool jumps = stream->kind == KESTREL_ENGINE_MT19937;
+  if (!jumps && !stream->single_stream) return fail(stream->ops, STATUS_UNSUPPORTED);
+  if (!jumps) {
+    kestrel::EngineState state;
+    const int status = stream->ops->read_state(stream->engine, &state);
+    if (status != STATUS_OK) return fail(stream->ops, status);
+    const uint64_t longest = congruential_period(stream->kind, state.next) / (uint64_t(count) + 1);
+    if (count >= size_t(UINT64_MAX) || longest == 0 || length > longest)
+      return fail(stream->ops, STATUS_BAD_COUNT);
+    if (length == 0) length = longest;
+  }
+  auto *made = static_cast<kestrel_stream *>(malloc(count * sizeof(kestrel_stream)));
+  if (made == nullptr) return fail(stream->ops, STATUS_NO_MEMORY);
+  int status = STATUS_OK;
+  size_t made_count = 0;
+  while (made_count < count) {
+    // mt19937: each child one jump past the one before.
+    kestrel_stream child = kestrel_stream_copy(jumps && made_count > 0 ? made[made_count - 1] : stream);
+    if (child == nullptr) {
+      status = STATUS_NO_MEMORY;
+      break;
+    }
+    made[made_count++] = child;
+    status = jumps ? jump_stream(child, 1) : kestrel_stream_skip_ahead(child, made_count * length);
+    if (status != STATUS_OK) break;
+  }
+  if (status != STATUS_OK) {
+    while (made_count > 0) kestrel_stream_delete(made[--made_count]);
+    free(made);
+    return fail(stream->ops, status);
+  }
+  memcpy(children, made, count * sizeof(kestrel_stream));
+  free(made);
+  return STATUS_OK;
+}
+
+int kestrel_stream_save(kestrel_stream stream, void *bytes, size_t capacity, size_t *size) {
+  if (stream == nullptr) return fail(nullptr, STATUS_NULL_ENGINE);
+  kestrel::EngineState state;
+  const int status = stream->ops->read_state(stream->engine, &state);
+  if (status != STATUS_OK) return fail(stream->ops, status);
+  const size_t needed = state_bytes(stream->kind);
+  if (size != nullptr) *size = needed;
+  if (bytes == nullptr) return STATUS_OK;
+  if (capacity < needed) return fail(stream->ops, STATUS_BAD_ARGUMENT);
+  encode_state(state, static_cast<unsigned char *>(bytes));
+  return STATUS_OK;
+}
+
+int kestrel_stream_load(kestrel_stream stream, const void *bytes, size_t size) {
+  if (stream == nullptr) return fail(nullptr, STATUS_NULL_ENGINE);
+  if (bytes == nullptr) return fail(stream->ops, STATUS_BAD_ARGUMENT);
+  kestrel::EngineState state;
+  int status = decode_state(static_cast<const unsigned char *>(bytes), size, stream->kind, &state);
+  if (status == STATUS_OK) status = stream->ops->write_state(stream->engine, state);
+  if (status != STATUS_OK) return fail(stream->ops, status);
+  stream->single_stream = facts_of(stream->kind).congruential && state.step == kestrel::base_step(state);
   return STATUS_OK;
 }
 

@@ -4,6 +4,8 @@
 // the variant's processor.
 #include <string.h>
 
+#include <new>
+
 #include "frame/variant.h"
 #include "stream/variant_ops.h"
 
@@ -16,21 +18,40 @@ using stream::Shape;
 template <class T, int N, class Block>
 inline void put(T *&out, const Block &block) {
   static_assert(sizeof(Block) >= N * sizeof(T), "block narrower than its values");
-  __builtin_memcpy(out, &block, N * sizeof(T));
+  __builtin_memcpy_inline(out, &block, N * sizeof(T));
   out += N;
 }
 
-// n values by blocks of 32, then one block of each smaller size that n's
-// remainder needs.  Blocks never depend on how a request is split, so the
-// values are those of any other split.
-template <class T, auto B32, auto B16, auto B8, auto B4, auto B2, auto B1, class... Handles>
-inline void fill_blocks(size_t n, T *out, Handles... handles) {
-  for (size_t blocks = n / 32; blocks != 0; --blocks) put<T, 32>(out, B32(handles...));
+// Blocks of one through sixteen for the low bits of n.
+template <class T, auto B16, auto B8, auto B4, auto B2, auto B1, class... Handles>
+inline void fill_small(size_t n, T *&out, Handles... handles) {
   if (n & 16) put<T, 16>(out, B16(handles...));
   if (n & 8) put<T, 8>(out, B8(handles...));
   if (n & 4) put<T, 4>(out, B4(handles...));
   if (n & 2) put<T, 2>(out, B2(handles...));
   if (n & 1) put<T, 1>(out, B1(handles...));
+}
+
+// n values by blocks of 32 and one block of each smaller size that the rest
+// needs.  Blocks never depend on how a request is split, so the values are
+// those of any other split; that lets small blocks first bring `out` to the
+// alignment of a block of 32, which is then made where it lies (a block
+// returned in memory is written there directly, one in registers stored).
+template <class T, auto B32, auto B16, auto B8, auto B4, auto B2, auto B1, class... Handles>
+inline void fill_blocks(size_t n, T *out, Handles... handles) {
+  using Block32 = decltype(B32(handles...));
+  constexpr uintptr_t kAlignment = alignof(Block32);
+  const uintptr_t address = reinterpret_cast<uintptr_t>(out);
+  if (n >= 64 && address % sizeof(T) == 0) {
+    const size_t lead = (kAlignment - address % kAlignment) % kAlignment / sizeof(T);
+    fill_small<T, B16, B8, B4, B2, B1>(lead, out, handles...);
+    n -= lead;
+    for (size_t blocks = n / 32; blocks != 0; --blocks, out += 32)
+      ::new (static_cast<void *>(out)) Block32(B32(handles...));
+  } else {
+    for (size_t blocks = n / 32; blocks != 0; --blocks) put<T, 32>(out, B32(handles...));
+  }
+  fill_small<T, B16, B8, B4, B2, B1>(n % 32, out, handles...);
 }
 
 #define KESTREL_BLOCKS_OF(element)                                                   \
@@ -86,6 +107,13 @@ kestrel_engine leapfrog_engine(kestrel_engine engine, int32_t offset, int32_t st
   return KESTREL_EXPORT(leapfrog_engine)(engine, offset, stride);
 }
 
+int32_t read_state(kestrel_engine engine, EngineState *state) {
+  return read_engine_state(engine, state);
+}
+int32_t write_state(kestrel_engine engine, const EngineState &state) {
+  return write_engine_state(engine, state);
+}
+
 kestrel_distribution new_distribution(Shape shape, double first, double second) {
   switch (shape) {
     case Shape::uniform_int:
@@ -138,6 +166,8 @@ extern const stream::VariantOps stream_ops = {
     .delete_engine = delete_engine,
     .skipahead_engine = skipahead_engine,
     .leapfrog_engine = leapfrog_engine,
+    .read_state = read_state,
+    .write_state = write_state,
     .new_distribution = new_distribution,
     .update_distribution = update_distribution,
     .delete_distribution = delete_distribution,

@@ -10,6 +10,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "engines/engine_state.h"
 #include "kestrel_codes.h"
 
 typedef struct kestrel_engine_record *kestrel_engine;
@@ -33,6 +34,9 @@ struct VariantOps {
   void (*delete_engine)(kestrel_engine engine);
   kestrel_engine (*skipahead_engine)(kestrel_engine engine, int64_t count);
   kestrel_engine (*leapfrog_engine)(kestrel_engine engine, int32_t offset, int32_t stride);
+  // The engine's variant-independent state (engines/engine_state.h).
+  int32_t (*read_state)(kestrel_engine engine, EngineState *state);
+  int32_t (*write_state)(kestrel_engine engine, const EngineState &state);
 
   // A record for parameters already checked, or null (out of memory); an
   // update of such a record cannot fail.

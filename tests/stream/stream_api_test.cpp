@@ -374,3 +374,161 @@ TEST(StreamMisc, NamesAndMessages) {
 }
 
 }  // namespace
+
+namespace {
+
+// Saved in one variant, loaded in another (into a stream seeded otherwise),
+// a state continues the same raw sequence.
+TEST(StreamStates, SaveThenLoadContinuesTheSequenceInEveryVariantPair) {
+  for (int kind = 0; kind < KESTREL_ENGINE_KIND_COUNT; ++kind) {
+    for (bool leapfrogged : {false, true}) {
+      if (leapfrogged && kind == KESTREL_ENGINE_MT19937) continue;
+      for (int from : runnable_variants()) {
+        for (int to : runnable_variants()) {
+          SCOPED_TRACE(std::to_string(kind) + (leapfrogged ? " leapfrogged " : " ") +
+                       kestrel_variant_name(from) + " to " + kestrel_variant_name(to));
+          Stream source(kind, 31337, from), target(kind, 1, to);
+          if (leapfrogged) {
+            ASSERT_EQ(kestrel_stream_leapfrog(source.s, 2, 5), STATUS_OK);
+          }
+          source.raw(1001);
+          unsigned char bytes[KESTREL_STREAM_STATE_BYTES];
+          size_t size = 0;
+          ASSERT_EQ(kestrel_stream_save(source.s, bytes, sizeof bytes, &size), STATUS_OK);
+          EXPECT_EQ(size, kind == KESTREL_ENGINE_MT19937 ? 2536u : 40u);
+          ASSERT_EQ(kestrel_stream_load(target.s, bytes, size), STATUS_OK);
+          EXPECT_EQ(target.raw(2000), source.raw(2000));
+          EXPECT_EQ(kestrel_stream_skips_fast(target.s), kind != KESTREL_ENGINE_MT19937 && !leapfrogged);
+        }
+      }
+    }
+  }
+  const uint64_t lanes[] = {1, 2, 3, 4, 5, 6, 7, 8};
+  Stream multi(kestrel_stream_new_ex(KESTREL_ENGINE_RAND, 8, lanes, KESTREL_VARIANT_SSE2));
+  size_t size = 0;
+  EXPECT_EQ(kestrel_stream_save(multi.s, nullptr, 0, &size), STATUS_UNSUPPORTED);
+}
+
+TEST(StreamStates, DamagedStatesAreRefusedAndChangeNothing) {
+  Stream rand_stream(KESTREL_ENGINE_RAND, 99), mt(KESTREL_ENGINE_MT19937, 99);
+  unsigned char good[KESTREL_STREAM_STATE_BYTES], mt_good[KESTREL_STREAM_STATE_BYTES];
+  size_t size = 0, mt_size = 0;
+  ASSERT_EQ(kestrel_stream_save(rand_stream.s, good, sizeof good, &size), STATUS_OK);
+  ASSERT_EQ(kestrel_stream_save(mt.s, mt_good, sizeof mt_good, &mt_size), STATUS_OK);
+  unsigned char small[8];
+  EXPECT_EQ(kestrel_stream_save(rand_stream.s, small, sizeof small, &size), STATUS_BAD_ARGUMENT);
+  struct Case {
+    const char *what;
+    bool mt19937;
+    size_t offset;  // the byte changed, or SIZE_MAX for a size one short
+    unsigned char value;
+  };
+  const Case cases[] = {
+      {"size", false, SIZE_MAX, 0},       {"magic", false, 0, 'X'},
+      {"version", false, 8, 2},           {"kind", false, 12, KESTREL_ENGINE_RAND0},
+      {"next zero", false, 16, 0},        {"next beyond the modulus", false, 19, 0xFF},
+      {"step zero", false, 24, 0},        {"reserved", false, 36, 1},
+      {"mt19937 position 880", true, 33, 3},  // 0x370
+      {"mt19937 size", true, SIZE_MAX, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Stream &target = c.mt19937 ? mt : rand_stream;
+    unsigned char bytes[KESTREL_STREAM_STATE_BYTES];
+    memcpy(bytes, c.mt19937 ? mt_good : good, sizeof bytes);
+    size_t length = c.mt19937 ? mt_size : size;
+    if (c.offset == SIZE_MAX) {
+      --length;
+    } else if (c.offset == 16 || c.offset == 24) {
+      memset(bytes + c.offset, 0, 8);
+    } else {
+      bytes[c.offset] = c.value;
+    }
+    Stream twin(kestrel_stream_copy(target.s));
+    kestrel_stream_set_status(STATUS_OK);
+    EXPECT_EQ(kestrel_stream_load(target.s, bytes, length), STATUS_BAD_ARGUMENT);
+    EXPECT_EQ(kestrel_stream_get_status(), STATUS_BAD_ARGUMENT);
+    EXPECT_EQ(target.raw(5), twin.raw(5));
+  }
+  // A state of 19937 zero bits is none the recurrence can be in.
+  unsigned char zero[KESTREL_STREAM_STATE_BYTES];
+  memcpy(zero, mt_good, sizeof zero);
+  memset(zero + 40, 0, sizeof zero - 40);
+  EXPECT_EQ(kestrel_stream_load(mt.s, zero, mt_size), STATUS_BAD_ARGUMENT);
+}
+
+uint64_t modular_power(uint64_t base, uint64_t exponent, uint64_t modulus) {
+  unsigned __int128 result = 1, b = base % modulus;
+  for (; exponent != 0; exponent >>= 1, b = b * b % modulus)
+    if (exponent & 1) result = result * b % modulus;
+  return uint64_t(result);
+}
+
+// Spawned children start where the split puts them in the period, so no two
+// of them (or the parent) share a value for `length` draws; splits that do
+// not fit are refused.
+TEST(StreamSpawn, ChildrenStartAtTheirPartsOfThePeriod) {
+  for (int variant : runnable_variants()) {
+    for (int kind : {KESTREL_ENGINE_RAND0, KESTREL_ENGINE_MCG31M1, KESTREL_ENGINE_MCG59}) {
+      SCOPED_TRACE(std::to_string(kind) + " " + kestrel_variant_name(variant));
+      const bool wide = kind == KESTREL_ENGINE_MCG59;
+      const uint64_t modulus = wide ? uint64_t(1) << 59 : (uint64_t(1) << 31) - 1;
+      const uint64_t multiplier = wide ? kMcg59Multiplier : kind == KESTREL_ENGINE_RAND0 ? 16807 : 1132489760;
+      const uint64_t period = wide ? uint64_t(1) << 57 : modulus - 1;
+      Stream parent(kind, 12345, variant);
+      const uint64_t first = Stream(kind, 12345, variant).raw(1)[0];
+      for (uint64_t length : {uint64_t(0), uint64_t(1000003)}) {
+        kestrel_stream children[7];
+        ASSERT_EQ(kestrel_stream_spawn(parent.s, 7, length, children), STATUS_OK);
+        const uint64_t part = length == 0 ? period / 8 : length;
+        for (int i = 0; i < 7; ++i) {
+          Stream child(children[i]);
+          EXPECT_EQ(child.raw(1)[0],
+                    uint64_t((unsigned __int128)modular_power(multiplier, (i + 1) * part, modulus) *
+                             first % modulus));
+        }
+      }
+      EXPECT_EQ(parent.raw(1)[0], first);  // the parent did not move
+      // 8 workers of 3 * 10^8 values do not fit in 2^31 - 2.
+      kestrel_stream untouched[7] = {};
+      const int expected = wide ? STATUS_OK : STATUS_BAD_COUNT;
+      EXPECT_EQ(kestrel_stream_spawn(parent.s, 7, 300000000, untouched), expected);
+      if (expected == STATUS_OK) {
+        for (kestrel_stream child : untouched) kestrel_stream_delete(child);
+      } else {
+        for (kestrel_stream child : untouched) EXPECT_EQ(child, nullptr);
+      }
+      EXPECT_EQ(kestrel_stream_spawn(parent.s, 1, period / 2 + 1, untouched), STATUS_BAD_COUNT);
+    }
+    Stream frog(KESTREL_ENGINE_RAND, 1, variant);
+    ASSERT_EQ(kestrel_stream_leapfrog(frog.s, 0, 2), STATUS_OK);
+    kestrel_stream child = nullptr;
+    EXPECT_EQ(kestrel_stream_spawn(frog.s, 1, 0, &child), STATUS_UNSUPPORTED);
+    EXPECT_EQ(kestrel_stream_spawn(frog.s, 1, 0, nullptr), STATUS_BAD_ARGUMENT);
+    EXPECT_EQ(child, nullptr);
+  }
+}
+
+TEST(StreamSpawn, Mt19937ChildrenAreJumpsOf2To128) {
+  Stream parent(KESTREL_ENGINE_MT19937, 5489);
+  parent.raw(700);
+  kestrel_stream children[3];
+  ASSERT_EQ(kestrel_stream_spawn(parent.s, 3, 0, children), STATUS_OK);
+  for (int i = 0; i < 3; ++i) {
+    Stream child(children[i]), jumped(kestrel_stream_copy(parent.s));
+    ASSERT_EQ(kestrel_stream_jump(jumped.s, i + 1), STATUS_OK);
+    EXPECT_EQ(child.raw(1300), jumped.raw(1300));
+  }
+  // A jump is a jump of 2^128 values whatever the stream's position.
+  Stream a(KESTREL_ENGINE_MT19937, 7), b(KESTREL_ENGINE_MT19937, 7);
+  ASSERT_EQ(kestrel_stream_jump(a.s, 2), STATUS_OK);
+  a.raw(5);
+  b.raw(5);
+  ASSERT_EQ(kestrel_stream_jump(b.s, 1), STATUS_OK);
+  ASSERT_EQ(kestrel_stream_jump(b.s, 1), STATUS_OK);
+  EXPECT_EQ(a.raw(1000), b.raw(1000));
+  Stream congruential(KESTREL_ENGINE_MCG59, 1);
+  EXPECT_EQ(kestrel_stream_jump(congruential.s, 1), STATUS_UNSUPPORTED);
+}
+
+}  // namespace

@@ -137,3 +137,83 @@ TEST(Wrapper, CopiesAndMovesKeepTheirPlaceInTheSequence) {
 }
 
 }  // namespace
+
+namespace {
+
+// A fill from many threads is the fill from one, value for value, and
+// leaves the engine where that fill does, for any length and thread count.
+TEST(Wrapper, ParallelFillsEqualTheSerialFill) {
+  kestrel::normal_distribution<double> normal(1.0, 2.0);
+  kestrel::uniform_int_distribution dice(0, 6);
+  for (size_t n : {size_t(0), size_t(1), size_t(3), size_t(7), size_t(100), size_t(1001),
+                   (size_t(1) << 20) + 3}) {
+    for (unsigned threads : {1u, 2u, 3u, 8u}) {
+      SCOPED_TRACE(std::to_string(n) + " values, " + std::to_string(threads) + " threads");
+      kestrel::engine serial(kestrel::mcg59, 2027), parallel(kestrel::mcg59, 2027);
+      std::vector<double> expected(n + 1), got(n + 1);
+      normal.fill(serial, expected.data(), n);
+      normal.parallel_fill(parallel, got.data(), n, threads);
+      normal.fill(serial, expected.data() + n, 1);  // where each engine was left
+      normal.fill(parallel, got.data() + n, 1);
+      EXPECT_EQ(got, expected);
+
+      kestrel::engine frog(kestrel::rand, 5), frog_serial(kestrel::rand, 5);
+      frog.leapfrog(1, 3);
+      frog_serial.leapfrog(1, 3);
+      std::vector<int32_t> a(n), b(n);
+      dice.fill(frog_serial, a.data(), n);
+      dice.parallel_fill(frog, b.data(), n, threads);  // skips slowly: one thread
+      EXPECT_EQ(a, b);
+    }
+  }
+  // The batch of operator() comes first.
+  kestrel::engine a(kestrel::rand0, 1), b(kestrel::rand0, 1);
+  std::vector<double> expected(5000), got(5000);
+  normal.fill(b, expected.data(), expected.size());
+  kestrel::normal_distribution<double> batched(1.0, 2.0);
+  got[0] = batched(a);
+  batched.parallel_fill(a, got.data() + 1, got.size() - 1, 4);
+  EXPECT_EQ(got, expected);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Wrapper, StatesWrittenAndReadContinueExactlyInAnyVariant) {
+  kestrel::engine source(kestrel::mt19937, 42);
+  for (int i = 0; i < 1000; ++i) source();  // part of a buffer read ahead
+  std::stringstream text;
+  text << source;
+  kestrel::engine target(kestrel::mt19937, 1, kestrel::variant::sse2);
+  ASSERT_TRUE(text >> target);
+  for (int i = 0; i < 3000; ++i) ASSERT_EQ(target(), source());
+
+  kestrel::engine before(kestrel::rand, 5), after(kestrel::rand, 5);
+  std::stringstream damaged("kestrel-engine 00zz 0");
+  EXPECT_FALSE(damaged >> after);
+  EXPECT_EQ(after(), before());
+  std::stringstream other_kind;
+  other_kind << kestrel::engine(kestrel::rand0, 5);
+  EXPECT_FALSE(other_kind >> after);
+  EXPECT_EQ(after(), before());
+}
+
+TEST(Wrapper, SpawnedEnginesAndJumps) {
+  kestrel::engine parent(kestrel::mcg59, 77);
+  std::vector<kestrel::engine<kestrel::mcg59_kind>> children = parent.spawn(3, 1000);
+  kestrel::engine reference(kestrel::mcg59, 77);
+  std::vector<uint64_t> all(4000);
+  reference.fill(all.data(), all.size());
+  for (size_t i = 0; i < children.size(); ++i) EXPECT_EQ(children[i](), all[(i + 1) * 1000]);
+  EXPECT_THROW(parent.spawn(1, uint64_t(1) << 58), std::invalid_argument);
+
+  kestrel::engine twister(kestrel::mt19937, 1), jumped(kestrel::mt19937, 1);
+  jumped.jump(2);
+  auto spawned = twister.spawn(2);
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(spawned[1](), jumped());
+  twister();
+  EXPECT_THROW(twister.jump(), std::logic_error);
+}
+
+}  // namespace

@@ -6,7 +6,7 @@
 
 #include <random>
 
-#include "support/variant_under_test.h"
+#include "support/engines.h"
 
 namespace kt {
 
@@ -24,14 +24,14 @@ struct Congruential {
   uint64_t multiplier;
   uint64_t modulus;
   bool seed_is_first;
-  bool is_mcg59() const { return kind == 3; }
+  bool is_mcg59() const { return kind == KESTREL_ENGINE_MCG59; }
   bool operator==(const Congruential &other) const { return kind == other.kind; }
 };
 
-constexpr Congruential kRand0{"rand0", 0, 16807, kModulus31, false};
-constexpr Congruential kRand{"rand", 1, 48271, kModulus31, false};
-constexpr Congruential kMcg31m1{"mcg31m1", 2, 1132489760, kModulus31, true};
-constexpr Congruential kMcg59{"mcg59", 3, kMcg59Multiplier, kModulus59, true};
+constexpr Congruential kRand0{"rand0", KESTREL_ENGINE_RAND0, 16807, kModulus31, false};
+constexpr Congruential kRand{"rand", KESTREL_ENGINE_RAND, 48271, kModulus31, false};
+constexpr Congruential kMcg31m1{"mcg31m1", KESTREL_ENGINE_MCG31M1, 1132489760, kModulus31, true};
+constexpr Congruential kMcg59{"mcg59", KESTREL_ENGINE_MCG59, kMcg59Multiplier, kModulus59, true};
 constexpr Congruential kCongruentialKinds[] = {kRand0, kRand, kMcg31m1, kMcg59};
 
 inline uint64_t mul_mod(uint64_t a, uint64_t b, uint64_t m) {
@@ -79,9 +79,9 @@ inline std::vector<uint64_t> reference_stream(const Congruential &kind, uint64_t
     while (out.size() < count) out.push_back(engine());
   };
   switch (kind.kind) {
-    case 0: fill(std::minstd_rand0(first)); break;
-    case 1: fill(std::minstd_rand(first)); break;
-    case 2: fill(Mcg31m1Engine(first)); break;
+    case KESTREL_ENGINE_RAND0: fill(std::minstd_rand0(first)); break;
+    case KESTREL_ENGINE_RAND: fill(std::minstd_rand(first)); break;
+    case KESTREL_ENGINE_MCG31M1: fill(Mcg31m1Engine(first)); break;
     default: fill(Mcg59Engine(first)); break;
   }
   out.resize(count);
@@ -89,21 +89,16 @@ inline std::vector<uint64_t> reference_stream(const Congruential &kind, uint64_t
 }
 
 inline kestrel_engine make(const Congruential &kind, uint64_t seed) {
-  switch (kind.kind) {
-    case 0: return V(new_rand0_engine)(static_cast<uint32_t>(seed));
-    case 1: return V(new_rand_engine)(static_cast<uint32_t>(seed));
-    case 2: return V(new_mcg31m1_engine)(static_cast<uint32_t>(seed));
-    default: return V(new_mcg59_engine)(seed);
-  }
+  return kEngines[kind.kind].make(seed);
 }
 
 // The extended constructor, `seeds` pointing at seeds of the kind's width.
 inline kestrel_engine make_ex(const Congruential &kind, int32_t count, const void *seeds) {
   const auto *narrow = static_cast<const uint32_t *>(seeds);
   switch (kind.kind) {
-    case 0: return V(new_rand0_engine_ex)(count, narrow);
-    case 1: return V(new_rand_engine_ex)(count, narrow);
-    case 2: return V(new_mcg31m1_engine_ex)(count, narrow);
+    case KESTREL_ENGINE_RAND0: return V(new_rand0_engine_ex)(count, narrow);
+    case KESTREL_ENGINE_RAND: return V(new_rand_engine_ex)(count, narrow);
+    case KESTREL_ENGINE_MCG31M1: return V(new_mcg31m1_engine_ex)(count, narrow);
     default: return V(new_mcg59_engine_ex)(count, static_cast<const uint64_t *>(seeds));
   }
 }

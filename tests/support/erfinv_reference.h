@@ -24,6 +24,12 @@ inline long double erfinv_ratio_reference(long double y, long double start, int 
   return erfc_inverse(y, start * x, steps) / x;
 }
 
+// The largest relative errors of the float kernels that the exhaustive scan
+// of every float argument found, rounded up (tests/README.md): the bounds
+// that the scan itself and the sampled test of every piece hold them to.
+constexpr double kCubicF32Bound = 1.75e-7;
+constexpr double kQuinticF32Bound = 1.78e-7;
+
 }  // namespace kt
 
 #endif

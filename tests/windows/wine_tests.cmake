@@ -68,8 +68,9 @@ add_test(NAME windows_exports COMMAND ${KESTREL_WINDOWS_TESTS}/check_exports.sh
 add_test(NAME windows_confinement COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/check_confinement.sh
          ${KESTREL_LLVM_NM} "$<TARGET_OBJECTS:kestrel_sse2>"
          "$<TARGET_OBJECTS:kestrel_archavx2>" "$<TARGET_OBJECTS:kestrel_archavx512>")
-foreach(flags IN ITEMS "-mssse3" "-mavx2;-mfma;-mbmi2" "-mavx512f;-mavx512dq;-mavx512vl;-mbmi2")
-  string(MAKE_C_IDENTIFIER "${flags}" suffix)
+foreach(variant IN LISTS KESTREL_VARIANTS)
+  set(flags ${KESTREL_FLAGS_${variant}})
+  set(suffix _${variant})
   add_library(kestrel_windows_header_c${suffix} OBJECT header_test.c)
   target_link_libraries(kestrel_windows_header_c${suffix} PRIVATE kestrel)
   target_compile_options(kestrel_windows_header_c${suffix} PRIVATE ${flags} -std=c11 -Wall

@@ -16,9 +16,9 @@ namespace mcg31 {
 
 constexpr uint32_t kModulus = 2147483647u;  // 2^31 - 1
 
-constexpr CongruentialKind kRand0{0, 16807u, false};
-constexpr CongruentialKind kRand{1, 48271u, false};
-constexpr CongruentialKind kMcg31m1{2, 1132489760u, true};
+constexpr CongruentialKind kRand0{KESTREL_ENGINE_RAND0, 16807u, false};
+constexpr CongruentialKind kRand{KESTREL_ENGINE_RAND, 48271u, false};
+constexpr CongruentialKind kMcg31m1{KESTREL_ENGINE_MCG31M1, 1132489760u, true};
 
 // a * b mod m, exact, for a and b below 2^31.
 uint32_t mul_mod(uint32_t a, uint32_t b);

@@ -20,7 +20,7 @@ namespace mcg59 {
 
 constexpr uint64_t kMask = (uint64_t{1} << 59) - 1;
 
-constexpr CongruentialKind kMcg59{3, 302875106592253u, true};  // a = 13^13
+constexpr CongruentialKind kMcg59{KESTREL_ENGINE_MCG59, 302875106592253u, true};  // a = 13^13
 
 // a * b mod 2^59.
 uint64_t mul_mod(uint64_t a, uint64_t b);

@@ -7,7 +7,7 @@ namespace kestrel {
 namespace KESTREL_VARIANT {
 namespace {
 
-constexpr int kMiddle = 397;
+using mt19937::kMiddle;
 // Words i < 227 of the new state read word i + 397 of the old one; the later
 // ones read word i - 227 of the new one, so at most 227 words go together.
 constexpr int kFirstSpan = kMtWords - kMiddle;
@@ -24,7 +24,7 @@ inline U32 splice_top_bit(U32 current, U32 next) {
 #if defined(KESTREL_VARIANT_sse2)
   asm("" : "+x"(difference));
 #endif
-  return next ^ (difference & simd::splat_u32(0x80000000));
+  return next ^ (difference & simd::splat_u32(mt19937::kUpperBit));
 }
 
 // Word i of the new state, lane by lane, from words i and i + 1 of the old
@@ -32,7 +32,7 @@ inline U32 splice_top_bit(U32 current, U32 next) {
 inline U32 twist(U32 current, U32 next, U32 far) {
   const U32 y = splice_top_bit(current, next);
   return far ^ simd::shift_right_u32<1>(y) ^
-         simd::where_odd(next, simd::splat_u32(0x9908B0DF));
+         simd::where_odd(next, simd::splat_u32(mt19937::kMatrixA));
 }
 
 // The twist of the W words from s + i, `far` at s + i + distance.
@@ -109,11 +109,6 @@ KESTREL_REGCALL kestrel_engine copy_mt19937(kestrel_engine source) {
   if (copy == nullptr) return nullptr;
   __builtin_memcpy(copy, as_record<Mt19937Engine>(source), sizeof *copy);
   return as_engine(copy);
-}
-
-KESTREL_REGCALL kestrel_engine create_mt19937_ex(const void *, int32_t count,
-                                                 const void *seeds) {
-  return KESTREL_EXPORT(new_mt19937_engine_ex)(count, static_cast<const uint32_t *>(seeds));
 }
 
 }  // namespace KESTREL_VARIANT

@@ -10,12 +10,13 @@
 #ifndef KESTREL_ENGINES_MT19937_MT19937_H
 #define KESTREL_ENGINES_MT19937_MT19937_H
 
+#include "engines/mt19937/parameters.h"
 #include "frame/methods.h"
 
 namespace kestrel {
 namespace KESTREL_VARIANT {
 
-constexpr int kMtWords = 624;
+constexpr int kMtWords = mt19937::kWords;
 // 32-bit words per vector register.
 constexpr int kWordLanes = kVectorBytes / 4;
 
@@ -67,7 +68,7 @@ template <int N>
 inline Block<Element::uint_, N> tempered(const uint32_t *source) {
   if constexpr (N == 1) {
     static_assert(sizeof(Block<Element::uint_, 1>) == sizeof(__m128i), "one word in a 128-bit vector");
-    return _mm_cvtsi32_si128(static_cast<int>(tempered_value(source)));
+    return simd::u32_in_low_lane(tempered_value(source));
   } else {
     Block<Element::uint_, N> block;
 #pragma unroll
@@ -158,9 +159,6 @@ KESTREL_REGCALL auto mt19937_block(kestrel_engine handle, Parameters... paramete
 }
 
 KESTREL_REGCALL kestrel_engine copy_mt19937(kestrel_engine source);
-// The extended-construction slot: the key of `count` words at `seeds`.
-KESTREL_REGCALL kestrel_engine create_mt19937_ex(const void *ignored, int32_t count,
-                                                 const void *seeds);
 
 }  // namespace KESTREL_VARIANT
 }  // namespace kestrel

@@ -1,0 +1,48 @@
+! Fills arrays of each type from one mt19937 stream and prints them, one fill
+! a line: its name, its two parameters, ':', the values.  A refused fill
+! prints its status and the library's message.
+program example
+  use kestrel
+  implicit none
+  type(c_ptr) :: stream
+  integer(c_int32_t) :: raw(5), dice(8)
+  real(c_double) :: uniform(5), normal(5)
+  real(c_float) :: normal_float(5)
+  integer(c_int) :: status
+  integer :: i
+
+  stream = kestrel_stream_new(KESTREL_ENGINE_MT19937, 5489_c_int64_t, KESTREL_VARIANT_AUTO)
+  if (.not. c_associated(stream)) error stop 'kestrel_stream_new failed'
+  print '(a, 1x, a)', 'kestrel', kestrel_version_text()
+  print '(a, 1x, a)', 'variant', kestrel_variant_text(kestrel_stream_variant(stream))
+
+  call check(kestrel_stream_fill_u32(stream, size(raw, kind=c_size_t), raw))
+  ! raw holds the unsigned values' bits; printed as unsigned.
+  print '(a, 5(1x, i0))', 'u32 0 0 :', (iand(int(raw(i), c_int64_t), 4294967295_c_int64_t), i = 1, 5)
+  call check(kestrel_stream_fill_uniform_double(stream, 0d0, 1d0, size(uniform, kind=c_size_t), &
+                                                uniform))
+  print '(a, 5(1x, es24.16e3))', 'uniform_double 0 1 :', uniform
+  call check(kestrel_stream_fill_normal_double(stream, 10d0, 2d0, size(normal, kind=c_size_t), &
+                                               normal))
+  print '(a, 5(1x, es24.16e3))', 'normal_double 10 2 :', normal
+  call check(kestrel_stream_fill_normal_float(stream, 0.0, 1.0, size(normal_float, kind=c_size_t), &
+                                              normal_float))
+  print '(a, 5(1x, es15.8e2))', 'normal_float 0 1 :', normal_float
+  call check(kestrel_stream_fill_uniform_int(stream, 1, 7, size(dice, kind=c_size_t), dice))
+  print '(a, 8(1x, i0))', 'uniform_int 1 7 :', dice
+
+  status = kestrel_stream_fill_normal_double(stream, 0d0, -1d0, size(normal, kind=c_size_t), &
+                                             normal)
+  print '(a, 1x, i0, 1x, a)', 'refused', status, kestrel_status_text(status)
+  call kestrel_stream_delete(stream)
+
+contains
+
+  subroutine check(status)
+    integer(c_int), intent(in) :: status
+    if (status /= STATUS_OK) then
+      print '(a, 1x, a)', 'failed:', kestrel_status_text(status)
+      error stop 1
+    end if
+  end subroutine
+end program example

@@ -1,0 +1,206 @@
+! kestrel for Fortran: the stream interface of kestrel_stream.h as bind(C)
+! interfaces, with the status codes, engine kinds and variants as parameters.
+!
+!   use kestrel
+!   type(c_ptr) :: s
+!   real(c_double) :: x(1000)
+!   s = kestrel_stream_new(KESTREL_ENGINE_MT19937, 5489_c_int64_t, KESTREL_VARIANT_AUTO)
+!   status = kestrel_stream_fill_normal_double(s, 0d0, 1d0, size(x, kind=c_size_t), x)
+!   call kestrel_stream_delete(s)
+!
+! Fortran has no unsigned integers: the 32-bit raw values (uint32_t) fill
+! integer(c_int32_t) arrays bit for bit, as do the 64-bit ones and the seeds
+! (uint64_t) integer(c_int64_t).  Strings of the library come back through
+! kestrel_status_text, kestrel_variant_text and kestrel_version_text.
+module kestrel
+  use, intrinsic :: iso_c_binding
+  implicit none
+
+  include 'kestrel_codes.inc'
+
+  interface
+    function kestrel_stream_new(kind, seed, variant) bind(C, name='kestrel_stream_new')
+      import :: c_ptr, c_int, c_int64_t
+      integer(c_int), value :: kind, variant
+      integer(c_int64_t), value :: seed
+      type(c_ptr) :: kestrel_stream_new
+    end function
+    function kestrel_stream_new_ex(kind, count, seeds, variant) &
+        bind(C, name='kestrel_stream_new_ex')
+      import :: c_ptr, c_int, c_size_t, c_int64_t
+      integer(c_int), value :: kind, variant
+      integer(c_size_t), value :: count
+      integer(c_int64_t), intent(in) :: seeds(*)
+      type(c_ptr) :: kestrel_stream_new_ex
+    end function
+    function kestrel_stream_copy(stream) bind(C, name='kestrel_stream_copy')
+      import :: c_ptr
+      type(c_ptr), value :: stream
+      type(c_ptr) :: kestrel_stream_copy
+    end function
+    subroutine kestrel_stream_delete(stream) bind(C, name='kestrel_stream_delete')
+      import :: c_ptr
+      type(c_ptr), value :: stream
+    end subroutine
+    function kestrel_stream_variant(stream) bind(C, name='kestrel_stream_variant')
+      import :: c_ptr, c_int
+      type(c_ptr), value :: stream
+      integer(c_int) :: kestrel_stream_variant
+    end function
+    function kestrel_stream_kind(stream) bind(C, name='kestrel_stream_kind')
+      import :: c_ptr, c_int
+      type(c_ptr), value :: stream
+      integer(c_int) :: kestrel_stream_kind
+    end function
+    function kestrel_stream_skip_ahead(stream, count) bind(C, name='kestrel_stream_skip_ahead')
+      import :: c_ptr, c_int, c_int64_t
+      type(c_ptr), value :: stream
+      integer(c_int64_t), value :: count
+      integer(c_int) :: kestrel_stream_skip_ahead
+    end function
+    function kestrel_stream_leapfrog(stream, offset, stride) &
+        bind(C, name='kestrel_stream_leapfrog')
+      import :: c_ptr, c_int, c_int32_t
+      type(c_ptr), value :: stream
+      integer(c_int32_t), value :: offset, stride
+      integer(c_int) :: kestrel_stream_leapfrog
+    end function
+
+    function kestrel_stream_fill_u32(stream, n, out) bind(C, name='kestrel_stream_fill_u32')
+      import :: c_ptr, c_int, c_size_t, c_int32_t
+      type(c_ptr), value :: stream
+      integer(c_size_t), value :: n
+      integer(c_int32_t), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_u32
+    end function
+    function kestrel_stream_fill_u64(stream, n, out) bind(C, name='kestrel_stream_fill_u64')
+      import :: c_ptr, c_int, c_size_t, c_int64_t
+      type(c_ptr), value :: stream
+      integer(c_size_t), value :: n
+      integer(c_int64_t), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_u64
+    end function
+    function kestrel_stream_fill_uniform_int(stream, a, b, n, out) &
+        bind(C, name='kestrel_stream_fill_uniform_int')
+      import :: c_ptr, c_int, c_size_t, c_int32_t
+      type(c_ptr), value :: stream
+      integer(c_int32_t), value :: a, b
+      integer(c_size_t), value :: n
+      integer(c_int32_t), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_uniform_int
+    end function
+    function kestrel_stream_fill_uniform_float(stream, a, b, n, out) &
+        bind(C, name='kestrel_stream_fill_uniform_float')
+      import :: c_ptr, c_int, c_size_t, c_float
+      type(c_ptr), value :: stream
+      real(c_float), value :: a, b
+      integer(c_size_t), value :: n
+      real(c_float), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_uniform_float
+    end function
+    function kestrel_stream_fill_uniform_double(stream, a, b, n, out) &
+        bind(C, name='kestrel_stream_fill_uniform_double')
+      import :: c_ptr, c_int, c_size_t, c_double
+      type(c_ptr), value :: stream
+      real(c_double), value :: a, b
+      integer(c_size_t), value :: n
+      real(c_double), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_uniform_double
+    end function
+    function kestrel_stream_fill_normal_float(stream, mean, sigma, n, out) &
+        bind(C, name='kestrel_stream_fill_normal_float')
+      import :: c_ptr, c_int, c_size_t, c_float
+      type(c_ptr), value :: stream
+      real(c_float), value :: mean, sigma
+      integer(c_size_t), value :: n
+      real(c_float), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_normal_float
+    end function
+    function kestrel_stream_fill_normal_double(stream, mean, sigma, n, out) &
+        bind(C, name='kestrel_stream_fill_normal_double')
+      import :: c_ptr, c_int, c_size_t, c_double
+      type(c_ptr), value :: stream
+      real(c_double), value :: mean, sigma
+      integer(c_size_t), value :: n
+      real(c_double), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_normal_double
+    end function
+
+    function kestrel_stream_get_status() bind(C, name='kestrel_stream_get_status')
+      import :: c_int
+      integer(c_int) :: kestrel_stream_get_status
+    end function
+    function kestrel_stream_set_status(status) bind(C, name='kestrel_stream_set_status')
+      import :: c_int
+      integer(c_int), value :: status
+      integer(c_int) :: kestrel_stream_set_status
+    end function
+    function kestrel_status_message(status) bind(C, name='kestrel_status_message')
+      import :: c_ptr, c_int
+      integer(c_int), value :: status
+      type(c_ptr) :: kestrel_status_message
+    end function
+    function kestrel_variant_name(variant) bind(C, name='kestrel_variant_name')
+      import :: c_ptr, c_int
+      integer(c_int), value :: variant
+      type(c_ptr) :: kestrel_variant_name
+    end function
+    function kestrel_variant_supported(variant) bind(C, name='kestrel_variant_supported')
+      import :: c_int
+      integer(c_int), value :: variant
+      integer(c_int) :: kestrel_variant_supported
+    end function
+    ! kestrel_variant_auto of C: Fortran's names ignore case, and that one is
+    ! the parameter KESTREL_VARIANT_AUTO.
+    function kestrel_auto_variant() bind(C, name='kestrel_variant_auto')
+      import :: c_int
+      integer(c_int) :: kestrel_auto_variant
+    end function
+    function kestrel_version() bind(C, name='kestrel_version')
+      import :: c_ptr
+      type(c_ptr) :: kestrel_version
+    end function
+  end interface
+
+contains
+
+  ! The NUL-terminated string at text ('' for a null pointer).
+  function kestrel_c_string(text) result(string)
+    type(c_ptr), intent(in) :: text
+    character(len=:), allocatable :: string
+    character(kind=c_char), pointer :: characters(:)
+    integer :: length
+    interface
+      function strlen(s) bind(C, name='strlen')
+        import :: c_ptr, c_size_t
+        type(c_ptr), value :: s
+        integer(c_size_t) :: strlen
+      end function
+    end interface
+    if (.not. c_associated(text)) then
+      string = ''
+      return
+    end if
+    length = int(strlen(text))
+    call c_f_pointer(text, characters, [length])
+    allocate(character(len=length) :: string)
+    string = transfer(characters, string)
+  end function
+
+  function kestrel_status_text(status) result(string)
+    integer(c_int), intent(in) :: status
+    character(len=:), allocatable :: string
+    string = kestrel_c_string(kestrel_status_message(status))
+  end function
+
+  function kestrel_variant_text(variant) result(string)
+    integer(c_int), intent(in) :: variant
+    character(len=:), allocatable :: string
+    string = kestrel_c_string(kestrel_variant_name(variant))
+  end function
+
+  function kestrel_version_text() result(string)
+    character(len=:), allocatable :: string
+    string = kestrel_c_string(kestrel_version())
+  end function
+end module kestrel

@@ -1,0 +1,253 @@
+"""The kestrel package against numpy's RandomState, a pure-Python recurrence
+and the library's C stream interface (called through ctypes)."""
+import copy
+import ctypes
+import math
+import os
+import subprocess
+import sys
+
+import numpy as np
+import pytest
+
+import kestrel
+
+VARIANTS = [v for v in kestrel.variants if v != "auto" and kestrel.variant_supported(v)]
+SEEDS = [0, 1, 5489, 2**31 - 1, 2**32 - 1]
+
+
+@pytest.fixture(scope="module")
+def c_library():
+    """The library the package carries, with the stream functions declared."""
+    package = os.path.dirname(kestrel._kestrel.__file__)
+    name = next(n for n in os.listdir(package) if n.startswith("libkestrel.so"))
+    library = ctypes.CDLL(os.path.join(package, name))
+    library.kestrel_stream_new.restype = ctypes.c_void_p
+    library.kestrel_stream_new.argtypes = [ctypes.c_int, ctypes.c_uint64, ctypes.c_int]
+    library.kestrel_stream_delete.argtypes = [ctypes.c_void_p]
+    library.kestrel_status_message.restype = ctypes.c_char_p
+    library.kestrel_variant_name.restype = ctypes.c_char_p
+    for name, ctype in [("normal_double", ctypes.c_double), ("normal_float", ctypes.c_float),
+                        ("uniform_double", ctypes.c_double), ("uniform_float", ctypes.c_float),
+                        ("uniform_int", ctypes.c_int32)]:
+        function = getattr(library, "kestrel_stream_fill_" + name)
+        function.argtypes = [ctypes.c_void_p, ctype, ctype, ctypes.c_size_t, ctypes.c_void_p]
+    return library
+
+
+def c_fill(library, variant, function, a, b, n, dtype):
+    """n values of kestrel_stream_fill_<function>(a, b) from mt19937 seeded 5489."""
+    number = kestrel.variants.index(variant)  # the variants' order is their numbering
+    stream = library.kestrel_stream_new(kestrel.kinds.index("mt19937"), 5489, number)
+    assert stream
+    out = np.empty(n, dtype=dtype)
+    try:
+        assert getattr(library, "kestrel_stream_fill_" + function)(
+            stream, a, b, n, out.ctypes.data) == 0
+    finally:
+        library.kestrel_stream_delete(stream)
+    return out
+
+
+def test_kind_and_variant_numbering_follows_the_library(c_library):
+    for number, name in enumerate(kestrel.variants):
+        assert c_library.kestrel_variant_name(number).decode() == name
+    c_library.kestrel_stream_kind.argtypes = [ctypes.c_void_p]
+    for number, name in enumerate(kestrel.kinds):
+        stream = c_library.kestrel_stream_new(number, 1, 0)
+        assert c_library.kestrel_stream_kind(stream) == number
+        assert kestrel.Generator(name, seed=1).kind == name
+        c_library.kestrel_stream_delete(stream)
+
+
+@pytest.mark.parametrize("variant", VARIANTS)
+@pytest.mark.parametrize("seed", SEEDS)
+def test_mt19937_raw_values_are_numpys_randomstate(seed, variant):
+    g = kestrel.Generator("mt19937", seed=seed, variant=variant)
+    expected = np.random.RandomState([seed]).randint(0, 2**32, 2000, dtype=np.uint32)
+    first = g.random_raw(size=700)  # across the first regeneration of the state
+    assert first.dtype == np.uint32
+    np.testing.assert_array_equal(np.concatenate([first, g.random_raw(size=1300)]), expected)
+
+
+@pytest.mark.parametrize("variant", VARIANTS)
+@pytest.mark.parametrize("seed", SEEDS)
+def test_rand0_is_the_recurrence(seed, variant):
+    modulus = 2**31 - 1
+    x = seed % modulus or 1
+    expected = []
+    for _ in range(1000):
+        x = 16807 * x % modulus
+        expected.append(x)
+    g = kestrel.Generator("rand0", seed=seed, variant=variant)
+    np.testing.assert_array_equal(g.random_raw(size=1000), expected)
+
+
+@pytest.mark.parametrize("variant", VARIANTS)
+@pytest.mark.parametrize("method, function, a, b, dtype", [
+    ("normal", "normal_double", 0.0, 1.0, np.float64),
+    ("normal", "normal_double", -3.5, 0.25, np.float64),
+    ("normal", "normal_float", 2.0, 3.0, np.float32),
+    ("uniform", "uniform_double", 0.0, 1.0, np.float64),
+    ("uniform", "uniform_double", -1e3, 5.0, np.float64),
+    ("uniform", "uniform_float", 1.0, 2.0, np.float32),
+    ("integers", "uniform_int", -7, 100, np.int32),
+])
+def test_values_are_the_c_interfaces(c_library, variant, method, function, a, b, dtype):
+    n = 5000
+    expected = c_fill(c_library, variant, function, a, b, n, dtype)
+    g = kestrel.Generator("mt19937", seed=5489, variant=variant)
+    options = {} if method == "integers" else {"dtype": dtype}
+    # In three calls, a scalar among them: one sequence.
+    head = getattr(g, method)(a, b, size=(3, 11), **options)
+    scalar = getattr(g, method)(a, b, **options)
+    tail = getattr(g, method)(a, b, size=n - 34, **options)
+    assert head.dtype == dtype and tail.dtype == dtype and head.shape == (3, 11)
+    values = np.concatenate([head.ravel(), np.array([scalar], dtype=dtype), tail])
+    np.testing.assert_array_equal(values, expected)
+
+
+def test_fill_normal_and_out_fill_in_place(c_library):
+    expected = c_fill(c_library, "auto", "normal_double", 1.0, 2.0, 600, np.float64)
+    g = kestrel.Generator("mt19937", seed=5489)
+    out = np.zeros((20, 30), order="F")
+    assert g.fill_normal(out, 1.0, 2.0) is None
+    np.testing.assert_array_equal(out.ravel(order="K"), expected)
+    g = kestrel.Generator("mt19937", seed=5489)
+    out = np.zeros(600)
+    assert g.normal(1.0, 2.0, out=out) is out
+    np.testing.assert_array_equal(out, expected)
+    g = kestrel.Generator("mt19937", seed=5489)
+    assert g.standard_normal(size=1).dtype == np.float64
+
+
+@pytest.mark.parametrize("size, shape", [(5, (5,)), ((2, 3), (2, 3)), ([4], (4,)), ((), ()),
+                                         (0, (0,)), (np.int64(3), (3,))])
+def test_size_gives_the_shape(size, shape):
+    g = kestrel.Generator("mt19937", seed=1)
+    for draw in (g.normal, g.uniform, g.random, g.random_raw):
+        assert draw(size=size).shape == shape
+    assert g.integers(0, 6, size=size).shape == shape
+
+
+def test_scalars_and_dtypes():
+    g = kestrel.Generator("mcg59", seed=2**40 + 1)
+    assert isinstance(g.normal(), float) and isinstance(g.random(), float)
+    assert isinstance(g.integers(10), int) and 0 <= g.integers(10) < 10
+    assert g.random_raw(size=2).dtype == np.uint64
+    assert g.random(size=3, dtype="f4").dtype == np.float32
+    assert g.uniform(size=3, dtype=np.dtype("float64")).dtype == np.float64
+    values = g.integers(5, 7, size=1000, endpoint=True)
+    assert set(values.tolist()) == {5, 6, 7}
+
+
+def test_skip_ahead_copy_and_leapfrog():
+    reference = kestrel.Generator("mcg31m1", seed=77).random_raw(size=100)
+    g = kestrel.Generator("mcg31m1", seed=77)
+    g.skip_ahead(10)
+    h = g.copy()
+    np.testing.assert_array_equal(g.random_raw(size=20), reference[10:30])
+    np.testing.assert_array_equal(h.random_raw(size=20), reference[10:30])
+    np.testing.assert_array_equal(copy.deepcopy(h).random_raw(size=5), reference[30:35])
+    g = kestrel.Generator("mcg31m1", seed=77)
+    g.leapfrog(3, 8)
+    np.testing.assert_array_equal(g.random_raw(size=12), reference[3::8][:12])
+    g = kestrel.Generator("mt19937", seed=5489)
+    g.skip_ahead(1000)
+    np.testing.assert_array_equal(
+        g.random_raw(size=3),
+        np.random.RandomState([5489]).randint(0, 2**32, 1003, dtype=np.uint32)[1000:])
+
+
+def status_message(library, name):
+    codes = {"BAD_ARGUMENT": -2, "BAD_STRIDE": -3, "BAD_PARAMETERS": -10, "UNSUPPORTED": -14}
+    return library.kestrel_status_message(codes[name]).decode()
+
+
+# (call on a generator, exception, the library's status when the library refuses)
+BAD_CALLS = [
+    (lambda g, out: g.normal(0.0, 0.0, out=out), ValueError, "BAD_ARGUMENT"),
+    (lambda g, out: g.normal(0.0, -1.0, out=out), ValueError, "BAD_ARGUMENT"),
+    (lambda g, out: g.normal(math.nan, 1.0, out=out), ValueError, "BAD_ARGUMENT"),
+    (lambda g, out: g.normal(0.0, math.inf, out=out), ValueError, "BAD_ARGUMENT"),
+    (lambda g, out: g.fill_normal(out, 0.0, math.nan), ValueError, "BAD_ARGUMENT"),
+    (lambda g, out: g.uniform(1.0, 1.0, out=out), ValueError, "BAD_PARAMETERS"),
+    (lambda g, out: g.uniform(2.0, 1.0, out=out), ValueError, "BAD_PARAMETERS"),
+    (lambda g, out: g.uniform(0.0, math.inf, out=out), ValueError, "BAD_PARAMETERS"),
+    (lambda g, out: g.uniform(-1e308, 1e308, out=out), ValueError, "BAD_PARAMETERS"),
+    (lambda g, out: g.random(dtype=np.float32, out=out), TypeError, None),
+    (lambda g, out: g.normal(dtype=np.int32), TypeError, None),
+    (lambda g, out: g.random_raw(out=out), TypeError, None),
+    (lambda g, out: g.fill_normal(out.astype(np.int32)), TypeError, None),
+    (lambda g, out: g.fill_normal(list(out)), TypeError, None),
+    (lambda g, out: g.normal(out=out[::2]), ValueError, None),
+    (lambda g, out: g.normal(size=3, out=out), ValueError, None),
+    (lambda g, out: g.normal(size=-1), ValueError, None),
+    (lambda g, out: g.normal(size="3"), TypeError, None),
+    (lambda g, out: g.integers(5, 5, size=3), ValueError, "BAD_PARAMETERS"),
+    (lambda g, out: g.integers(0, 2**31, size=3), ValueError, None),
+    (lambda g, out: g.integers(0, 6, dtype=np.int64), TypeError, None),
+    (lambda g, out: g.leapfrog(0, 2), ValueError, "UNSUPPORTED"),
+    (lambda g, out: g.skip_ahead(-1), ValueError, None),
+]
+
+
+@pytest.mark.parametrize("call, exception, status", BAD_CALLS)
+def test_bad_arguments_raise_and_write_nothing(c_library, call, exception, status):
+    g = kestrel.Generator("mt19937", seed=5489)
+    before = g.copy()
+    out = np.full(8, 123.25)
+    with pytest.raises(exception) as raised:
+        call(g, out)
+    if status is not None:
+        assert str(raised.value) == status_message(c_library, status)
+    np.testing.assert_array_equal(out, np.full(8, 123.25))
+    assert g.random_raw() == before.random_raw()  # the generator did not move
+
+
+def test_read_only_out_is_refused():
+    out = np.zeros(4)
+    out.flags.writeable = False
+    with pytest.raises(ValueError):
+        kestrel.Generator(seed=1).fill_normal(out)
+
+
+@pytest.mark.parametrize("arguments, exception", [
+    ({"kind": "mt1993"}, ValueError),
+    ({"variant": "avx"}, ValueError),
+    ({"kind": "rand0", "seed": 2**32}, ValueError),
+    ({"seed": -1}, ValueError),
+    ({"seed": 1.5}, TypeError),
+    ({"kind": "rand0", "seed": [1, 2, 3]}, ValueError),
+])
+def test_bad_constructions_raise(arguments, exception):
+    with pytest.raises(exception):
+        kestrel.Generator(**arguments)
+
+
+def test_seed_lists_are_keys():
+    key = [0x123, 0x234, 0x345, 0x456]
+    np.testing.assert_array_equal(
+        kestrel.Generator("mt19937", seed=key).random_raw(size=5),
+        [1067595299, 955945823, 477289528, 4107218783, 4228976476])
+
+
+def in_subprocess(code, **environment):
+    return subprocess.run([sys.executable, "-c", code], env={**os.environ, **environment},
+                          capture_output=True, text=True)
+
+
+@pytest.mark.parametrize("variant", VARIANTS)
+def test_kestrel_variant_chooses_auto(variant):
+    result = in_subprocess("import kestrel; print(kestrel.variant(), kestrel.Generator().variant)",
+                           KESTREL_VARIANT=variant)
+    assert result.stdout.split() == [variant, variant], result.stderr
+
+
+def test_unknown_kestrel_variant_is_refused():
+    result = in_subprocess("import kestrel; kestrel.Generator()", KESTREL_VARIANT="avx9")
+    assert result.returncode != 0 and "ValueError" in result.stderr
+
+
+def test_auto_is_the_widest_supported():
+    assert kestrel.variant() == (os.environ.get("KESTREL_VARIANT") or VARIANTS[-1])

@@ -1,0 +1,138 @@
+// The mt19937 jump: by 1000 and by 10^6 words it equals std::mt19937 drawing
+// and discarding them, from positions all over the 624-word block and from
+// windows that no regeneration made; by k 2^128 words it agrees with numpy's
+// MT19937.jumped(k) where numpy's position handling allows (see below).
+//
+// The polynomials of the small distances and numpy's words come from
+// tools/gen_mt19937_jump.py (its tests and numpy outputs).
+#include <random>
+#include <sstream>
+
+#include "engines/engine_state.h"
+#include "engines/mt19937/jump.h"
+#include "support/variant_under_test.h"
+
+namespace mt19937 = kestrel::mt19937;
+using kestrel::EngineState;
+
+namespace {
+
+struct NumpyJump {
+  int jumps;
+  int position;  // numpy's pos after jumped(jumps)
+  std::vector<uint32_t> words;
+};
+#include "mt19937_jump_numpy.inc"
+#include "mt19937_jump_polynomials.inc"
+
+constexpr int kWords = mt19937::kWords;
+
+struct Window {
+  uint32_t words[kWords];
+  int position;
+};
+
+Window window_of(const std::mt19937 &engine) {
+  std::stringstream text;
+  text << engine;
+  Window w;
+  for (uint32_t &word : w.words) text >> word;
+  text >> w.position;
+  return w;
+}
+
+std::mt19937 engine_of(const Window &w) {
+  std::stringstream text;
+  for (uint32_t word : w.words) text << word << ' ';
+  text << w.position;
+  std::mt19937 engine;
+  text >> engine;
+  EXPECT_FALSE(text.fail());
+  return engine;
+}
+
+std::vector<uint32_t> next_words(std::mt19937 engine, size_t count) {
+  std::vector<uint32_t> out(count);
+  for (uint32_t &word : out) word = static_cast<uint32_t>(engine());
+  return out;
+}
+
+TEST(Mt19937Jump, SmallDistancesEqualDrawingAndDiscarding) {
+  struct Distance {
+    const mt19937::JumpPolynomial &polynomial;
+    unsigned long long words;
+  };
+  const Distance distances[] = {{kJump1000, 1000}, {kJump1000000, 1000000}};
+  std::mt19937 arbitrary(20240607);
+  Window unmade;  // a window of any words: its last word follows no recurrence
+  for (uint32_t &word : unmade.words) word = static_cast<uint32_t>(arbitrary());
+  unmade.position = 0;
+  for (const Distance &d : distances) {
+    for (unsigned draws : {0u, 1u, 2u, 396u, 397u, 623u, 624u, 625u, 1000u, 1247u}) {
+      SCOPED_TRACE("J " + std::to_string(d.words) + ", draws " + std::to_string(draws));
+      std::mt19937 standard(5489);
+      standard.discard(draws);
+      Window w = window_of(standard);
+      mt19937::jump(w.words, d.polynomial);
+      standard.discard(d.words);
+      EXPECT_EQ(next_words(engine_of(w), 1500), next_words(standard, 1500));
+    }
+    for (int position : {0, 1, 500, 624}) {
+      SCOPED_TRACE("J " + std::to_string(d.words) + ", unmade window, position " +
+                   std::to_string(position));
+      Window w = unmade;
+      w.position = position;
+      std::mt19937 standard = engine_of(w);
+      mt19937::jump(w.words, d.polynomial);
+      standard.discard(d.words);
+      EXPECT_EQ(next_words(engine_of(w), 1500), next_words(standard, 1500));
+    }
+  }
+}
+
+// numpy's jumped() reads its 624 words as a window that starts at its pos
+// (0 for pos 624), whatever of it was handed out, jumps that window by
+// 2^128 and leaves the result rotated in its array with pos moved back 35.
+// From the state of RandomState([5489]) after 624 words (the block of words
+// 624 ... 1247, all used, pos 624), jumped(k) therefore hands out word
+// 624 + k 2^128 on (not 1248 + k 2^128, as drawing would), and only for
+// 624 - pos = 35 k words: its next regeneration reads the rotated array and
+// leaves the sequence.  Here: a fresh engine seeded 5489, whose next word is
+// word 624 of the stream, moved on by k jumps through the engine state.
+TEST(Mt19937Jump, AgreesWithNumpyWhereNumpyFollowsTheSequence) {
+  for (const NumpyJump &expected : kNumpyJumps) {
+    SCOPED_TRACE("jumps " + std::to_string(expected.jumps));
+    kestrel_engine engine = V(new_mt19937_engine)(5489);
+    EngineState state;
+    ASSERT_EQ(kt::variant::read_engine_state(engine, &state), STATUS_OK);
+    mt19937::jump_2pow128(state.words, expected.jumps);
+    ASSERT_EQ(kt::variant::write_engine_state(engine, state), STATUS_OK);
+    const size_t agreeing = kWords - expected.position;
+    ASSERT_EQ(agreeing, 35u * expected.jumps);
+    ASSERT_EQ(expected.words.size(), agreeing + 1);
+    std::vector<uint32_t> words;
+    for (size_t k = 0; k <= agreeing; ++k) words.push_back(V(generate_uint)(engine));
+    EXPECT_EQ(std::vector<uint32_t>(words.begin(), words.end() - 1),
+              std::vector<uint32_t>(expected.words.begin(), expected.words.end() - 1));
+    EXPECT_NE(words.back(), expected.words.back()) << "numpy's first word off the sequence";
+    V(delete_engine)(engine);
+  }
+}
+
+// Jumps compose: two jumps of 2^128 from any position are one jump of
+// 2^128 from the state that one jump reaches, and the position stays.
+TEST(Mt19937Jump, CountedJumpsAreRepeatedJumps) {
+  std::mt19937 standard(1);
+  standard.discard(300);
+  Window once = window_of(standard);
+  Window twice = once;
+  mt19937::jump_2pow128(once.words, 1);
+  mt19937::jump_2pow128(once.words, 1);
+  mt19937::jump_2pow128(twice.words, 2);
+  EXPECT_EQ(memcmp(once.words, twice.words, sizeof once.words), 0);
+  Window none = window_of(standard);
+  mt19937::jump_2pow128(none.words, 0);
+  EXPECT_EQ(next_words(engine_of(none), 700), next_words(standard, 700));
+}
+
+}  // namespace

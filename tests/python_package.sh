@@ -1,0 +1,11 @@
+#!/bin/sh
+# Installs the Python package with pip into a directory (offline, linked with
+# the library of this build) and runs its tests there with pytest.
+# usage: python_package.sh PYTHON LIBRARY_DIR SOURCE_DIR TARGET_DIR
+set -eu
+python=$1 library=$(cd "$2" && pwd) source=$(cd "$3" && pwd) target=$4
+rm -rf "$target"
+KESTREL_LIBRARY_DIR=$library "$python" -m pip install --quiet --no-build-isolation --no-deps \
+  --no-index --root-user-action=ignore --target "$target" "$source/python"
+cd "$target"
+PYTHONPATH=$(pwd) exec "$python" -m pytest -q -p no:cacheprovider "$source/python/tests"
