@@ -4,8 +4,8 @@
     tools/quality/summary.py LOG...
 
 One row per log: the source, the date and commit of the run, then for
-TestU01 the number and names of the failed tests (p outside [0.001, 0.999],
-by name), for PractRand the first length with a FAIL."""
+TestU01 the number and names of the failed tests (p outside [0.001, 0.999]),
+for PractRand the first length with a FAIL and the tests that failed there."""
 import re
 import sys
 
@@ -27,8 +27,16 @@ for path in sys.argv[1:]:
     if battery == "practrand":
         verdict = re.findall(r"^practrand: (.*)$", text, re.M)
         result = verdict[0] if verdict else "not finished"
+        for block in re.split(r"^(?=length=)", text, flags=re.M):
+            failed = re.findall(r"^  (\S+)\s.*FAIL", block, re.M)
+            if block.startswith("length=") and failed:
+                result += " (%s)" % ", ".join(sorted(set(name.split("(")[0] for name in failed)))
+                break
     elif "Summary results of" not in text:
-        result = "not finished"
+        # TestU01 marks each p-value outside [0.001, 0.999] with *****.
+        tests = len(re.findall(r"^[a-z]+_[A-Za-z0-9]+ test:$", text, re.M))
+        suspect = len(re.findall(r"^p-value of test .*\*\*\*\*\*", text, re.M))
+        result = "not finished: %d tests run, %d p-values outside [0.001, 0.999]" % (tests, suspect)
     else:
         result = "%d: %s" % (len(fails), ", ".join(name for _, name, p in fails)) \
             if fails else "0"
