@@ -321,10 +321,16 @@ class Progress {
     if (last) line += "\n";
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
+    drawn_any_ = !last;
+  }
+  // Ends a line left open when the run stops early.
+  void stop() {
+    if (drawn_any_) std::fputs("\n", stderr);
+    drawn_any_ = false;
   }
 
  private:
-  bool shown_;
+  bool shown_, drawn_any_ = false;
   uint64_t total_;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now(), drawn_;
 };
@@ -354,7 +360,7 @@ int run_generate(const Request &request) {
   };
   if (plan.format == Format::npy) {
     const std::string header = npy_header(plan.type, plan.count);
-    if (!put(header.data(), header.size())) return 0;
+    if (!put(header.data(), header.size())) return 0;  // the reader has gone
   }
   while (done < plan.count) {
     const size_t n = static_cast<size_t>(std::min<uint64_t>(kChunk, plan.count - done));
@@ -363,7 +369,10 @@ int run_generate(const Request &request) {
     const bool open = plan.format == Format::text
                           ? put(text.data(), format_text(plan.type, values.data(), n, text.data()))
                           : put(values.data(), n * bytes);
-    if (!open) return 0;
+    if (!open) {  // the reader has gone: a normal end
+      progress.stop();
+      return 0;
+    }
     done += n;
     progress.update(done, written);
   }
