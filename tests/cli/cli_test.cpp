@@ -298,6 +298,15 @@ TEST_F(Cli, EveryOptionIsCheckedBeforeAnythingIsWritten) {
   }
 }
 
+TEST_F(Cli, AnOutputThatCannotBeWrittenIsStatusOne) {
+  const Outcome r = run("generate --count 3 --output " + path("missing") + "/values");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "kestrel: --output " + path("missing") + "/values: No such file or directory\n");
+  const Outcome full = run("generate --count 1M --format raw --output /dev/full");
+  EXPECT_EQ(full.status, 1);
+  EXPECT_NE(full.err.find("writing /dev/full: No space left on device"), std::string::npos) << full.err;
+}
+
 TEST_F(Cli, VariantsThisProcessorLacksAndBadEnvironmentAreRefused) {
   for (int v : {KESTREL_VARIANT_SSE2, KESTREL_VARIANT_ARCHAVX2, KESTREL_VARIANT_ARCHAVX512}) {
     const Outcome r = run(std::string("generate --count 2 --variant ") + kestrel_variant_name(v));
