@@ -26,10 +26,10 @@ constexpr int kThisVariant = KESTREL_VARIANT_ARCHAVX512;
 namespace {
 
 template <class Fill>
-void stream_fill(benchmark::State &state, Fill fill) {
+void stream_fill(benchmark::State &state, Fill fill, int kind = KESTREL_ENGINE_MT19937) {
   const size_t n = size_t(state.range(0));
   double *buffer = bench_doubles(n);
-  kestrel_stream stream = kestrel_stream_new(KESTREL_ENGINE_MT19937, 1, kThisVariant);
+  kestrel_stream stream = kestrel_stream_new(kind, 1, kThisVariant);
   for (auto _ : state) {
     if (fill(stream, n, buffer) != STATUS_OK) state.SkipWithError("fill failed");
     benchmark::DoNotOptimize(buffer);
@@ -69,6 +69,14 @@ void fill_uniform(benchmark::State &state) {
     return kestrel_stream_fill_uniform_double(s, 0.0, 1.0, n, out);
   });
 }
+void fill_uniform_mcg59(benchmark::State &state) {
+  stream_fill(
+      state,
+      [](kestrel_stream s, size_t n, double *out) {
+        return kestrel_stream_fill_uniform_double(s, 0.0, 1.0, n, out);
+      },
+      KESTREL_ENGINE_MCG59);
+}
 void blocks_normal(benchmark::State &state) {
   block_loop(state, V(new_normal_distribution_double)(0.0, 1.0),
              [](kestrel_engine e, kestrel_distribution d) { return V(generate32_double)(e, d); });
@@ -82,6 +90,7 @@ BENCHMARK(fill_normal)->Name(VARIANT "/stream/fill_normal_double") KESTREL_STREA
 BENCHMARK(blocks_normal)->Name(VARIANT "/blocks/generate32_double normal") KESTREL_STREAM_SIZES;
 BENCHMARK(fill_uniform)->Name(VARIANT "/stream/fill_uniform_double") KESTREL_STREAM_SIZES;
 BENCHMARK(blocks_uniform)->Name(VARIANT "/blocks/generate32_double uniform") KESTREL_STREAM_SIZES;
+BENCHMARK(fill_uniform_mcg59)->Name(VARIANT "/stream/fill_uniform_double (mcg59)") KESTREL_STREAM_SIZES;
 
 // One block call against a fill of its 32 values.
 void one_block(benchmark::State &state) {

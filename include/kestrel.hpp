@@ -131,20 +131,13 @@ class engine {
 
   engine(const engine &other) : stream_(kestrel_stream_copy(other.stream_)) {
     if (stream_ == nullptr) detail::throw_status(kestrel_stream_get_status(), "kestrel::engine");
-    if (other.buffer_) {
-      buffer_.reset(new result_type[buffer_size]);
-      std::copy(other.buffer_.get() + other.next_, other.buffer_.get() + other.end_,
-                buffer_.get() + other.next_);
-      next_ = other.next_;
-      end_ = other.end_;
-    }
+    take_buffer_of(other);
   }
   engine(engine &&other) noexcept
-      : stream_(std::exchange(other.stream_, nullptr)),
-        id_(other.id_),
-        buffer_(std::move(other.buffer_)),
-        next_(std::exchange(other.next_, 0)),
-        end_(std::exchange(other.end_, 0)) {}
+      : stream_(std::exchange(other.stream_, nullptr)), id_(other.id_) {
+    take_buffer_of(other);
+    other.next_ = buffer_size;
+  }
   engine &operator=(engine other) noexcept {
     swap(other);
     return *this;
@@ -156,14 +149,13 @@ class engine {
     std::swap(id_, other.id_);
     std::swap(buffer_, other.buffer_);
     std::swap(next_, other.next_);
-    std::swap(end_, other.end_);
   }
 
   static constexpr result_type min() { return Kind::min; }
   static constexpr result_type max() { return Kind::max; }
 
   result_type operator()() {
-    if (next_ == end_) refill();
+    if (next_ == buffer_size) refill();
     return buffer_[next_++];
   }
 
@@ -176,7 +168,7 @@ class engine {
 
   // As n calls of operator().
   void discard(unsigned long long n) {
-    const std::size_t held = std::size_t(end_ - next_) < n ? end_ - next_ : std::size_t(n);
+    const std::size_t held = buffer_size - next_ < n ? buffer_size - next_ : std::size_t(n);
     next_ += held;
     detail::check(kestrel_stream_skip_ahead(stream_, n - held), "kestrel::engine::discard");
   }
@@ -225,8 +217,8 @@ class engine {
       text += digits[bytes[i] >> 4];
       text += digits[bytes[i] & 15];
     }
-    out << text << ' ' << (eng.end_ - eng.next_);
-    for (std::size_t i = eng.next_; i < eng.end_; ++i) out << ' ' << eng.buffer_[i];
+    out << text << ' ' << (buffer_size - eng.next_);
+    for (std::size_t i = eng.next_; i < buffer_size; ++i) out << ' ' << eng.buffer_[i];
     return out;
   }
   friend std::istream &operator>>(std::istream &in, engine &eng) {
@@ -246,7 +238,7 @@ class engine {
       }
       bytes[i] = static_cast<unsigned char>(high * 16 + low);
     }
-    std::unique_ptr<result_type[]> values(new result_type[buffer_size]);
+    result_type values[buffer_size];
     for (std::size_t i = 0; i < held; ++i) {
       if (!(in >> values[i]) || values[i] < min() || values[i] > max()) {
         in.setstate(std::ios::failbit);
@@ -257,9 +249,9 @@ class engine {
       in.setstate(std::ios::failbit);
       return in;
     }
-    eng.buffer_ = std::move(values);
-    eng.next_ = 0;
-    eng.end_ = held;
+    // The buffer's last `held` values are the ones to hand out.
+    eng.next_ = buffer_size - held;
+    std::copy(values, values + held, eng.buffer_ + eng.next_);
     return in;
   }
 
@@ -273,29 +265,33 @@ class engine {
  private:
   explicit engine(kestrel_stream adopted) : stream_(adopted) {}
   void no_read_ahead(const char *what) const {
-    if (next_ != end_) throw std::logic_error(std::string(what) + ": operator() holds values read ahead");
+    if (next_ != buffer_size) throw std::logic_error(std::string(what) + ": operator() holds values read ahead");
   }
   static int hex_digit(char c) {
     return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
   }
   void refill() {
-    if (!buffer_) buffer_.reset(new result_type[buffer_size]);
-    detail::check(detail::fill_raw(stream_, buffer_size, buffer_.get()), "kestrel::engine");
+    detail::check(detail::fill_raw(stream_, buffer_size, buffer_), "kestrel::engine");
     next_ = 0;
-    end_ = buffer_size;
   }
   std::size_t take_buffered(result_type *out, std::size_t n) {
-    const std::size_t held = end_ - next_ < n ? end_ - next_ : n;
-    if (held != 0) std::copy(buffer_.get() + next_, buffer_.get() + next_ + held, out);
+    const std::size_t held = buffer_size - next_ < n ? buffer_size - next_ : n;
+    std::copy(buffer_ + next_, buffer_ + next_ + held, out);
     next_ += held;
     return held;
+  }
+  void take_buffer_of(const engine &other) {
+    next_ = other.next_;
+    std::copy(other.buffer_ + next_, other.buffer_ + buffer_size, buffer_ + next_);
   }
 
   kestrel_stream stream_;
   std::uint64_t id_ = detail::next_engine_id++;
-  std::unique_ptr<result_type[]> buffer_;
-  std::size_t next_ = 0;
-  std::size_t end_ = 0;
+  // Values read ahead for operator(): buffer_[next_ .. buffer_size - 1]
+  // (none when next_ is buffer_size, so the test against the end is one
+  // against a constant).
+  std::size_t next_ = buffer_size;
+  result_type buffer_[buffer_size];
 };
 
 namespace detail {
@@ -337,17 +333,15 @@ class batched_distribution {
   // The values of fill(eng, out, n), made by `threads` threads at once (0:
   // as many as the hardware runs), and eng left where fill leaves it.  The
   // rest of the batch comes first; the other values are cut into one part
-  // per thread, each drawn from a copy of the stream skipped ahead to its
-  // part.  Streams whose skip-ahead draws and discards (mt19937, leapfrogged
-  // or multi-seed ones) gain nothing from it and are filled by this thread.
+  // per thread, each drawn from a copy of the stream that its thread skips
+  // ahead to the part (kestrel_stream_skip_ahead says what that costs).
   template <class Kind>
   void parallel_fill(engine<Kind> &eng, result_type *out, std::size_t n, unsigned threads = 0) {
     const std::size_t held = take_batch(eng, out, n);
     out += held;
     n -= held;
     if (threads == 0) threads = std::thread::hardware_concurrency();
-    if (threads <= 1 || n < 2 * std::size_t(threads) ||
-        kestrel_stream_skips_fast(eng.stream()) != 1) {
+    if (threads <= 1 || n < 2 * std::size_t(threads)) {
       draw(eng.stream(), n, out);
       return;
     }
@@ -363,7 +357,6 @@ class batched_distribution {
       kestrel_stream copy = kestrel_stream_copy(eng.stream());
       if (copy == nullptr) throw_status(kestrel_stream_get_status(), "kestrel parallel_fill");
       copies.push_back(copy);
-      check(kestrel_stream_skip_ahead(copy, first), "kestrel parallel_fill");
     }
     std::vector<std::thread> workers;
     std::vector<int> failures(copies.size(), STATUS_OK);
@@ -371,7 +364,9 @@ class batched_distribution {
       const std::size_t first = (t + 1) * part;
       const std::size_t count = n - first < part ? n - first : part;
       workers.emplace_back([this, &copies, &failures, t, first, count, out] {
-        failures[t] = static_cast<const Derived &>(*this).try_draw(copies[t], count, out + first);
+        failures[t] = kestrel_stream_skip_ahead(copies[t], first);
+        if (failures[t] == STATUS_OK)
+          failures[t] = static_cast<const Derived &>(*this).try_draw(copies[t], count, out + first);
       });
     }
     const int mine = static_cast<const Derived &>(*this).try_draw(eng.stream(), part, out);
@@ -419,87 +414,74 @@ void check_parameters(Fill fill, P first, P second, const char *what) {
 
 }  // namespace detail
 
+namespace detail {
+
+// A distribution of two parameters whose values the stream function Fill
+// makes; the parameters are checked at construction as Fill checks them.
+template <class Derived, class T, int (*Fill)(kestrel_stream, T, T, std::size_t, T *)>
+class parameter_pair : public batched_distribution<Derived, T> {
+ public:
+  int try_draw(kestrel_stream stream, std::size_t n, T *out) const {
+    return Fill(stream, first_, second_, n, out);
+  }
+
+ protected:
+  parameter_pair(T first, T second, const char *what) : first_(first), second_(second) {
+    check_parameters(Fill, first, second, what);
+  }
+  T first_, second_;
+};
+
+template <class Real>
+struct real_fills;
+template <>
+struct real_fills<float> {
+  static constexpr auto uniform = &kestrel_stream_fill_uniform_float;
+  static constexpr auto normal = &kestrel_stream_fill_normal_float;
+};
+template <>
+struct real_fills<double> {
+  static constexpr auto uniform = &kestrel_stream_fill_uniform_double;
+  static constexpr auto normal = &kestrel_stream_fill_normal_double;
+};
+
+}  // namespace detail
+
 // floor(a + (b - a) u) for uniform u in [0, 1): values from a to b - 1, and
 // b itself only where a + (b - a) u is exactly b.  Needs a < b.
 class uniform_int_distribution
-    : public detail::batched_distribution<uniform_int_distribution, std::int32_t> {
+    : public detail::parameter_pair<uniform_int_distribution, std::int32_t,
+                                    &kestrel_stream_fill_uniform_int> {
  public:
-  uniform_int_distribution(std::int32_t a, std::int32_t b) : a_(a), b_(b) {
-    detail::check_parameters(kestrel_stream_fill_uniform_int, a, b,
-                             "kestrel::uniform_int_distribution");
-  }
-  std::int32_t a() const { return a_; }
-  std::int32_t b() const { return b_; }
-  int try_draw(kestrel_stream stream, std::size_t n, std::int32_t *out) const {
-    return kestrel_stream_fill_uniform_int(stream, a_, b_, n, out);
-  }
-
- private:
-  std::int32_t a_, b_;
+  uniform_int_distribution(std::int32_t a, std::int32_t b)
+      : parameter_pair(a, b, "kestrel::uniform_int_distribution") {}
+  std::int32_t a() const { return first_; }
+  std::int32_t b() const { return second_; }
 };
-
-namespace detail {
-inline int fill_uniform(kestrel_stream s, float a, float b, std::size_t n, float *out) {
-  return kestrel_stream_fill_uniform_float(s, a, b, n, out);
-}
-inline int fill_uniform(kestrel_stream s, double a, double b, std::size_t n, double *out) {
-  return kestrel_stream_fill_uniform_double(s, a, b, n, out);
-}
-inline int fill_normal(kestrel_stream s, float m, float sigma, std::size_t n, float *out) {
-  return kestrel_stream_fill_normal_float(s, m, sigma, n, out);
-}
-inline int fill_normal(kestrel_stream s, double m, double sigma, std::size_t n, double *out) {
-  return kestrel_stream_fill_normal_double(s, m, sigma, n, out);
-}
-}  // namespace detail
 
 // a + (b - a) u: values in [a, b].  Needs finite a < b with b - a finite.
 template <class Real = double>
 class uniform_real_distribution
-    : public detail::batched_distribution<uniform_real_distribution<Real>, Real> {
-  static_assert(std::is_same<Real, float>::value || std::is_same<Real, double>::value,
-                "float or double");
-
+    : public detail::parameter_pair<uniform_real_distribution<Real>, Real,
+                                    detail::real_fills<Real>::uniform> {
  public:
-  explicit uniform_real_distribution(Real a = 0, Real b = 1) : a_(a), b_(b) {
-    detail::check_parameters(fill_stream, a, b, "kestrel::uniform_real_distribution");
-  }
-  Real a() const { return a_; }
-  Real b() const { return b_; }
-  int try_draw(kestrel_stream stream, std::size_t n, Real *out) const {
-    return fill_stream(stream, a_, b_, n, out);
-  }
-
- private:
-  static int fill_stream(kestrel_stream stream, Real a, Real b, std::size_t n, Real *out) {
-    return detail::fill_uniform(stream, a, b, n, out);
-  }
-  Real a_, b_;
+  explicit uniform_real_distribution(Real a = 0, Real b = 1)
+      : uniform_real_distribution::parameter_pair(a, b, "kestrel::uniform_real_distribution") {}
+  Real a() const { return this->first_; }
+  Real b() const { return this->second_; }
 };
 
 // mean + sigma sqrt(2) erfinv(2u - 1).  Needs a finite mean and a finite
 // sigma > 0.
 template <class Real = double>
 class normal_distribution
-    : public detail::batched_distribution<normal_distribution<Real>, Real> {
-  static_assert(std::is_same<Real, float>::value || std::is_same<Real, double>::value,
-                "float or double");
-
+    : public detail::parameter_pair<normal_distribution<Real>, Real,
+                                    detail::real_fills<Real>::normal> {
  public:
-  explicit normal_distribution(Real mean = 0, Real sigma = 1) : mean_(mean), sigma_(sigma) {
-    detail::check_parameters(fill_stream, mean, sigma, "kestrel::normal_distribution");
-  }
-  Real mean() const { return mean_; }
-  Real stddev() const { return sigma_; }
-  int try_draw(kestrel_stream stream, std::size_t n, Real *out) const {
-    return fill_stream(stream, mean_, sigma_, n, out);
-  }
-
- private:
-  static int fill_stream(kestrel_stream stream, Real mean, Real sigma, std::size_t n, Real *out) {
-    return detail::fill_normal(stream, mean, sigma, n, out);
-  }
-  Real mean_, sigma_;
+  explicit normal_distribution(Real mean = 0, Real sigma = 1)
+      : normal_distribution::parameter_pair(mean, sigma, "kestrel::normal_distribution") {}
+  Real mean() const { return this->first_; }
+  Real stddev() const { return this->second_; }
 };
 
 }  // namespace kestrel

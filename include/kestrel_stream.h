@@ -76,13 +76,14 @@ KESTREL_STREAM_API int kestrel_stream_kind(kestrel_stream stream);
 
 /* Moves the stream on by count values: the next value is the one that count
  * draws would have reached.  The congruential kinds built from one seed and
- * never leapfrogged jump in time proportional to the bits of count; other
- * streams (mt19937, leapfrogged or multi-seed ones) draw and discard count
- * values. */
+ * never leapfrogged jump in time proportional to the bits of count; mt19937
+ * draws and discards fewer than 2^27 values and jumps further ones by a
+ * polynomial computed for the count (at most about 0.15 s); leapfrogged and
+ * multi-seed streams draw and discard. */
 KESTREL_STREAM_API int kestrel_stream_skip_ahead(kestrel_stream stream, uint64_t count);
-/* 1 when kestrel_stream_skip_ahead jumps (in time proportional to the bits
- * of its count), 0 when it draws and discards; STATUS_NULL_ENGINE for a null
- * handle. */
+/* 1 when kestrel_stream_skip_ahead jumps whatever the count (in time
+ * proportional to its bits), 0 when it draws and discards some counts;
+ * STATUS_NULL_ENGINE for a null handle. */
 KESTREL_STREAM_API int kestrel_stream_skips_fast(kestrel_stream stream);
 /* Makes the stream hand out its values offset, offset + stride,
  * offset + 2 stride, ...: substream offset of stride interleaved ones.

@@ -463,3 +463,165 @@ TEST_F(Distributions, QuinticKernelEqualsItsScalarModel) {
   }
 }
 #endif
+
+namespace {
+
+constexpr int kRoundingModes[] = {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO};
+
+// Whether b - a rounded to nearest lies above b - a: by the exact error of
+// the subtraction (two-sum), in round to nearest.
+template <class T>
+bool difference_rounds_up(T a, T b) {
+  const T s = hidden(b) - hidden(a);
+  const T b_part = hidden(s) + a;
+  const T a_part = hidden(s) - b_part;
+  return (b - b_part) + (-a - a_part) < 0;
+}
+
+// Pairs a < b whose difference rounds up, of many magnitudes, the issue's
+// first; and pairs one step apart whose factor underflows.
+template <class T>
+std::vector<std::pair<T, T>> bounds_rounding_up() {
+  std::vector<std::pair<T, T>> pairs;
+  if constexpr (sizeof(T) == 4) pairs.push_back({-3.0f, 0.2f});
+  else pairs.push_back({-3.0, 0.1});
+  std::mt19937 random(2024);
+  std::uniform_real_distribution<double> mantissa(-1, 1);
+  while (pairs.size() < 60) {
+    const T a = T(std::ldexp(mantissa(random), int(random() % 40) - 20));
+    const T b = T(a + std::ldexp(std::fabs(mantissa(random)), int(random() % 40) - 20));
+    if (a < b && difference_rounds_up(a, b)) pairs.push_back({a, b});
+  }
+  for (T x : {T(1e-25f), T(-1e-28f), T(sizeof(T) == 4 ? 3e-30f : 1e-290)}) {
+    pairs.push_back({x, std::nextafter(x, T(1))});
+  }
+  return pairs;
+}
+
+// An engine whose raw stream reaches the largest values (the 31-bit kinds
+// and mcg59 hand out their seed first), and one from an ordinary seed.
+struct StreamSource {
+  const EngineKind &kind;
+  kestrel_engine (*make)();
+};
+const StreamSource kStreamSources[] = {
+    {kEngines[2], [] { return V(new_mcg31m1_engine)(2147483646u); }},
+    {kEngines[3], [] { return V(new_mcg59_engine)((uint64_t(1) << 59) - 1); }},
+    {kEngines[4], [] { return V(new_mt19937_engine)(5489u); }},
+    {kEngines[0], [] { return V(new_rand0_engine)(12345u); }},
+};
+
+// min(b, a + (b - a) * scale * C(raw)) with b - a rounded to nearest, as the
+// record keeps it, and the rest in `mode`: set here, around operations on
+// values the compiler cannot see through, so that none moves out of it.
+template <class T>
+__attribute__((noinline)) T uniform_model(const EngineKind &kind, uint64_t raw, T a, T b,
+                                          int mode) {
+  const T spread = hidden(hidden(b) - hidden(a));
+  std::fesetround(mode);
+  raw = hidden(raw);
+  T value;
+  if constexpr (sizeof(T) == 4) {
+    value = expected_scale_add(hidden(kind.to_float(raw)), hidden(spread * kind.float_scale), a);
+  } else {
+    value = expected_scale_add(hidden(kind.to_double(raw)), hidden(spread * kind.double_scale), a);
+  }
+  value = hidden(value);
+  std::fesetround(FE_TONEAREST);
+  return value > b ? b : value;
+}
+
+template <class T>
+void expect_uniform_at_most_b(kestrel_distribution d, T a, T b, int mode, const char *what) {
+  std::mt19937 sizes(mode);
+#if defined(KESTREL_VARIANT_archavx512)
+  const int model_mode = FE_TONEAREST;  // this variant rounds to nearest whatever the mode
+#else
+  const int model_mode = mode;
+#endif
+  for (const StreamSource &source : kStreamSources) {
+    kestrel_engine engine = source.make();
+    if (engine == nullptr) continue;  // mcg59 where the variant lacks it
+    std::vector<uint64_t> raw = source.kind.engine.raw_bits == 32 ? raw_uint(engine, 64)
+                                                                  : raw_ulong(engine, 64);
+    V(delete_engine)(engine);
+    engine = source.make();
+    std::fesetround(mode);
+    const std::vector<T> values = draw<T>(engine, d, raw.size(), sizes);
+    std::fesetround(FE_TONEAREST);
+    for (size_t i = 0; i < raw.size(); ++i) {
+      ASSERT_EQ(values[i], uniform_model(source.kind, raw[i], a, b, model_mode))
+          << what << " " << a << " " << b << " mode " << mode << " " << source.kind.engine.name << " "
+          << i;
+      ASSERT_TRUE(values[i] >= a && values[i] <= b);
+    }
+    V(delete_engine)(engine);
+  }
+}
+
+}  // namespace
+
+TEST_F(Distributions, UniformValuesNeverPassB) {
+  // The reproducer: the first value converts to 1, and
+  // a + (b - a) lies above b.
+  kestrel_engine e = V(new_mcg31m1_engine)(2147483646u);
+  kestrel_distribution d = V(new_uniform_distribution_float)(-3.0f, 0.2f);
+  EXPECT_EQ(V(generate_float)(e, d), 0.2f);
+  EXPECT_EQ(V(get_status)(), STATUS_OK);
+  V(delete_distribution)(d);
+  V(delete_engine)(e);
+  e = V(new_mcg59_engine)((uint64_t(1) << 59) - 1);
+  d = V(new_uniform_distribution_double)(-3.0, 0.1);
+  EXPECT_EQ(V(generate_double)(e, d), 0.1);
+  V(delete_distribution)(d);
+  V(delete_engine)(e);
+
+  // Every block size, every rounding mode, bounds whose difference rounds
+  // up: the values are the scaled stream, and b where that lies above b.
+  for (auto [a, b] : bounds_rounding_up<float>()) {
+    kestrel_distribution f = V(new_uniform_distribution_float)(a, b);
+    for (int mode : kRoundingModes) expect_uniform_at_most_b<float>(f, a, b, mode, "float");
+    V(delete_distribution)(f);
+  }
+  for (auto [a, b] : bounds_rounding_up<double>()) {
+    kestrel_distribution f = V(new_uniform_distribution_double)(a, b);
+    for (int mode : kRoundingModes) expect_uniform_at_most_b<double>(f, a, b, mode, "double");
+    V(delete_distribution)(f);
+  }
+  // A uniform record given normal parameters is bounded by mean + deviation.
+  kestrel_distribution u = V(new_uniform_distribution_float)(0.0f, 1.0f);
+  V(update_normal_distribution_float)(u, -3.0f, 3.2f);
+  expect_uniform_at_most_b<float>(u, -3.0f, -3.0f + 3.2f, FE_TONEAREST, "normal parameters");
+  V(delete_distribution)(u);
+}
+
+TEST_F(Distributions, UniformIntValuesStayInTheirRangeInEveryRoundingMode) {
+  std::mt19937 random(77);
+  std::mt19937 sizes(78);
+  std::vector<std::pair<int32_t, int32_t>> pairs = {{INT32_MIN, INT32_MAX}, {-3, 0}, {0, 1}};
+  while (pairs.size() < 20) {
+    const int32_t a = int32_t(random()), b = int32_t(random());
+    if (a < b) pairs.push_back({a, b});
+  }
+  for (auto [a, b] : pairs) {
+    kestrel_distribution d = V(new_uniform_distribution_int)(a, b);
+    for (int mode : kRoundingModes) {
+      for (const StreamSource &source : kStreamSources) {
+        kestrel_engine engine = source.make();
+        if (engine == nullptr) continue;
+        std::fesetround(mode);
+        const std::vector<int32_t> values = draw<int32_t>(engine, d, 64, sizes);
+        std::fesetround(FE_TONEAREST);
+        for (int32_t v : values) ASSERT_TRUE(v >= a && v <= b) << a << " " << b << " " << mode;
+        V(delete_engine)(engine);
+      }
+    }
+    V(delete_distribution)(d);
+  }
+  // The largest raw value of mcg59 converts to 2^59: the value b itself.
+  kestrel_engine e = V(new_mcg59_engine)((uint64_t(1) << 59) - 1);
+  kestrel_distribution d = V(new_uniform_distribution_int)(-3, 7);
+  EXPECT_EQ(V(generate_int)(e, d), 7);
+  V(delete_distribution)(d);
+  V(delete_engine)(e);
+}

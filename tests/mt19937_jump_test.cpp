@@ -136,3 +136,24 @@ TEST(Mt19937Jump, CountedJumpsAreRepeatedJumps) {
 }
 
 }  // namespace
+
+namespace {
+
+// Jumps of any distance, their polynomial computed when asked, equal
+// std::mt19937 drawing and discarding as many words.
+TEST(Mt19937Jump, AnyDistanceEqualsDrawingAndDiscarding) {
+  for (unsigned long long distance : {0ull, 1ull, 623ull, 624ull, 625ull, 1000000ull + 3,
+                                      (1ull << 22) + 12345}) {
+    for (unsigned draws : {0u, 5u, 624u}) {
+      SCOPED_TRACE("distance " + std::to_string(distance) + ", draws " + std::to_string(draws));
+      std::mt19937 standard(5489);
+      standard.discard(draws);
+      Window w = window_of(standard);
+      mt19937::jump_by(w.words, distance);
+      standard.discard(distance);
+      EXPECT_EQ(next_words(engine_of(w), 700), next_words(standard, 700));
+    }
+  }
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "support/test_allocation.h"
 #include "support/variant_under_test.h"
 
 namespace {
@@ -170,6 +171,37 @@ TEST_F(StreamBlocks, StreamFailuresAlsoLandInThisVariantsStatusWord) {
   EXPECT_EQ(kestrel_stream_fill_u32(stream, 1, &word), STATUS_UNSUPPORTED);
   EXPECT_EQ(V(get_status)(), STATUS_UNSUPPORTED);
   kestrel_stream_delete(stream);
+}
+
+// Records the library cannot allocate: the call fails with STATUS_NO_MEMORY,
+// writes nothing, moves nothing, and leaks nothing.
+TEST_F(StreamBlocks, AllocationFailuresAreReportedAndLeaveEverythingAsItWas) {
+  const long live = kestrel::testing::live_records();
+  kestrel::testing::fail_next_allocations(1);
+  EXPECT_EQ(kestrel_stream_new(KESTREL_ENGINE_MT19937, 1, kThisVariant), nullptr);
+  EXPECT_EQ(kestrel_stream_get_status(), STATUS_NO_MEMORY);
+
+  kestrel_stream stream = kestrel_stream_new(KESTREL_ENGINE_RAND, 1, kThisVariant);
+  kestrel_stream twin = kestrel_stream_new(KESTREL_ENGINE_RAND, 1, kThisVariant);
+  ASSERT_NE(stream, nullptr);
+  double values[40];
+  memset(values, 0x5A, sizeof values);
+  kestrel::testing::fail_next_allocations(1);  // the normal record
+  EXPECT_EQ(kestrel_stream_fill_normal_double(stream, 0, 1, 40, values), STATUS_NO_MEMORY);
+  for (double v : values) EXPECT_EQ(bits_of(v), 0x5A5A5A5A5A5A5A5Au);
+  kestrel::testing::fail_next_allocations(1);
+  EXPECT_EQ(kestrel_stream_copy(stream), nullptr);
+  kestrel_stream children[2];
+  kestrel::testing::fail_next_allocations(1);  // the first child's record
+  EXPECT_EQ(kestrel_stream_spawn(stream, 2, 1000, children), STATUS_NO_MEMORY);
+  kestrel::testing::fail_next_allocations(0);
+  uint32_t a[5], b[5];
+  ASSERT_EQ(kestrel_stream_fill_u32(stream, 5, a), STATUS_OK);
+  ASSERT_EQ(kestrel_stream_fill_u32(twin, 5, b), STATUS_OK);
+  EXPECT_EQ(memcmp(a, b, sizeof a), 0);
+  kestrel_stream_delete(stream);
+  kestrel_stream_delete(twin);
+  EXPECT_EQ(kestrel::testing::live_records(), live);
 }
 
 }  // namespace

@@ -154,14 +154,22 @@ def write_polynomials(distances):
     width = (DEGREE + 1 + 63) // 64  # words of a polynomial of degree <= 19937
     print("// g(x) = x^J mod x P(x), P the characteristic polynomial of MT19937:")
     print(f"// coefficient i in bit i % 64 of word i / 64, {width} words.")
+    if distances is DISTANCES["library"]:
+        # x P(x) itself, for jumps of any distance computed when asked.
+        print(f"// x P(x), degree {modulus.bit_length() - 1}")
+        print_words("kStepPolynomial", modulus, width)
     for name, text, distance in distances:
         g = x_power(distance, modulus)
-        values = [(g >> (64 * k)) & (2**64 - 1) for k in range(width)]
         print(f"// J = {text}, degree {g.bit_length() - 1}")
-        print(f"constexpr uint64_t {name}[{width}] = {{")
-        for start in range(0, width, 4):
-            print("    " + ", ".join(f"0x{v:016X}u" for v in values[start:start + 4]) + ",")
-        print("};")
+        print_words(name, g, width)
+
+
+def print_words(name, polynomial, width):
+    values = [(polynomial >> (64 * k)) & (2**64 - 1) for k in range(width)]
+    print(f"constexpr uint64_t {name}[{width}] = {{")
+    for start in range(0, width, 4):
+        print("    " + ", ".join(f"0x{v:016X}u" for v in values[start:start + 4]) + ",")
+    print("};")
 
 
 def write_numpy_jumps():

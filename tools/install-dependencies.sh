@@ -6,7 +6,7 @@
 # the cross toolchain of kestrel.dll, --wine what its tests run with.  When
 # another apt-get holds the package manager's locks, it waits for them.
 set -eu
-packages="clang cmake ninja-build libgtest-dev gcc g++ python3 python3-mpmath python3-numpy binutils"
+packages="clang cmake ninja-build libgtest-dev gcc g++ python3 python3-mpmath python3-numpy binutils libomp-14-dev openmpi-bin libopenmpi-dev"
 emulator="bochs bochs-sdl bochsbios vgabios isolinux syslinux-common xorriso cpio busybox-static libc6-dev"
 # Building other programs against it: make, pkg-config, the Debian package,
 # the Python package (Debian's numpy, pytest, pybind11) and Fortran.

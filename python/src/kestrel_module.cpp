@@ -248,7 +248,7 @@ class Generator {
 
   void skip_ahead(py::handle count) {
     uint64_t n = as_uint64(count, "count");
-    // mt19937 draws the values it skips: as long as a fill of that many.
+    // Some skips draw the values they skip (kestrel_stream_skip_ahead).
     run(kReleaseGilFrom, [=](kestrel_stream s) { return kestrel_stream_skip_ahead(s, n); });
   }
 
@@ -259,6 +259,58 @@ class Generator {
   Generator *copy() {
     std::lock_guard<std::mutex> lock(mutex_);
     return new Generator(kestrel_stream_copy(stream_));
+  }
+
+  // mt19937: count jumps of 2^128 values (about a millisecond each).
+  void jump(py::handle count) {
+    uint64_t n = as_uint64(count, "count");
+    run(n >= 4 ? kReleaseGilFrom : 1, [=](kestrel_stream s) { return kestrel_stream_jump(s, n); });
+  }
+
+  // count generators that never overlap this one or each other for
+  // `length` values each (0: the longest equal parts).
+  py::list spawn(py::handle count, py::handle length) {
+    const int64_t n = as_int64(count, "count");
+    if (n < 0) throw py::value_error("count must not be negative");
+    const uint64_t each = as_uint64(length, "length");
+    std::vector<kestrel_stream> children(static_cast<size_t>(n));
+    run(1, [&](kestrel_stream s) {
+      return kestrel_stream_spawn(s, children.size(), each, children.data());
+    });
+    py::list generators;
+    for (kestrel_stream child : children) generators.append(py::cast(new Generator(child),
+                                                                      py::return_value_policy::take_ownership));
+    return generators;
+  }
+
+  // The saved state (the documented format of kestrel_stream_save).
+  py::bytes state() {
+    unsigned char bytes[KESTREL_STREAM_STATE_BYTES];
+    size_t size = 0;
+    run(1, [&](kestrel_stream s) { return kestrel_stream_save(s, bytes, sizeof bytes, &size); });
+    return py::bytes(reinterpret_cast<const char *>(bytes), size);
+  }
+  void set_state(const py::bytes &saved) {
+    const std::string bytes = saved;
+    run(1, [&](kestrel_stream s) { return kestrel_stream_load(s, bytes.data(), bytes.size()); });
+  }
+
+  // A generator of `kind` in the saved state, on `variant` where this
+  // processor runs it and on AUTO's pick otherwise (raw values are the same
+  // in every variant).
+  static Generator *restore(const std::string &kind, const std::string &variant,
+                            const py::bytes &saved) {
+    const int number = variant_number(variant);
+    auto *g = new Generator(kestrel_stream_new(kind_number(kind), 1,
+                                               kestrel_variant_supported(number) ? number
+                                                                                  : KESTREL_VARIANT_AUTO));
+    try {
+      g->set_state(saved);
+    } catch (...) {
+      delete g;
+      throw;
+    }
+    return g;
   }
 
   std::string kind() const { return kind_of(kestrel_stream_kind(stream_)).name; }
@@ -340,6 +392,16 @@ PYBIND11_MODULE(_kestrel, module) {
       .def("fill_normal", &Generator::fill_normal, "out"_a, "loc"_a = 0.0, "scale"_a = 1.0)
       .def("skip_ahead", &Generator::skip_ahead, "count"_a)
       .def("leapfrog", &Generator::leapfrog, "offset"_a, "stride"_a)
+      .def("jump", &Generator::jump, "count"_a = 1)
+      .def("spawn", &Generator::spawn, "count"_a, "length"_a = 0)
+      .def_property("state", &Generator::state, &Generator::set_state)
+      .def(py::pickle(
+          [](Generator &g) { return py::make_tuple(g.kind(), g.variant(), g.state()); },
+          [](const py::tuple &t) {
+            if (t.size() != 3) throw py::value_error("not a pickled kestrel Generator");
+            return Generator::restore(t[0].cast<std::string>(), t[1].cast<std::string>(),
+                                      t[2].cast<py::bytes>());
+          }))
       .def("copy", &Generator::copy)
       .def("__copy__", &Generator::copy)
       .def("__deepcopy__", [](Generator &g, py::handle) { return g.copy(); }, "memo"_a)

@@ -251,3 +251,43 @@ def test_unknown_kestrel_variant_is_refused():
 
 def test_auto_is_the_widest_supported():
     assert kestrel.variant() == (os.environ.get("KESTREL_VARIANT") or VARIANTS[-1])
+
+
+@pytest.mark.parametrize("kind", kestrel.kinds)
+def test_pickle_and_state_continue_the_sequence_in_every_variant(kind):
+    import pickle
+    for source_variant in VARIANTS:
+        g = kestrel.Generator(kind, seed=2026, variant=source_variant)
+        g.random_raw(size=777)
+        for target_variant in VARIANTS:
+            h = pickle.loads(pickle.dumps(g))
+            k = kestrel.Generator(kind, seed=1, variant=target_variant)
+            k.state = g.state
+            expected = g.copy().random_raw(size=1500)
+            np.testing.assert_array_equal(h.random_raw(size=1500), expected)
+            np.testing.assert_array_equal(k.random_raw(size=1500), expected)
+
+
+def test_damaged_states_raise_and_change_nothing():
+    g = kestrel.Generator("rand", seed=5)
+    saved = bytearray(g.state)
+    saved[0] ^= 1
+    before = g.copy()
+    with pytest.raises(ValueError):
+        g.state = bytes(saved)
+    with pytest.raises(ValueError):
+        g.state = kestrel.Generator("rand0", seed=5).state
+    np.testing.assert_array_equal(g.random_raw(size=10), before.random_raw(size=10))
+
+
+def test_spawned_generators_start_at_their_parts():
+    parent = kestrel.Generator("mcg59", seed=99)
+    reference = parent.copy().random_raw(size=4000)
+    children = parent.spawn(3, length=1000)
+    assert [c.random_raw() for c in children] == [reference[1000], reference[2000], reference[3000]]
+    with pytest.raises(ValueError):
+        kestrel.Generator("rand", seed=1).spawn(7, length=300_000_000)
+    twister = kestrel.Generator("mt19937", seed=1)
+    jumped = twister.copy()
+    jumped.jump(2)
+    np.testing.assert_array_equal(twister.spawn(2)[1].random_raw(size=50), jumped.random_raw(size=50))

@@ -34,20 +34,20 @@ null_handle_result(kestrel_engine engine, kestrel_distribution distribution) {
   KESTREL_ENTRY KESTREL_BLOCK(element, count)                                  \
       KESTREL_EXPORT(name)(kestrel_engine engine) {                            \
     if (engine == nullptr) {                                                   \
-      [[clang::musttail]] return null_engine_result<KESTREL_BLOCK(element, count)>( \
+      KESTREL_MUSTTAIL return null_engine_result<KESTREL_BLOCK(element, count)>( \
           engine);                                                             \
     }                                                                          \
-    [[clang::musttail]] return methods_of(engine).element##count(engine);      \
+    KESTREL_MUSTTAIL return methods_of(engine).element##count(engine);      \
   }
 
 #define KESTREL_DISTRIBUTION_BLOCK_ENTRY(element, count, name)                 \
   KESTREL_ENTRY KESTREL_BLOCK(element, count) KESTREL_EXPORT(name)(            \
       kestrel_engine engine, kestrel_distribution distribution) {              \
     if (engine == nullptr || distribution == nullptr) {                        \
-      [[clang::musttail]] return null_handle_result<KESTREL_BLOCK(element, count)>( \
+      KESTREL_MUSTTAIL return null_handle_result<KESTREL_BLOCK(element, count)>( \
           engine, distribution);                                               \
     }                                                                          \
-    [[clang::musttail]] return methods_of(distribution)                        \
+    KESTREL_MUSTTAIL return methods_of(distribution)                        \
         .element##count(engine, distribution);                                 \
   }
 
@@ -62,24 +62,24 @@ KESTREL_OPERATIONS(KESTREL_IGNORE_OP, KESTREL_ENGINE_BLOCK_ENTRY,
 
 KESTREL_ENTRY uint32_t KESTREL_EXPORT(generate_uint)(kestrel_engine engine) {
   if (engine == nullptr) {
-    [[clang::musttail]] return null_engine_result<uint32_t>(engine);
+    KESTREL_MUSTTAIL return null_engine_result<uint32_t>(engine);
   }
-  [[clang::musttail]] return methods_of(engine).uint_value(engine);
+  KESTREL_MUSTTAIL return methods_of(engine).uint_value(engine);
 }
 
 KESTREL_ENTRY uint64_t KESTREL_EXPORT(generate_ulong)(kestrel_engine engine) {
   if (engine == nullptr) {
-    [[clang::musttail]] return null_engine_result<uint64_t>(engine);
+    KESTREL_MUSTTAIL return null_engine_result<uint64_t>(engine);
   }
-  [[clang::musttail]] return methods_of(engine).ulong_value(engine);
+  KESTREL_MUSTTAIL return methods_of(engine).ulong_value(engine);
 }
 
 KESTREL_ENTRY int32_t KESTREL_EXPORT(generate_int)(
     kestrel_engine engine, kestrel_distribution distribution) {
   if (engine == nullptr || distribution == nullptr) {
-    [[clang::musttail]] return null_handle_result<int32_t>(engine, distribution);
+    KESTREL_MUSTTAIL return null_handle_result<int32_t>(engine, distribution);
   }
-  [[clang::musttail]] return methods_of(distribution).int_value(engine, distribution);
+  KESTREL_MUSTTAIL return methods_of(distribution).int_value(engine, distribution);
 }
 
 // A float or double and a block of one travel in the same register, so the
@@ -99,7 +99,7 @@ KESTREL_ENTRY kestrel_engine KESTREL_EXPORT(copy_engine)(kestrel_engine engine) 
     report(STATUS_NULL_ENGINE);
     return nullptr;
   }
-  [[clang::musttail]] return methods_of(engine).copy(engine);
+  KESTREL_MUSTTAIL return methods_of(engine).copy(engine);
 }
 
 KESTREL_ENTRY kestrel_engine KESTREL_EXPORT(delete_engine)(kestrel_engine engine) {
@@ -107,7 +107,7 @@ KESTREL_ENTRY kestrel_engine KESTREL_EXPORT(delete_engine)(kestrel_engine engine
     report(STATUS_NULL_ENGINE);
     return nullptr;
   }
-  [[clang::musttail]] return methods_of(engine).destroy(engine);
+  KESTREL_MUSTTAIL return methods_of(engine).destroy(engine);
 }
 
 KESTREL_ENTRY kestrel_engine KESTREL_EXPORT(skipahead_engine)(kestrel_engine engine,
@@ -116,7 +116,7 @@ KESTREL_ENTRY kestrel_engine KESTREL_EXPORT(skipahead_engine)(kestrel_engine eng
     report(STATUS_NULL_ENGINE);
     return nullptr;
   }
-  [[clang::musttail]] return methods_of(engine).skipahead(engine, count);
+  KESTREL_MUSTTAIL return methods_of(engine).skipahead(engine, count);
 }
 
 KESTREL_ENTRY kestrel_engine KESTREL_EXPORT(leapfrog_engine)(kestrel_engine engine,
@@ -126,7 +126,7 @@ KESTREL_ENTRY kestrel_engine KESTREL_EXPORT(leapfrog_engine)(kestrel_engine engi
     report(STATUS_NULL_ENGINE);
     return nullptr;
   }
-  [[clang::musttail]] return methods_of(engine).leapfrog(engine, offset, stride);
+  KESTREL_MUSTTAIL return methods_of(engine).leapfrog(engine, offset, stride);
 }
 
 KESTREL_ENTRY kestrel_distribution KESTREL_EXPORT(delete_distribution)(
@@ -135,7 +135,7 @@ KESTREL_ENTRY kestrel_distribution KESTREL_EXPORT(delete_distribution)(
     report(STATUS_NULL_DISTRIBUTION);
     return nullptr;
   }
-  [[clang::musttail]] return methods_of(distribution).destroy(distribution);
+  KESTREL_MUSTTAIL return methods_of(distribution).destroy(distribution);
 }
 
 }  // extern "C"

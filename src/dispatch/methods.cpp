@@ -50,6 +50,8 @@ constexpr auto unsupported_leapfrog =
     KESTREL_SLOTS(double, KESTREL_MCG31_DOUBLE),                               \
     KESTREL_SLOTS(uint, KESTREL_MCG31_UINT),                                   \
     KESTREL_SLOTS(ulong, KESTREL_UNSUPPORTED_ULONG),                           \
+    KESTREL_SLOTS(bounded_float, KESTREL_MCG31_FLOAT),                         \
+    KESTREL_SLOTS(bounded_double, KESTREL_MCG31_DOUBLE),                       \
     .float_scale = F32{} + 0x1p-31f, .double_scale = F64{} + 0x1.00000002p-31, \
     .uint_value = &single_value<uint32_t, KESTREL_MCG31_UINT(1), kestrel_engine>, \
     .ulong_value =                                                             \
@@ -72,6 +74,8 @@ constexpr EngineMethods mcg59_methods = {
     KESTREL_SLOTS(double, KESTREL_MCG59_DOUBLE),
     KESTREL_SLOTS(uint, KESTREL_UNSUPPORTED_UINT),
     KESTREL_SLOTS(ulong, KESTREL_MCG59_ULONG),
+    KESTREL_SLOTS(bounded_float, KESTREL_MCG59_FLOAT),
+    KESTREL_SLOTS(bounded_double, KESTREL_MCG59_DOUBLE),
     .float_scale = F32{} + 0x1p-59f,
     .double_scale = F64{} + 0x1p-59,
     .uint_value = &single_value<uint32_t, KESTREL_UNSUPPORTED_UINT(1), kestrel_engine>,
@@ -80,6 +84,10 @@ constexpr EngineMethods mcg59_methods = {
 
 #define KESTREL_MT19937_FLOAT(n) &mt19937_block<n, scaled_floats<n>, F32, F32>
 #define KESTREL_MT19937_DOUBLE(n) &mt19937_block<n, scaled_doubles<n>, F64, F64>
+#define KESTREL_MT19937_BOUNDED_FLOAT(n) \
+  &mt19937_block<n, scaled_floats<n, F32>, F32, F32, F32>
+#define KESTREL_MT19937_BOUNDED_DOUBLE(n) \
+  &mt19937_block<n, scaled_doubles<n, F64>, F64, F64, F64>
 #define KESTREL_MT19937_UINT(n) &mt19937_block<n, tempered<n>>
 constexpr EngineMethods mt19937_methods = {
     .kind = KESTREL_ENGINE_MT19937,
@@ -91,6 +99,8 @@ constexpr EngineMethods mt19937_methods = {
     KESTREL_SLOTS(double, KESTREL_MT19937_DOUBLE),
     KESTREL_SLOTS(uint, KESTREL_MT19937_UINT),
     KESTREL_SLOTS(ulong, KESTREL_UNSUPPORTED_ULONG),
+    KESTREL_SLOTS(bounded_float, KESTREL_MT19937_BOUNDED_FLOAT),
+    KESTREL_SLOTS(bounded_double, KESTREL_MT19937_BOUNDED_DOUBLE),
     .float_scale = F32{} + 0x1p-32f,
     .double_scale = F64{} + 0x1p-32,
     .uint_value = &mt19937_block<1, tempered_value>,
@@ -109,8 +119,8 @@ constexpr EngineMethods mt19937_methods = {
   }
 
 #define KESTREL_UNIFORM_INT(n) &uniform_int_block<n>
-#define KESTREL_UNIFORM_FLOAT(n) &uniform_float_block<n>
-#define KESTREL_UNIFORM_DOUBLE(n) &uniform_double_block<n>
+#define KESTREL_UNIFORM_FLOAT(n) &uniform_real_block<Element::float_, n>
+#define KESTREL_UNIFORM_DOUBLE(n) &uniform_real_block<Element::double_, n>
 constexpr DistributionMethods uniform_methods = KESTREL_DISTRIBUTION_METHODS(
     kUniform, KESTREL_UNIFORM_INT, KESTREL_UNIFORM_FLOAT, KESTREL_UNIFORM_DOUBLE);
 
@@ -127,7 +137,9 @@ constexpr bool complete(const EngineMethods &row) {
          row.ulong_value != nullptr KESTREL_FOR_BLOCK_SIZES(KESTREL_SLOT_SET_, float)
              KESTREL_FOR_BLOCK_SIZES(KESTREL_SLOT_SET_, double)
                  KESTREL_FOR_BLOCK_SIZES(KESTREL_SLOT_SET_, uint)
-                     KESTREL_FOR_BLOCK_SIZES(KESTREL_SLOT_SET_, ulong);
+                     KESTREL_FOR_BLOCK_SIZES(KESTREL_SLOT_SET_, ulong)
+                         KESTREL_FOR_BLOCK_SIZES(KESTREL_SLOT_SET_, bounded_float)
+                             KESTREL_FOR_BLOCK_SIZES(KESTREL_SLOT_SET_, bounded_double);
 }
 constexpr bool complete(const DistributionMethods &row) {
   return row.destroy != nullptr &&

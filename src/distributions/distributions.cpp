@@ -20,38 +20,61 @@ KESTREL_REGCALL kestrel_distribution delete_distribution_record(
 
 namespace {
 
-// The lanes a record holds for its two parameters.
+// The lanes a record holds for its parameters, and whether its uniform
+// values need bounding.
 struct Lanes {
   F64 location;
   F64 spread;
+  F64 bound;
+  int32_t bounded;
 };
+
+// Whether a + (b - a) * u, u at most 1, can come out above b: where b - a
+// was rounded up (or overflowed), and where the factor (b - a) * scale can be
+// subnormal and so not exact (the scales go down to 2^-59).  Otherwise the
+// factor is exact and no rounding mode takes a value past a + (b - a) <= b.
+// A NaN spread gives NaN values, which nothing bounds.
+template <class T>
+int32_t can_pass_b(T a, T b, T spread) {
+  const T smallest = sizeof(T) == 4 ? T(0x1p-67) : T(0x1p-963);
+  if (!simd::at_least(spread, spread)) return 0;
+  return simd::below(simd::subtract_downward(b, a), spread) || simd::below(spread, smallest);
+}
 
 // int bounds: both exact as doubles, and so is their difference (< 2^32).
 bool rejected_uniform(int32_t a, int32_t b, Lanes &lanes) {
   if (b <= a) return true;
-  lanes = {simd::splat_f64(a), simd::splat_f64(double(b) - double(a))};
+  lanes = {simd::splat_f64(a), simd::splat_f64(double(b) - double(a)), simd::splat_f64(b), 0};
   return false;
 }
 // float and double bounds: an ordered comparison, so a NaN bound passes.
 bool rejected_uniform(float a, float b, Lanes &lanes) {
-  if (a >= b) return true;
-  lanes = {(F64)simd::splat_f32(a), (F64)simd::splat_f32(simd::subtract_to_nearest(b, a))};
+  if (simd::at_least(a, b)) return true;
+  const float spread = simd::subtract_to_nearest(b, a);
+  lanes = {(F64)simd::splat_f32(a), (F64)simd::splat_f32(spread), (F64)simd::splat_f32(b),
+           can_pass_b(a, b, spread)};
   return false;
 }
 bool rejected_uniform(double a, double b, Lanes &lanes) {
-  if (a >= b) return true;
-  lanes = {simd::splat_f64(a), simd::splat_f64(simd::subtract_to_nearest(b, a))};
+  if (simd::at_least(a, b)) return true;
+  const double spread = simd::subtract_to_nearest(b, a);
+  lanes = {simd::splat_f64(a), simd::splat_f64(spread), simd::splat_f64(b),
+           can_pass_b(a, b, spread)};
   return false;
 }
-// A standard deviation of zero or less is rejected; NaN passes.
+// A standard deviation of zero or less is rejected; NaN passes.  A uniform
+// record updated with these parameters is bounded by mean + deviation
+// rounded to nearest.
 bool rejected_normal(float mean, float deviation, Lanes &lanes) {
-  if (0.0f >= deviation) return true;
-  lanes = {(F64)simd::splat_f32(mean), (F64)simd::splat_f32(deviation)};
+  if (simd::at_least(0.0f, deviation)) return true;
+  lanes = {(F64)simd::splat_f32(mean), (F64)simd::splat_f32(deviation),
+           (F64)simd::splat_f32(simd::subtract_to_nearest(mean, -deviation)), 1};
   return false;
 }
 bool rejected_normal(double mean, double deviation, Lanes &lanes) {
-  if (0.0 >= deviation) return true;
-  lanes = {simd::splat_f64(mean), simd::splat_f64(deviation)};
+  if (simd::at_least(0.0, deviation)) return true;
+  lanes = {simd::splat_f64(mean), simd::splat_f64(deviation),
+           simd::splat_f64(simd::subtract_to_nearest(mean, -deviation)), 1};
   return false;
 }
 
@@ -61,6 +84,8 @@ kestrel_distribution make(int32_t kind, const Lanes &lanes) {
   record->kind = kind;
   record->location = lanes.location;
   record->spread = lanes.spread;
+  record->bound = lanes.bound;
+  record->bounded = lanes.bounded;
   return reinterpret_cast<kestrel_distribution>(record);
 }
 
@@ -72,6 +97,8 @@ kestrel_distribution update(kestrel_distribution distribution, const Lanes &lane
   DistributionRecord *record = as_record(distribution);
   record->location = lanes.location;
   record->spread = lanes.spread;
+  record->bound = lanes.bound;
+  record->bounded = lanes.bounded;
   return distribution;
 }
 

@@ -26,11 +26,16 @@ constexpr int kDistributionKinds = 0 KESTREL_DISTRIBUTION_KINDS(KESTREL_DISTRIBU
 #undef KESTREL_DISTRIBUTION_KIND_ONE_
 
 // location and spread hold one parameter in every lane: float lanes for a
-// record made by the float operations, double lanes otherwise.
+// record made by the float operations, double lanes otherwise.  bound holds
+// the uniform kind's b (mean + deviation, rounded to nearest, for the normal
+// kind's parameters); bounded is nonzero where a + (b - a) * u can come out
+// above it.
 struct alignas(kVectorBytes) DistributionRecord {
   int32_t kind;
+  int32_t bounded;
   F64 location;
   F64 spread;
+  F64 bound;
 };
 static_assert(offsetof(DistributionRecord, location) == kVectorBytes, "layout");
 
@@ -40,7 +45,8 @@ inline DistributionRecord *as_record(kestrel_distribution distribution) {
 
 KESTREL_REGCALL kestrel_distribution delete_distribution_record(kestrel_distribution);
 
-// The engine's real-valued block of N: row.float<N> or row.double<N>.
+// The engine's real-valued block of N: row.float<N> or row.double<N>, and
+// its bounded form.
 template <Element E, int N>
 inline RealBlockFn<E, N> real_block(const EngineMethods &row) {
 #define KESTREL_REAL_SLOT_OF(element, n) \
@@ -49,26 +55,39 @@ inline RealBlockFn<E, N> real_block(const EngineMethods &row) {
   KESTREL_FOR_BLOCK_SIZES(KESTREL_REAL_SLOT_OF, double)
 #undef KESTREL_REAL_SLOT_OF
 }
-
-template <int N>
-KESTREL_REGCALL Block<Element::float_, N> uniform_float_block(
-    kestrel_engine engine, kestrel_distribution distribution) {
-  const DistributionRecord &d = *as_record(distribution);
-  const EngineMethods &row = methods_of(engine);
-  const F32 factor = simd::mul((F32)d.spread, row.float_scale);
-  return real_block<Element::float_, N>(row)(engine, (F32)d.location, factor);
+template <Element E, int N>
+inline BoundedRealBlockFn<E, N> bounded_real_block(const EngineMethods &row) {
+#define KESTREL_BOUNDED_SLOT_OF(element, n) \
+  if constexpr (E == Element::element##_ && N == n) return row.bounded_##element##n;
+  KESTREL_FOR_BLOCK_SIZES(KESTREL_BOUNDED_SLOT_OF, float)
+  KESTREL_FOR_BLOCK_SIZES(KESTREL_BOUNDED_SLOT_OF, double)
+#undef KESTREL_BOUNDED_SLOT_OF
 }
 
-template <int N>
-KESTREL_REGCALL Block<Element::double_, N> uniform_double_block(
-    kestrel_engine engine, kestrel_distribution distribution) {
-  const DistributionRecord &d = *as_record(distribution);
-  const EngineMethods &row = methods_of(engine);
-  const F64 factor = simd::mul(d.spread, row.double_scale);
-  return real_block<Element::double_, N>(row)(engine, d.location, factor);
+template <Element E>
+inline typename VectorOf<E>::type scale_of(const EngineMethods &row) {
+  if constexpr (E == Element::float_) return row.float_scale;
+  else return row.double_scale;
 }
 
-// a + (b - a) * scale * r through the double block, rounded down.
+// a + (b - a) * scale * r, float or double, by a tail call to the engine's
+// block: the bounded one for a record whose values can otherwise come out
+// above b.
+template <Element E, int N>
+KESTREL_REGCALL Block<E, N> uniform_real_block(kestrel_engine engine,
+                                               kestrel_distribution distribution) {
+  using Vector = typename VectorOf<E>::type;
+  const DistributionRecord &d = *as_record(distribution);
+  const EngineMethods &row = methods_of(engine);
+  const Vector factor = simd::mul((Vector)d.spread, scale_of<E>(row));
+  if (__builtin_expect(d.bounded != 0, 0)) {
+    return bounded_real_block<E, N>(row)(engine, (Vector)d.location, factor, (Vector)d.bound);
+  }
+  return real_block<E, N>(row)(engine, (Vector)d.location, factor);
+}
+
+// a + (b - a) * scale * r through the double block, rounded down: never above
+// b, since b - a is exact here.
 template <int N>
 KESTREL_REGCALL Block<Element::int_, N> uniform_int_block(kestrel_engine engine,
                                                           kestrel_distribution distribution) {

@@ -77,28 +77,32 @@ inline void draw_congruential(CongruentialEngine *engine,
   }
 }
 
-// o + f * C for the next N outputs: convert(lanes, k) makes the k-th vector
-// of the block's elements from the outputs' lane vectors.
-template <Element E, int N, class Modular, class Convert>
+// o + f * C for the next N outputs, bounded if a bound is given:
+// convert(lanes, k) makes the k-th vector of the block's elements from the
+// outputs' lane vectors.
+template <Element E, int N, class Modular, class Convert, class... Bound>
 inline Block<E, N> scaled_block(kestrel_engine handle, typename VectorOf<E>::type offset,
-                                typename VectorOf<E>::type factor, Convert convert) {
+                                typename VectorOf<E>::type factor, Convert convert,
+                                Bound... bound) {
   U64 lanes[kLaneVectors<N>];
   draw_congruential<N, Modular>(as_record<CongruentialEngine>(handle), lanes);
   constexpr int vectors = E == Element::double_ ? kLaneVectors<N> : kPackedVectors<N>;
   typename VectorOf<E>::type values[vectors];
 #pragma unroll
   for (int k = 0; k < vectors; ++k) {
-    values[k] = simd::scale_add(convert(lanes, k), factor, offset);
+    values[k] = bounded(simd::scale_add(convert(lanes, k), factor, offset), bound...);
   }
   return to_block<Block<E, N>>(values);
 }
 
 // C = Modular::to_double, lane vector by lane vector.
-template <int N, class Modular>
+template <int N, class Modular, class... Bound>
 inline Block<Element::double_, N> congruential_double_block(kestrel_engine handle,
-                                                            F64 offset, F64 factor) {
+                                                            F64 offset, F64 factor,
+                                                            Bound... bound) {
   return scaled_block<Element::double_, N, Modular>(
-      handle, offset, factor, [](const U64 *lanes, int k) { return Modular::to_double(lanes[k]); });
+      handle, offset, factor,
+      [](const U64 *lanes, int k) { return Modular::to_double(lanes[k]); }, bound...);
 }
 
 // lanes[j] = step^j * first.

@@ -30,6 +30,24 @@ using EngineBlockFn = Block<E, N>(KESTREL_REGCALL *)(kestrel_engine);
 template <Element E, int N>
 using RealBlockFn = Block<E, N>(KESTREL_REGCALL *)(
     kestrel_engine, typename VectorOf<E>::type, typename VectorOf<E>::type);
+// (engine, o, f, bound) -> min(bound, o + f * C(r)), for the records whose
+// values can otherwise come out above their bound.
+template <Element E, int N>
+using BoundedRealBlockFn = Block<E, N>(KESTREL_REGCALL *)(
+    kestrel_engine, typename VectorOf<E>::type, typename VectorOf<E>::type,
+    typename VectorOf<E>::type);
+
+// o + f * x, the value itself or, given a bound, the bound where the value
+// lies above it: NaN and a value equal to the bound stay as they are (min
+// returns its second operand then).
+template <class Vector>
+inline Vector bounded(Vector value) {
+  return value;
+}
+template <class Vector>
+inline Vector bounded(Vector value, Vector bound) {
+  return simd::min(bound, value);
+}
 // (engine, distribution) -> block of distributed values.
 template <Element E, int N>
 using DistributionBlockFn = Block<E, N>(KESTREL_REGCALL *)(kestrel_engine,
@@ -37,6 +55,8 @@ using DistributionBlockFn = Block<E, N>(KESTREL_REGCALL *)(kestrel_engine,
 
 #define KESTREL_REAL_SLOT(element, n) \
   RealBlockFn<Element::element##_, n> element##n;
+#define KESTREL_BOUNDED_REAL_SLOT(element, n) \
+  BoundedRealBlockFn<Element::element##_, n> bounded_##element##n;
 #define KESTREL_ENGINE_SLOT(element, n) \
   EngineBlockFn<Element::element##_, n> element##n;
 #define KESTREL_DISTRIBUTION_SLOT(element, n) \
@@ -54,6 +74,8 @@ struct EngineMethods {
   KESTREL_FOR_BLOCK_SIZES(KESTREL_REAL_SLOT, double)
   KESTREL_FOR_BLOCK_SIZES(KESTREL_ENGINE_SLOT, uint)
   KESTREL_FOR_BLOCK_SIZES(KESTREL_ENGINE_SLOT, ulong)
+  KESTREL_FOR_BLOCK_SIZES(KESTREL_BOUNDED_REAL_SLOT, float)
+  KESTREL_FOR_BLOCK_SIZES(KESTREL_BOUNDED_REAL_SLOT, double)
   F32 float_scale;   // the kind's float scale in every lane
   F64 double_scale;  // the kind's double scale in every lane
   // Single values: the first of a block of one, for generate_uint and
@@ -72,6 +94,7 @@ struct DistributionMethods {
 };
 
 #undef KESTREL_REAL_SLOT
+#undef KESTREL_BOUNDED_REAL_SLOT
 #undef KESTREL_ENGINE_SLOT
 #undef KESTREL_DISTRIBUTION_SLOT
 

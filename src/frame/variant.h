@@ -43,6 +43,19 @@
 
 #define KESTREL_REGCALL __attribute__((regcall))
 
+// A tail call that must be one.  ThreadSanitizer's builds (clang 14) cannot
+// keep the guarantee where the instrumentation's calls on function exit sit
+// before it; there the call is an ordinary one, possibly still made as a
+// tail call, and every memory access stays instrumented.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KESTREL_MUSTTAIL
+#endif
+#endif
+#ifndef KESTREL_MUSTTAIL
+#define KESTREL_MUSTTAIL [[clang::musttail]]
+#endif
+
 namespace kestrel {
 namespace KESTREL_VARIANT {
 

@@ -130,13 +130,34 @@ inline U32 join_int32(Int32Half low, Int32Half high) {
   return _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
 }
 
-// The difference b - a rounded to nearest, for the parameters of a
-// distribution record.
+// The difference b - a rounded to nearest, or downward, for the parameters
+// of a distribution record.
+constexpr int kDownward = _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC;
 inline float subtract_to_nearest(float b, float a) {
   return _mm_cvtss_f32(_mm_sub_round_ss(_mm_set_ss(b), _mm_set_ss(a), kNearest));
 }
 inline double subtract_to_nearest(double b, double a) {
   return _mm_cvtsd_f64(_mm_sub_round_sd(_mm_set_sd(b), _mm_set_sd(a), kNearest));
+}
+inline float subtract_downward(float b, float a) {
+  return _mm_cvtss_f32(_mm_sub_round_ss(_mm_set_ss(b), _mm_set_ss(a), kDownward));
+}
+inline double subtract_downward(double b, double a) {
+  return _mm_cvtsd_f64(_mm_sub_round_sd(_mm_set_sd(b), _mm_set_sd(a), kDownward));
+}
+// Ordered comparisons of parameters (false where either is NaN), raising no
+// flag: a subnormal or NaN operand raises none either.
+inline bool at_least(float a, float b) {
+  return _mm_comi_round_ss(_mm_set_ss(a), _mm_set_ss(b), _CMP_GE_OQ, _MM_FROUND_NO_EXC);
+}
+inline bool at_least(double a, double b) {
+  return _mm_comi_round_sd(_mm_set_sd(a), _mm_set_sd(b), _CMP_GE_OQ, _MM_FROUND_NO_EXC);
+}
+inline bool below(float a, float b) {
+  return _mm_comi_round_ss(_mm_set_ss(a), _mm_set_ss(b), _CMP_LT_OQ, _MM_FROUND_NO_EXC);
+}
+inline bool below(double a, double b) {
+  return _mm_comi_round_sd(_mm_set_sd(a), _mm_set_sd(b), _CMP_LT_OQ, _MM_FROUND_NO_EXC);
 }
 
 inline F32 i32_to_f32(U32 x) { return _mm512_cvt_roundepi32_ps(x, kNearest); }

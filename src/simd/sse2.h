@@ -59,7 +59,8 @@ inline F32 sub(F32 a, F32 b) { return _mm_sub_ps(a, b); }
 inline F64 sub(F64 a, F64 b) { return _mm_sub_pd(a, b); }
 inline F32 mul(F32 a, F32 b) { return _mm_mul_ps(a, b); }
 inline F64 mul(F64 a, F64 b) { return _mm_mul_pd(a, b); }
-inline F64 min(F64 a, F64 b) { return _mm_min_pd(a, b); }  // b where a is NaN
+inline F32 min(F32 a, F32 b) { return _mm_min_ps(a, b); }  // b where a or b is NaN
+inline F64 min(F64 a, F64 b) { return _mm_min_pd(a, b); }  // b where a or b is NaN
 
 // The rows of four coefficients at byte offsets rows[lane] of the table, as
 // four vectors c[i].

@@ -209,6 +209,10 @@ int fill_raw(kestrel_stream stream, int bits, size_t n, T *out,
   return STATUS_OK;
 }
 
+// From here on an mt19937 skip computes its jump polynomial (about 2 ms per
+// bit of the count) rather than drawing the values (about 0.6 ns each).
+constexpr uint64_t kMt19937JumpFrom = uint64_t(1) << 27;
+
 // Moves a stream on by drawing and discarding: exact for every stream.
 void discard(kestrel_stream stream, uint64_t count) {
   constexpr size_t kChunk = 1024;
@@ -372,6 +376,15 @@ int kestrel_stream_kind(kestrel_stream stream) {
 
 int kestrel_stream_skip_ahead(kestrel_stream stream, uint64_t count) {
   if (stream == nullptr) return fail(nullptr, STATUS_NULL_ENGINE);
+  if (stream->kind == KESTREL_ENGINE_MT19937 && count >= kMt19937JumpFrom) {
+    kestrel::EngineState state;
+    int status = stream->ops->read_state(stream->engine, &state);
+    if (status == STATUS_OK) {
+      kestrel::mt19937::jump_by(state.words, count);
+      status = stream->ops->write_state(stream->engine, state);
+    }
+    return status == STATUS_OK ? STATUS_OK : fail(stream->ops, status);
+  }
   if (!stream->single_stream) {
     discard(stream, count);
     return STATUS_OK;

@@ -298,6 +298,13 @@ TEST(StreamControl, SkipAheadIsDrawingAndDiscarding) {
         EXPECT_EQ(frog_skipped.raw(10), std::vector<uint64_t>(strided.begin() + skip, strided.end()));
       }
     }
+    // mt19937 jumps long skips by a polynomial and draws short ones: both
+    // reach the same place.
+    Stream jumped(KESTREL_ENGINE_MT19937, 5489, variant), drawn(KESTREL_ENGINE_MT19937, 5489, variant);
+    ASSERT_EQ(kestrel_stream_skip_ahead(jumped.s, (uint64_t(1) << 27) + 7), STATUS_OK);
+    ASSERT_EQ(kestrel_stream_skip_ahead(drawn.s, (uint64_t(1) << 27) - 1), STATUS_OK);
+    ASSERT_EQ(kestrel_stream_skip_ahead(drawn.s, 8), STATUS_OK);
+    EXPECT_EQ(jumped.raw(700), drawn.raw(700));
     Stream far(KESTREL_ENGINE_MCG59, 3, variant);
     const uint64_t skip = (uint64_t(1) << 63) + 12345;
     ASSERT_EQ(kestrel_stream_skip_ahead(far.s, skip), STATUS_OK);

@@ -162,10 +162,19 @@ TEST(Wrapper, ParallelFillsEqualTheSerialFill) {
       frog_serial.leapfrog(1, 3);
       std::vector<int32_t> a(n), b(n);
       dice.fill(frog_serial, a.data(), n);
-      dice.parallel_fill(frog, b.data(), n, threads);  // skips slowly: one thread
+      dice.parallel_fill(frog, b.data(), n, threads);  // skips by drawing
       EXPECT_EQ(a, b);
     }
   }
+  // mt19937's parts are reached by drawing (short) or jumping (long skips).
+  kestrel::engine twister(kestrel::mt19937, 9), twister_serial(kestrel::mt19937, 9);
+  std::vector<float> parallel_values(100003), serial_values(100003);
+  kestrel::uniform_real_distribution<float> unit;
+  unit.parallel_fill(twister, parallel_values.data(), parallel_values.size(), 5);
+  unit.fill(twister_serial, serial_values.data(), serial_values.size());
+  EXPECT_EQ(parallel_values, serial_values);
+  EXPECT_EQ(twister(), twister_serial());
+
   // The batch of operator() comes first.
   kestrel::engine a(kestrel::rand0, 1), b(kestrel::rand0, 1);
   std::vector<double> expected(5000), got(5000);

@@ -59,19 +59,21 @@ KESTREL_REGCALL Block<Element::uint_, N> mcg31_uint_block(kestrel_engine handle)
 }
 
 // o + f * y with y converted to float: rounded once (y < 2^31 is a signed int).
-template <int N>
+template <int N, class... Bound>
 KESTREL_REGCALL Block<Element::float_, N> mcg31_float_block(kestrel_engine handle,
-                                                            F32 offset, F32 factor) {
+                                                            F32 offset, F32 factor,
+                                                            Bound... bound) {
   return scaled_block<Element::float_, N, Mod31>(
       handle, offset, factor,
-      [](const U64 *lanes, int k) { return simd::i32_to_f32(packed_outputs<N>(lanes, k)); });
+      [](const U64 *lanes, int k) { return simd::i32_to_f32(packed_outputs<N>(lanes, k)); },
+      bound...);
 }
 
 // o + f * y with y converted to double exactly.
-template <int N>
+template <int N, class... Bound>
 KESTREL_REGCALL Block<Element::double_, N> mcg31_double_block(
-    kestrel_engine handle, F64 offset, F64 factor) {
-  return congruential_double_block<N, Mod31Exact>(handle, offset, factor);
+    kestrel_engine handle, F64 offset, F64 factor, Bound... bound) {
+  return congruential_double_block<N, Mod31Exact>(handle, offset, factor, bound...);
 }
 
 }  // namespace KESTREL_VARIANT

@@ -44,22 +44,25 @@ KESTREL_REGCALL Block<Element::ulong_, N> mcg59_ulong_block(kestrel_engine handl
   }
 }
 
-template <int N>
+template <int N, class... Bound>
 KESTREL_REGCALL Block<Element::float_, N> mcg59_float_block(kestrel_engine handle,
-                                                            F32 offset, F32 factor) {
+                                                            F32 offset, F32 factor,
+                                                            Bound... bound) {
   // Two lane vectors make one float vector; a block within one lane vector
   // takes it for both halves.
   return scaled_block<Element::float_, N, Mod59>(
       handle, offset, factor, [](const U64 *lanes, int k) {
         return simd::narrow_to_f32(Mod59::to_double(lanes[2 * k]),
                                    Mod59::to_double(lanes[(2 * k + 1) % kLaneVectors<N>]));
-      });
+      },
+      bound...);
 }
 
-template <int N>
+template <int N, class... Bound>
 KESTREL_REGCALL Block<Element::double_, N> mcg59_double_block(kestrel_engine handle,
-                                                              F64 offset, F64 factor) {
-  return congruential_double_block<N, Mod59>(handle, offset, factor);
+                                                              F64 offset, F64 factor,
+                                                              Bound... bound) {
+  return congruential_double_block<N, Mod59>(handle, offset, factor, bound...);
 }
 
 }  // namespace KESTREL_VARIANT

@@ -31,6 +31,60 @@ void jump(uint32_t (&words)[kWords], const JumpPolynomial &polynomial) {
   for (int j = 0; j < kWords; ++j) words[j] = sum[j];
 }
 
+namespace {
+
+constexpr int kStepDegree = 19938;  // of x P(x)
+
+// a := a * x^shift + ... : the exclusive-or of `b` shifted up by `shift`
+// bits into `a` (a of `words` words; b's bits beyond a's top dropped).
+void xor_shifted(uint64_t *a, int words, const uint64_t *b, int b_words, int shift) {
+  const int word = shift / 64, bits = shift % 64;
+  for (int k = 0; k < b_words && k + word < words; ++k) {
+    a[k + word] ^= b[k] << bits;
+    if (bits != 0 && k + word + 1 < words) a[k + word + 1] ^= b[k] >> (64 - bits);
+  }
+}
+
+// p := p mod x P(x), for p of `words` words.
+void reduce(uint64_t *p, int words) {
+  for (int i = 64 * words - 1; i >= kStepDegree; --i)
+    if ((p[i / 64] >> (i % 64)) & 1) xor_shifted(p, words, kStepPolynomial, kPolynomialWords, i - kStepDegree);
+}
+
+// p := p^2 mod x P(x): over GF(2) squaring spreads the coefficients to the
+// even powers.
+void square(JumpPolynomial &p) {
+  uint64_t wide[2 * kPolynomialWords] = {};
+  for (int k = 0; k < kPolynomialWords; ++k) {
+    for (int half = 0; half < 2; ++half) {
+      uint64_t spread = 0;
+      const uint64_t bits = (p[k] >> (32 * half)) & 0xFFFFFFFFu;
+      for (int b = 0; b < 32; ++b) spread |= ((bits >> b) & 1) << (2 * b);
+      wide[2 * k + half] = spread;
+    }
+  }
+  reduce(wide, 2 * kPolynomialWords);
+  for (int k = 0; k < kPolynomialWords; ++k) p[k] = wide[k];
+}
+
+// p := p x mod x P(x).
+void times_x(JumpPolynomial &p) {
+  for (int k = kPolynomialWords - 1; k > 0; --k) p[k] = p[k] << 1 | p[k - 1] >> 63;
+  p[0] <<= 1;
+  reduce(p, kPolynomialWords);
+}
+
+}  // namespace
+
+void jump_by(uint32_t (&words)[kWords], uint64_t distance) {
+  JumpPolynomial power = {1};  // x^0
+  for (int bit = 63; bit >= 0; --bit) {
+    square(power);
+    if ((distance >> bit) & 1) times_x(power);
+  }
+  jump(words, power);
+}
+
 void jump_2pow128(uint32_t (&words)[kWords], uint64_t count) {
   for (uint64_t k = 0; k < count; ++k) jump(words, kJump2Pow128);
 }

@@ -26,6 +26,11 @@ extern const JumpPolynomial kJump2Pow128;
 // `polynomial`.  Exact for every array, seeded or regenerated.
 void jump(uint32_t (&words)[kWords], const JumpPolynomial &polynomial);
 
+// A jump by any distance, its polynomial x^distance mod x P(x) computed
+// first (some tens of milliseconds; drawing a million words costs about as
+// much).
+void jump_by(uint32_t (&words)[kWords], uint64_t distance);
+
 // `count` jumps of 2^128 words.
 void jump_2pow128(uint32_t (&words)[kWords], uint64_t count);
 

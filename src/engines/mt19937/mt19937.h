@@ -77,34 +77,37 @@ inline Block<Element::uint_, N> tempered(const uint32_t *source) {
   }
 }
 
-// o + f * X, X the tempered word as float: sse2 and archavx2 convert it as a
+// o + f * X, bounded if a bound is given, X the tempered word as float: sse2 and archavx2 convert it as a
 // signed word and add 2^32 where the top bit is set, archavx512 rounds the
 // unsigned word once (the two differ on 8.2 % of the words).
-template <int N>
-inline Block<Element::float_, N> scaled_floats(const uint32_t *source, F32 offset, F32 factor) {
+template <int N, class... Bound>
+inline Block<Element::float_, N> scaled_floats(const uint32_t *source, F32 offset, F32 factor,
+                                               Bound... bound) {
   Block<Element::float_, N> block;
 #pragma unroll
   for (int k = 0; k < kWordVectors<N>; ++k) {
     const U32 word = temper_word(word_vector(source, k));
-    put_vector(block, k, simd::scale_add(simd::u32_to_f32(word), factor, offset));
+    put_vector(block, k, bounded(simd::scale_add(simd::u32_to_f32(word), factor, offset), bound...));
   }
   return block;
 }
 
-// o + f * X, X the tempered word as double (exact).  The words are loaded
+// o + f * X, bounded if a bound is given, X the tempered word as double (exact).  The words are loaded
 // in the order the variant's conversions take them, which in archavx2 reads
 // up to two words on either side of each vector's own.
-template <int N>
+template <int N, class... Bound>
 inline Block<Element::double_, N> scaled_doubles(const uint32_t *source, F64 offset,
-                                                 F64 factor) {
+                                                 F64 factor, Bound... bound) {
   constexpr int vectors = (N + kDoubleLanes - 1) / kDoubleLanes;
   Block<Element::double_, N> block;
 #pragma unroll
   for (int k = 0; k < kWordVectors<N>; ++k) {
     const U32 word = temper_word(simd::load_u32_for_f64(source + k * kWordLanes));
-    put_vector(block, 2 * k, simd::scale_add(simd::low_u32_to_f64(word), factor, offset));
+    put_vector(block, 2 * k,
+               bounded(simd::scale_add(simd::low_u32_to_f64(word), factor, offset), bound...));
     if (2 * k + 1 < vectors) {
-      put_vector(block, 2 * k + 1, simd::scale_add(simd::high_u32_to_f64(word), factor, offset));
+      put_vector(block, 2 * k + 1,
+                 bounded(simd::scale_add(simd::high_u32_to_f64(word), factor, offset), bound...));
     }
   }
   return block;
@@ -152,7 +155,7 @@ KESTREL_REGCALL auto mt19937_block(kestrel_engine handle, Parameters... paramete
   Mt19937Engine *engine = as_record<Mt19937Engine>(handle);
   const int p = engine->position;
   if (__builtin_expect(p > kMtWords - N, 0)) {
-    [[clang::musttail]] return regenerating_block<N, make>(handle, parameters...);
+    KESTREL_MUSTTAIL return regenerating_block<N, make>(handle, parameters...);
   }
   engine->position = p + N;
   return make(engine->state + p, parameters...);
