@@ -11,7 +11,8 @@
       kernel (written by `tools/figures.py double-kernel-samples`).
   tools/figures.py double-kernel-samples TABLE.inc OUT.txt
       The committed double coefficients evaluated exactly (mpmath) at 24
-      points of every piece against erfinv(1 - y) / (1 - y).
+      points of every piece against erfinv(1 - y) / (1 - y): the largest
+      relative error of each piece and where.
   tools/figures.py throughput BENCH.json OUT.png
       Values per second of `kestrel bench --json`, per variant beside the
       standard library's engines measured in the same run.
@@ -88,8 +89,7 @@ def kernel_error(sse2, archavx2, quintic, f64_samples, out_path):
         points = read_scan(path)
         axes.plot(points[:, 0], points[:, 1], style, markersize=4,
                   label=label + ", largest error per piece")
-    samples = numpy.loadtxt(f64_samples).reshape(-1, 24, 2)  # 24 points per piece
-    worst = samples[numpy.arange(len(samples)), samples[:, :, 1].argmax(axis=1)]
+    worst = numpy.loadtxt(f64_samples)
     axes.plot(worst[:, 0], worst[:, 1], "C3.", markersize=2,
               label="double cubic, largest of 24 points per piece")
     for bound, label, colour, at in ((1.75e-7, "float cubic bound 1.75e-7", "C0", 2e-16),
@@ -113,19 +113,21 @@ def double_kernel_samples(table_path, out_path):
     rows = [[float.fromhex(t) for t in number.findall(line)]
             for line in open(table_path) if line.startswith("{")]
     with open(out_path, "w") as out:
-        out.write("# y, relative error: tools/figures.py double-kernel-samples %s\n"
+        out.write("# y, largest relative error of the piece: tools/figures.py double-kernel-samples %s\n"
                   % os.path.relpath(table_path, ROOT))
         for k, c in enumerate(rows[:848]):
             e, j = k // 16 - 53, k % 16
             start = mpmath.ldexp(1 + mpmath.mpf(j) / 16, e)
             width = mpmath.ldexp(mpmath.mpf(1) / 16, e)
             centre = start + width / 2
+            worst = (0, 0)
             for i in range(24):
                 y = start + width * (i + 0.5) / 24
                 r = y - centre
                 p = ((c[3] * r + c[2]) * r + c[1]) * r + c[0]
                 g = mpmath.erfinv(1 - y) / (1 - y)
-                out.write("%.6e %.6e\n" % (float(y), float(abs(p / g - 1))))
+                worst = max(worst, (abs(p / g - 1), y))
+            out.write("%.6e %.6e\n" % (float(worst[1]), float(worst[0])))
 
 
 def throughput(json_path, out_path):
