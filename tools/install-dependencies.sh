@@ -12,6 +12,8 @@ emulator="bochs bochs-sdl bochsbios vgabios isolinux syslinux-common xorriso cpi
 # the Python package (Debian's numpy, pytest, pybind11) and Fortran.
 packages="$packages make pkgconf dpkg-dev gfortran python3-dev python3-pytest python3-pip"
 packages="$packages python3-setuptools python3-wheel python3-venv pybind11-dev"
+# The command-line tool, its tests and the figures.
+packages="$packages libcli11-dev python3-matplotlib"
 for option in "$@"; do
   case $option in
     --bench) packages="$packages libbenchmark-dev libboost-random-dev libgsl-dev libdsfmt-dev" ;;

@@ -1,6 +1,7 @@
 #!/bin/sh
 # The Debian package: its files are the library with its soname links, every
-# public header, the CMake package and kestrel.pc, in the system's places;
+# public header, the CMake package and kestrel.pc, the command-line tool and
+# its manual page, in the system's places;
 # installed by apt, the consumer builds against it by CMake and by make.
 # The package is removed again at the end.  Needs root.
 # usage: check_deb.sh DEB KESTREL_SOURCE_DIR
@@ -22,6 +23,8 @@ libdir=usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)
     echo "./$libdir/cmake/kestrel/kestrel-$file.cmake"
   done
   echo "./$libdir/pkgconfig/kestrel.pc"
+  echo "./usr/bin/kestrel"
+  echo "./usr/share/man/man1/kestrel.1"
 } > "$work/expected"
 
 # The soname, read from the library itself, in place of SONAME.

@@ -1,0 +1,469 @@
+// kestrel generate: values of one stream on standard output or in a file.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "commands.h"
+#include "common.h"
+
+namespace kcli {
+namespace {
+
+enum class Type { u32, u64, i32, f32, f64 };
+enum class Distribution { raw, uniform, normal };
+enum class Format { raw, text, npy };
+
+struct Request {
+  // As given on the command line; checked by the options' validators.
+  std::string engine = "mt19937", seed = "5489", count = "10", type, distribution, a, b, mean,
+              sigma, format = "text", output, variant = "auto", skip = "0", leapfrog;
+  bool quiet = false;
+};
+
+struct Plan {
+  const EngineKind *engine;
+  uint64_t seed, count, skip;
+  Type type;
+  Distribution distribution;
+  double a = 0, b = 1, mean = 0, sigma = 1;
+  Format format;
+  int variant;
+  int32_t leapfrog_offset = 0, leapfrog_stride = 1;
+};
+
+size_t value_bytes(Type type) { return type == Type::u64 || type == Type::f64 ? 8 : 4; }
+const char *npy_descriptor(Type type) {
+  static const char *const names[] = {"<u4", "<u8", "<i4", "<f4", "<f8"};
+  return names[static_cast<int>(type)];
+}
+
+CLI::Validator member_of(const std::vector<std::string> &names) {
+  return CLI::Validator(
+      [names](std::string &value) -> std::string {
+        for (const std::string &name : names)
+          if (value == name) return {};
+        return value + " is not one of " + joined(names);
+      },
+      "");
+}
+
+std::string choices(const std::vector<std::string> &names) { return "{" + joined(names, "|") + "}"; }
+
+CLI::Validator count_validator(bool allow_infinite) {
+  return CLI::Validator(
+      [allow_infinite](std::string &value) -> std::string {
+        if (parse_count(value, allow_infinite)) return {};
+        return value + " is not a count: " + kCountForms + (allow_infinite ? ", or inf" : "");
+      },
+      "");
+}
+
+CLI::Validator real_validator() {
+  return CLI::Validator(
+      [](std::string &value) -> std::string {
+        if (parse_real(value)) return {};
+        return value + " is not a finite number";
+      },
+      "");
+}
+
+CLI::Validator seed_validator() {
+  return CLI::Validator(
+      [](std::string &value) -> std::string {
+        if (parse_unsigned(value)) return {};
+        return value + " is not a whole number from 0 to 2^64 - 1";
+      },
+      "");
+}
+
+std::optional<std::pair<int32_t, int32_t>> parse_leapfrog(const std::string &text) {
+  const size_t slash = text.find('/');
+  if (slash == std::string::npos) return std::nullopt;
+  const auto offset = parse_unsigned(text.substr(0, slash));
+  const auto stride = parse_unsigned(text.substr(slash + 1));
+  if (!offset || !stride || *stride < 1 || *stride > INT32_MAX || *offset >= *stride)
+    return std::nullopt;
+  return std::make_pair(static_cast<int32_t>(*offset), static_cast<int32_t>(*stride));
+}
+
+CLI::Validator leapfrog_validator() {
+  return CLI::Validator(
+      [](std::string &value) -> std::string {
+        if (parse_leapfrog(value)) return {};
+        return value + " is not K/S with whole numbers 0 <= K < S <= 2147483647";
+      },
+      "");
+}
+
+const std::vector<std::string> kTypes = {"u32", "u64", "i32", "f32", "f64"};
+const std::vector<std::string> kDistributions = {"uniform", "normal"};
+const std::vector<std::string> kFormats = {"raw", "text", "npy"};
+
+int index_of(const std::vector<std::string> &names, const std::string &name) {
+  for (size_t i = 0; i < names.size(); ++i)
+    if (names[i] == name) return static_cast<int>(i);
+  return -1;
+}
+
+// The checks that involve more than one option.
+Plan plan_of(const Request &request) {
+  Plan plan;
+  plan.engine = find_engine(request.engine);
+  plan.seed = *parse_unsigned(request.seed);
+  if (plan.engine->seed_bits < 64 && plan.seed >> plan.engine->seed_bits)
+    throw UsageError("--seed " + request.seed + ": " + plan.engine->name + " takes seeds below 2^" +
+                     std::to_string(plan.engine->seed_bits));
+  plan.count = *parse_count(request.count, true);
+  plan.skip = *parse_count(request.skip, false);
+  plan.format = static_cast<Format>(index_of(kFormats, request.format));
+  for (const VariantName &variant : variant_names())
+    if (request.variant == variant.name) plan.variant = variant.variant;
+  const char *raw_type = plan.engine->raw_bits == 64 ? "u64" : "u32";
+  std::string type = request.type;
+  if (type.empty()) type = request.distribution.empty() ? raw_type : "f64";
+  plan.type = static_cast<Type>(index_of(kTypes, type));
+  const bool raw = plan.type == Type::u32 || plan.type == Type::u64;
+  if (raw && type != raw_type)
+    throw UsageError("--type " + type + ": " + plan.engine->name + " gives " +
+                     std::to_string(plan.engine->raw_bits) + "-bit values (--type " + raw_type +
+                     ", i32, f32 or f64)");
+  if (raw && !request.distribution.empty())
+    throw UsageError("--distribution " + request.distribution + ": --type " + type +
+                     " is the engine's raw values; uniform and normal values are --type i32, "
+                     "f32 or f64");
+  plan.distribution = raw ? Distribution::raw
+                          : request.distribution == "normal" ? Distribution::normal
+                                                             : Distribution::uniform;
+  if (plan.type == Type::i32 && plan.distribution == Distribution::normal)
+    throw UsageError("--distribution normal: --type i32 values are uniform (--type f32 or f64)");
+  const bool uniform = plan.distribution == Distribution::uniform;
+  const bool normal = plan.distribution == Distribution::normal;
+  auto only = [](const std::string &given, const char *option, bool applies,
+                 const char *where) {
+    if (!given.empty() && !applies)
+      throw UsageError(std::string(option) + " " + given + ": applies to " + where + " only");
+  };
+  only(request.a, "--a", uniform, "--distribution uniform");
+  only(request.b, "--b", uniform, "--distribution uniform");
+  only(request.mean, "--mean", normal, "--distribution normal");
+  only(request.sigma, "--sigma", normal, "--distribution normal");
+  if (plan.type == Type::i32 && (request.a.empty() || request.b.empty()))
+    throw UsageError("--type i32: give the bounds, --a and --b (whole numbers, a < b)");
+  if (!request.a.empty()) plan.a = *parse_real(request.a);
+  if (!request.b.empty()) plan.b = *parse_real(request.b);
+  if (!request.mean.empty()) plan.mean = *parse_real(request.mean);
+  if (!request.sigma.empty()) plan.sigma = *parse_real(request.sigma);
+  if (uniform && plan.type == Type::i32) {
+    for (double bound : {plan.a, plan.b})
+      if (bound != std::floor(bound) || bound < INT32_MIN || bound > INT32_MAX)
+        throw UsageError("--a " + std::to_string(plan.a) + " --b " + std::to_string(plan.b) +
+                         ": --type i32 bounds are whole numbers from -2^31 to 2^31 - 1");
+  }
+  const double a = plan.type == Type::f32 ? static_cast<float>(plan.a) : plan.a;
+  const double b = plan.type == Type::f32 ? static_cast<float>(plan.b) : plan.b;
+  if (uniform && !(a < b && std::isfinite(b - a) &&
+                   (plan.type != Type::f32 || std::isfinite(static_cast<float>(b - a)))))
+    throw UsageError("--a " + request.a + " --b " + request.b +
+                     ": the bounds need a < b with a finite difference");
+  if (normal && (!(plan.sigma > 0) ||
+                 (plan.type == Type::f32 && !(static_cast<float>(plan.sigma) > 0 &&
+                                              std::isfinite(static_cast<float>(plan.sigma)) &&
+                                              std::isfinite(static_cast<float>(plan.mean))))))
+    throw UsageError("--sigma " + (request.sigma.empty() ? "1" : request.sigma) + " --mean " +
+                     (request.mean.empty() ? "0" : request.mean) +
+                     ": sigma must be above 0, both finite in the value type");
+  if (!request.leapfrog.empty()) {
+    const auto leapfrog = *parse_leapfrog(request.leapfrog);
+    plan.leapfrog_offset = leapfrog.first;
+    plan.leapfrog_stride = leapfrog.second;
+  }
+  if (plan.format == Format::npy && plan.count == kInfinite)
+    throw UsageError("--count inf: an .npy array has a length (give --count N, or --format raw)");
+  return plan;
+}
+
+// Fills n values of the plan's type into out.
+int fill(const Plan &plan, kestrel_stream stream, size_t n, void *out) {
+  const bool normal = plan.distribution == Distribution::normal;
+  switch (plan.type) {
+    case Type::u32: return kestrel_stream_fill_u32(stream, n, static_cast<uint32_t *>(out));
+    case Type::u64: return kestrel_stream_fill_u64(stream, n, static_cast<uint64_t *>(out));
+    case Type::i32:
+      return kestrel_stream_fill_uniform_int(stream, static_cast<int32_t>(plan.a),
+                                             static_cast<int32_t>(plan.b), n,
+                                             static_cast<int32_t *>(out));
+    case Type::f32:
+      return normal ? kestrel_stream_fill_normal_float(stream, static_cast<float>(plan.mean),
+                                                       static_cast<float>(plan.sigma), n,
+                                                       static_cast<float *>(out))
+                    : kestrel_stream_fill_uniform_float(stream, static_cast<float>(plan.a),
+                                                        static_cast<float>(plan.b), n,
+                                                        static_cast<float *>(out));
+    case Type::f64:
+      return normal ? kestrel_stream_fill_normal_double(stream, plan.mean, plan.sigma, n,
+                                                        static_cast<double *>(out))
+                    : kestrel_stream_fill_uniform_double(stream, plan.a, plan.b, n,
+                                                         static_cast<double *>(out));
+  }
+  return STATUS_BAD_ARGUMENT;
+}
+
+// Writes values as lines of decimal text, shortest round-trip form.
+template <class T>
+size_t format_text(const void *values, size_t n, char *out) {
+  const T *typed = static_cast<const T *>(values);
+  char *at = out;
+  for (size_t i = 0; i < n; ++i) {
+    at = std::to_chars(at, at + 32, typed[i]).ptr;
+    *at++ = '\n';
+  }
+  return static_cast<size_t>(at - out);
+}
+
+size_t format_text(Type type, const void *values, size_t n, char *out) {
+  switch (type) {
+    case Type::u32: return format_text<uint32_t>(values, n, out);
+    case Type::u64: return format_text<uint64_t>(values, n, out);
+    case Type::i32: return format_text<int32_t>(values, n, out);
+    case Type::f32: return format_text<float>(values, n, out);
+    case Type::f64: return format_text<double>(values, n, out);
+  }
+  return 0;
+}
+
+// The .npy version 1.0 header of a one-dimensional array.
+std::string npy_header(Type type, uint64_t count) {
+  std::string header = std::string("{'descr': '") + npy_descriptor(type) +
+                       "', 'fortran_order': False, 'shape': (" + std::to_string(count) + ",), }";
+  const size_t fixed = 10;  // magic, version, header length
+  header.append((64 - (fixed + header.size() + 1) % 64) % 64, ' ');
+  header += '\n';
+  const uint16_t length = static_cast<uint16_t>(header.size());
+  return std::string("\x93NUMPY\x01\x00", 8) + static_cast<char>(length & 0xFF) +
+         static_cast<char>(length >> 8) + header;
+}
+
+// Standard output or a file; a reader that went away ends the run quietly.
+class Output {
+ public:
+  explicit Output(const std::string &path) : path_(path.empty() ? "standard output" : path) {
+    fd_ = path.empty() ? STDOUT_FILENO : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (fd_ < 0) throw std::runtime_error("--output " + path + ": " + std::strerror(errno));
+  }
+  ~Output() {
+    if (fd_ != STDOUT_FILENO && fd_ >= 0) ::close(fd_);
+  }
+  // false when the reader has closed the pipe.
+  bool write(const void *data, size_t bytes) {
+    const char *at = static_cast<const char *>(data);
+    while (bytes > 0) {
+      const ssize_t written = ::write(fd_, at, bytes);
+      if (written < 0 && errno == EINTR) continue;
+      if (written < 0 && errno == EPIPE) return false;
+      if (written < 0) throw std::runtime_error("writing " + path_ + ": " + std::strerror(errno));
+      at += written;
+      bytes -= static_cast<size_t>(written);
+    }
+    return true;
+  }
+  void close() {
+    if (fd_ != STDOUT_FILENO && ::close(fd_) != 0)
+      throw std::runtime_error("closing " + path_ + ": " + std::strerror(errno));
+    fd_ = -1;
+  }
+
+ private:
+  std::string path_;
+  int fd_;
+};
+
+std::string with_suffix(double value) {
+  static const char *const suffixes[] = {"", "k", "M", "G", "T", "P"};
+  int power = 0;
+  while (value >= 1000 && power < 5) value /= 1000, ++power;
+  char text[32];
+  std::snprintf(text, sizeof text, power ? "%.1f%s" : "%.0f%s", value, suffixes[power]);
+  return text;
+}
+
+// The progress line on standard error, redrawn at most five times a second.
+class Progress {
+ public:
+  Progress(bool shown, uint64_t total) : shown_(shown), total_(total) {}
+  void update(uint64_t done, uint64_t bytes, bool last = false) {
+    if (!shown_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!last && now - drawn_ < std::chrono::milliseconds(200)) return;
+    drawn_ = now;
+    const double seconds = std::chrono::duration<double>(now - start_).count();
+    const double rate = seconds > 0 ? static_cast<double>(bytes) / seconds : 0;
+    std::string line = "\r";
+    if (total_ != kInfinite) {
+      const int width = 30;
+      const double part = total_ ? static_cast<double>(done) / static_cast<double>(total_) : 1.0;
+      const int filled = static_cast<int>(part * width);
+      line += "[" + std::string(filled, '#') + std::string(width - filled, '.') + "] ";
+      char percent[16];
+      std::snprintf(percent, sizeof percent, "%3.0f%% ", part * 100);
+      line += percent + with_suffix(static_cast<double>(done)) + "/" +
+              with_suffix(static_cast<double>(total_));
+    } else {
+      line += with_suffix(static_cast<double>(done));
+    }
+    line += " values, " + with_suffix(rate) + "B/s ";
+    if (last) line += "\n";
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+    drawn_any_ = !last;
+  }
+  // Ends a line left open when the run stops early.
+  void stop() {
+    if (drawn_any_) std::fputs("\n", stderr);
+    drawn_any_ = false;
+  }
+
+ private:
+  bool shown_, drawn_any_ = false;
+  uint64_t total_;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now(), drawn_;
+};
+
+int run_generate(const Request &request) {
+  const Plan plan = plan_of(request);
+  Stream stream(plan.engine->kind, plan.seed, plan.variant);
+  int status = kestrel_stream_skip_ahead(stream.get(), plan.skip);
+  if (status == STATUS_OK && plan.leapfrog_stride > 1)
+    status = kestrel_stream_leapfrog(stream.get(), plan.leapfrog_offset, plan.leapfrog_stride);
+  if (status == STATUS_UNSUPPORTED)
+    throw UsageError("--leapfrog " + request.leapfrog + ": " + plan.engine->name +
+                     " has no leapfrog (rand0, rand, mcg31m1 and mcg59 have)");
+  if (status != STATUS_OK) throw std::runtime_error(kestrel_status_message(status));
+
+  constexpr size_t kChunk = 1 << 15;
+  const size_t bytes = value_bytes(plan.type);
+  std::vector<unsigned char> values(kChunk * bytes);
+  std::vector<char> text(plan.format == Format::text ? kChunk * 32 : 0);
+  Output output(request.output);
+  Progress progress(!request.quiet && (!request.output.empty() || isatty(STDERR_FILENO)),
+                    plan.count);
+  uint64_t done = 0, written = 0;
+  auto put = [&](const void *data, size_t size) {
+    written += size;
+    return output.write(data, size);
+  };
+  if (plan.format == Format::npy) {
+    const std::string header = npy_header(plan.type, plan.count);
+    if (!put(header.data(), header.size())) return 0;  // the reader has gone
+  }
+  while (done < plan.count) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(kChunk, plan.count - done));
+    status = fill(plan, stream.get(), n, values.data());
+    if (status != STATUS_OK) throw std::runtime_error(kestrel_status_message(status));
+    const bool open = plan.format == Format::text
+                          ? put(text.data(), format_text(plan.type, values.data(), n, text.data()))
+                          : put(values.data(), n * bytes);
+    if (!open) {  // the reader has gone: a normal end
+      progress.stop();
+      return 0;
+    }
+    done += n;
+    progress.update(done, written);
+  }
+  output.close();
+  progress.update(done, written, true);
+  return 0;
+}
+
+}  // namespace
+
+void add_generate(CLI::App &app, Action &action) {
+  auto request = std::make_shared<Request>();
+  CLI::App *command = app.add_subcommand(
+      "generate",
+      "Writes values of one stream: the engine's raw values, or uniform or normal values made "
+      "from them, as binary, text or a NumPy .npy array.");
+  // A repeated option: the last one counts.
+  command->option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  command->add_option("--engine", request->engine, "Engine kind")
+      ->check(member_of(engine_name_list()))
+      ->type_name(choices(engine_name_list()))
+      ->default_str(request->engine);
+  command->add_option("--seed", request->seed,
+                      "Seed (below 2^32 for every engine but mcg59; for mt19937 a key of one "
+                      "word)")
+      ->check(seed_validator())
+      ->type_name("N")
+      ->default_str(request->seed);
+  command->add_option("--count", request->count,
+                      std::string("How many values: ") + kCountForms +
+                          "; inf: until the reader closes the pipe")
+      ->check(count_validator(true))
+      ->type_name("N|inf")
+      ->default_str(request->count);
+  command->add_option("--type", request->type,
+                      "Value type: u32 or u64 the engine's raw values (u64 for mcg59, u32 for "
+                      "the others; the default without --distribution), i32 uniform integers, "
+                      "f32 or f64 uniform or normal values (f64 is the default with "
+                      "--distribution)")
+      ->check(member_of(kTypes))
+      ->type_name(choices(kTypes));
+  command->add_option("--distribution", request->distribution,
+                      "Distribution of i32, f32 and f64 values (default uniform)")
+      ->check(member_of(kDistributions))
+      ->type_name(choices(kDistributions));
+  command->add_option("--a", request->a,
+                      "Lower bound of uniform values (default 0); i32 values are "
+                      "floor(a + (b - a) u)")
+      ->check(real_validator())
+      ->type_name("X");
+  command->add_option("--b", request->b,
+                      "Upper bound of uniform values (default 1; i32 values need both bounds)")
+      ->check(real_validator())
+      ->type_name("X");
+  command->add_option("--mean", request->mean, "Mean of normal values (default 0)")
+      ->check(real_validator())
+      ->type_name("X");
+  command->add_option("--sigma", request->sigma,
+                      "Standard deviation of normal values, above 0 (default 1)")
+      ->check(real_validator())
+      ->type_name("X");
+  command->add_option("--format", request->format,
+                      "Output: raw (the values' bytes, little-endian), text (one decimal "
+                      "value a line, shortest form that reads back exactly), npy (a NumPy "
+                      "array; needs a finite count)")
+      ->check(member_of(kFormats))
+      ->type_name(choices(kFormats))
+      ->default_str(request->format);
+  command->add_option("--output", request->output, "Write to FILE instead of standard output")
+      ->type_name("FILE");
+  command->add_option("--variant", request->variant,
+                      "Variant that computes the values (auto: the widest this processor "
+                      "runs, or the one KESTREL_VARIANT names)")
+      ->check(member_of(variant_name_list()))
+      ->type_name(choices(variant_name_list()))
+      ->default_str(request->variant);
+  command->add_option("--skip", request->skip,
+                      std::string("Start after this many values of the engine's stream: ") +
+                          kCountForms)
+      ->check(count_validator(false))
+      ->type_name("N")
+      ->default_str(request->skip);
+  command->add_option("--leapfrog", request->leapfrog,
+                      "Take the values K, K + S, K + 2S, ... (after --skip) of the stream: "
+                      "substream K of S interleaved ones (rand0, rand, mcg31m1, mcg59)")
+      ->check(leapfrog_validator())
+      ->type_name("K/S");
+  command->add_flag("--quiet", request->quiet,
+                    "No progress line (shown on standard error when writing a file or when "
+                    "standard error is a terminal)");
+  command->callback([request, &action] { action = [request] { return run_generate(*request); }; });
+}
+
+}  // namespace kcli

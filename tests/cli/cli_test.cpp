@@ -1,0 +1,398 @@
+// The kestrel tool against the stream interface: its values equal the
+// stream's value for value, its options are checked before anything is
+// written, and its exit statuses are those of its manual page.
+#include <gtest/gtest.h>
+#include <kestrel_stream.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+std::string read_file(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class Cli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kestrel-cli-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
+
+  // Runs `prefix kestrel args` with standard output and error in files.
+  Outcome run(const std::string &args, const std::string &prefix = "") {
+    const std::string command = prefix + " " KESTREL_TOOL " " + args + " > " + dir_ + "/out 2> " +
+                                dir_ + "/err";
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(dir_ + "/out"),
+            read_file(dir_ + "/err")};
+  }
+  std::string path(const char *name) const { return dir_ + "/" + name; }
+
+  std::string dir_;
+};
+
+std::vector<int> runnable_variants() {
+  std::vector<int> variants;
+  for (int v : {KESTREL_VARIANT_SSE2, KESTREL_VARIANT_ARCHAVX2, KESTREL_VARIANT_ARCHAVX512})
+    if (kestrel_variant_supported(v)) variants.push_back(v);
+  return variants;
+}
+
+// The bytes that `fill` writes for n values from a stream (kind, seed, variant).
+template <class T>
+std::string stream_bytes(int kind, uint64_t seed, int variant, size_t n,
+                         const std::function<int(kestrel_stream, size_t, T *)> &fill) {
+  kestrel_stream s = kestrel_stream_new(kind, seed, variant);
+  EXPECT_NE(s, nullptr);
+  std::vector<T> values(n);
+  EXPECT_EQ(fill(s, n, values.data()), STATUS_OK);
+  kestrel_stream_delete(s);
+  return std::string(reinterpret_cast<const char *>(values.data()), n * sizeof(T));
+}
+
+// The text lines of the tool, parsed, as the bytes of T values.
+template <class T>
+std::string parsed_lines(const std::string &text) {
+  std::istringstream lines(text);
+  std::string line, bytes;
+  while (std::getline(lines, line)) {
+    T value;
+    if constexpr (std::is_same_v<T, float>) value = std::strtof(line.c_str(), nullptr);
+    else if constexpr (std::is_same_v<T, double>) value = std::strtod(line.c_str(), nullptr);
+    else if constexpr (std::is_signed_v<T>) value = static_cast<T>(std::strtoll(line.c_str(), nullptr, 10));
+    else value = static_cast<T>(std::strtoull(line.c_str(), nullptr, 10));
+    bytes.append(reinterpret_cast<const char *>(&value), sizeof value);
+  }
+  return bytes;
+}
+
+struct ValueCase {
+  const char *options;  // after --engine E --seed S
+  int kind;
+  uint64_t seed;
+  std::function<std::string(int variant, size_t n)> expected;
+  std::function<std::string(const std::string &text)> parse;
+};
+
+template <class T>
+ValueCase value_case(const char *options, int kind, uint64_t seed,
+                     std::function<int(kestrel_stream, size_t, T *)> fill) {
+  return {options, kind, seed,
+          [=](int variant, size_t n) { return stream_bytes<T>(kind, seed, variant, n, fill); },
+          parsed_lines<T>};
+}
+
+std::vector<ValueCase> value_cases() {
+  using std::function;
+  return {
+      value_case<uint32_t>("--engine rand0 --seed 7", KESTREL_ENGINE_RAND0, 7, kestrel_stream_fill_u32),
+      value_case<uint32_t>("--engine rand --seed 7 --type u32", KESTREL_ENGINE_RAND, 7,
+                           kestrel_stream_fill_u32),
+      value_case<uint32_t>("--engine mcg31m1 --seed 123456", KESTREL_ENGINE_MCG31M1, 123456,
+                           kestrel_stream_fill_u32),
+      value_case<uint64_t>("--engine mcg59 --seed 576460752303423487", KESTREL_ENGINE_MCG59,
+                           576460752303423487ull, kestrel_stream_fill_u64),
+      value_case<uint32_t>("--engine mt19937 --seed 5489", KESTREL_ENGINE_MT19937, 5489,
+                           kestrel_stream_fill_u32),
+      value_case<int32_t>("--engine mt19937 --seed 1 --type i32 --a -5 --b 17",
+                          KESTREL_ENGINE_MT19937, 1,
+                          [](kestrel_stream s, size_t n, int32_t *out) {
+                            return kestrel_stream_fill_uniform_int(s, -5, 17, n, out);
+                          }),
+      value_case<float>("--engine rand0 --seed 3 --type f32", KESTREL_ENGINE_RAND0, 3,
+                        [](kestrel_stream s, size_t n, float *out) {
+                          return kestrel_stream_fill_uniform_float(s, 0, 1, n, out);
+                        }),
+      value_case<double>("--engine mcg59 --seed 3 --type f64 --distribution uniform --a -2 --b 0.5",
+                         KESTREL_ENGINE_MCG59, 3,
+                         [](kestrel_stream s, size_t n, double *out) {
+                           return kestrel_stream_fill_uniform_double(s, -2, 0.5, n, out);
+                         }),
+      value_case<double>("--engine mt19937 --seed 9 --distribution uniform", KESTREL_ENGINE_MT19937,
+                         9,
+                         [](kestrel_stream s, size_t n, double *out) {
+                           return kestrel_stream_fill_uniform_double(s, 0, 1, n, out);
+                         }),
+      value_case<float>("--engine mcg31m1 --seed 11 --type f32 --distribution normal --mean 3 "
+                        "--sigma 0.25",
+                        KESTREL_ENGINE_MCG31M1, 11,
+                        [](kestrel_stream s, size_t n, float *out) {
+                          return kestrel_stream_fill_normal_float(s, 3, 0.25f, n, out);
+                        }),
+      value_case<double>("--engine mt19937 --seed 5489 --distribution normal", KESTREL_ENGINE_MT19937,
+                         5489,
+                         [](kestrel_stream s, size_t n, double *out) {
+                           return kestrel_stream_fill_normal_double(s, 0, 1, n, out);
+                         }),
+      value_case<double>("--engine rand --seed 2 --type f64 --distribution normal --mean -1e3 "
+                         "--sigma 1e-3",
+                         KESTREL_ENGINE_RAND, 2,
+                         [](kestrel_stream s, size_t n, double *out) {
+                           return kestrel_stream_fill_normal_double(s, -1e3, 1e-3, n, out);
+                         }),
+  };
+}
+
+// More values than one chunk of the tool, and not a multiple of it.
+constexpr size_t kValues = 100003;
+
+TEST_F(Cli, RawAndTextOutputsEqualTheStreamValueForValueInEveryVariant) {
+  for (const ValueCase &c : value_cases()) {
+    for (int variant : runnable_variants()) {
+      const std::string expected = c.expected(variant, kValues);
+      const std::string common = std::string("generate ") + c.options + " --count " +
+                                 std::to_string(kValues) + " --variant " +
+                                 kestrel_variant_name(variant);
+      const Outcome raw = run(common + " --format raw");
+      ASSERT_EQ(raw.status, 0) << c.options << raw.err;
+      EXPECT_TRUE(raw.out == expected) << c.options << " raw, " << kestrel_variant_name(variant);
+      const Outcome text = run(common + " --format text");
+      ASSERT_EQ(text.status, 0) << c.options << text.err;
+      EXPECT_TRUE(c.parse(text.out) == expected)
+          << c.options << " text, " << kestrel_variant_name(variant);
+    }
+    // auto: the variant the stream interface picks.
+    const Outcome automatic = run(std::string("generate ") + c.options + " --count 1000 --format raw");
+    EXPECT_TRUE(automatic.out == c.expected(KESTREL_VARIANT_AUTO, 1000)) << c.options;
+  }
+}
+
+TEST_F(Cli, SkipAndLeapfrogPickTheValuesOfThePlainStream) {
+  struct Case {
+    const char *options;
+    int kind;
+    uint64_t skip, offset, stride;
+  };
+  const Case cases[] = {
+      {"--engine rand0 --skip 1000", KESTREL_ENGINE_RAND0, 1000, 0, 1},
+      {"--engine mt19937 --skip 1Ki", KESTREL_ENGINE_MT19937, 1024, 0, 1},
+      {"--engine mcg31m1 --leapfrog 3/8", KESTREL_ENGINE_MCG31M1, 0, 3, 8},
+      {"--engine rand --skip 5 --leapfrog 0/3", KESTREL_ENGINE_RAND, 5, 0, 3},
+      {"--engine mcg59 --skip 2k --leapfrog 6/7", KESTREL_ENGINE_MCG59, 2000, 6, 7},
+  };
+  const size_t n = 5000;
+  for (const Case &c : cases) {
+    const bool wide = c.kind == KESTREL_ENGINE_MCG59;
+    const size_t size = wide ? 8 : 4;
+    const size_t plain_count = c.skip + c.offset + n * c.stride;
+    const std::string plain =
+        wide ? stream_bytes<uint64_t>(c.kind, 42, KESTREL_VARIANT_AUTO, plain_count,
+                                      kestrel_stream_fill_u64)
+             : stream_bytes<uint32_t>(c.kind, 42, KESTREL_VARIANT_AUTO, plain_count,
+                                      kestrel_stream_fill_u32);
+    std::string expected;
+    for (size_t i = 0; i < n; ++i)
+      expected += plain.substr((c.skip + c.offset + i * c.stride) * size, size);
+    const Outcome r = run(std::string("generate --seed 42 --format raw --count ") + std::to_string(n) +
+                      " " + c.options);
+    ASSERT_EQ(r.status, 0) << c.options << r.err;
+    EXPECT_TRUE(r.out == expected) << c.options;
+  }
+}
+
+// Every option with a value it takes, and with values it refuses.
+TEST_F(Cli, EveryOptionIsCheckedBeforeAnythingIsWritten) {
+  struct Case {
+    const char *args;
+    int status;
+    const char *named;  // the error line names this, with what is allowed
+  };
+  const Case cases[] = {
+      {"--engine rand0", 0, ""},
+      {"--engine mcg59 --seed 18446744073709551615", 0, ""},
+      {"--engine mt19937 --seed 4294967295", 0, ""},
+      {"--count 0", 0, ""},
+      {"--count 2k", 0, ""},
+      {"--count 1Mi --format raw", 0, ""},
+      {"--type u64 --engine mcg59", 0, ""},
+      {"--type i32 --a -3 --b 3", 0, ""},
+      {"--type f32 --distribution normal --mean 1 --sigma 0x1p-3", 0, ""},
+      {"--type f64 --a -1e300 --b 1e300", 0, ""},
+      {"--distribution normal", 0, ""},
+      {"--format npy", 0, ""},
+      {"--variant sse2", 0, ""},
+      {"--variant auto", 0, ""},
+      {"--skip 1G --engine mcg59", 0, ""},
+      {"--leapfrog 0/1 --engine rand", 0, ""},
+      {"--quiet", 0, ""},
+      {"--engine mt1993", 2, "--engine: mt1993 is not one of rand0, rand, mcg31m1, mcg59, mt19937"},
+      {"--seed -1", 2, "--seed: -1 is not a whole number from 0 to 2^64 - 1"},
+      {"--seed 1e3", 2, "--seed: 1e3 is not a whole number"},
+      {"--seed 4294967296 --engine rand0", 2, "--seed 4294967296: rand0 takes seeds below 2^32"},
+      {"--seed 18446744073709551616 --engine mcg59", 2, "--seed: 18446744073709551616 is not"},
+      {"--count 12x", 2, "--count: 12x is not a count: a whole number with an optional suffix k, M"},
+      {"--count -5", 2, "--count: -5 is not a count"},
+      {"--count 1.5M", 2, "--count: 1.5M is not a count"},
+      {"--count 20000000000000000000", 2, "--count: 20000000000000000000 is not a count"},
+      {"--count 99999999999T", 2, "--count: 99999999999T is not a count"},
+      {"--type u16", 2, "--type: u16 is not one of u32, u64, i32, f32, f64"},
+      {"--type u64", 2, "--type u64: mt19937 gives 32-bit values (--type u32, i32, f32 or f64)"},
+      {"--type u32 --engine mcg59", 2, "--type u32: mcg59 gives 64-bit values (--type u64"},
+      {"--distribution cauchy", 2, "--distribution: cauchy is not one of uniform, normal"},
+      {"--distribution normal --type u32", 2, "--distribution normal: --type u32 is the engine's raw"},
+      {"--distribution normal --type i32 --a 0 --b 1", 2, "--distribution normal: --type i32 values are uniform"},
+      {"--type i32 --b 5", 2, "--type i32: give the bounds, --a and --b"},
+      {"--type i32 --a 0.5 --b 5", 2, "--type i32 bounds are whole numbers"},
+      {"--a nan --distribution uniform", 2, "--a: nan is not a finite number"},
+      {"--b 1e999 --distribution uniform", 2, "--b: 1e999 is not a finite number"},
+      {"--a 1 --b 0 --distribution uniform", 2, "--a 1 --b 0: the bounds need a < b"},
+      {"--a 1 --b 1 --type f64", 2, "--a 1 --b 1: the bounds need a < b"},
+      {"--a -1e308 --b 1.7e308 --type f64", 2, "the bounds need a < b with a finite difference"},
+      {"--a -1e38 --b 3e38 --type f32", 2, "the bounds need a < b with a finite difference"},
+      {"--a 3", 2, "--a 3: applies to --distribution uniform only"},
+      {"--mean 1 --distribution uniform", 2, "--mean 1: applies to --distribution normal only"},
+      {"--sigma 2 --type f64", 2, "--sigma 2: applies to --distribution normal only"},
+      {"--sigma 0 --distribution normal", 2, "--sigma 0 --mean 0: sigma must be above 0"},
+      {"--sigma -1 --distribution normal", 2, "sigma must be above 0"},
+      {"--sigma 1e300 --type f32 --distribution normal", 2, "sigma must be above 0, both finite"},
+      {"--format csv", 2, "--format: csv is not one of raw, text, npy"},
+      {"--format npy --count inf", 2, "--count inf: an .npy array has a length"},
+      {"--variant avx2", 2, "--variant: avx2 is not one of auto, sse2, archavx2, archavx512"},
+      {"--skip inf", 2, "--skip: inf is not a count"},
+      {"--skip x", 2, "--skip: x is not a count"},
+      {"--leapfrog 3", 2, "--leapfrog: 3 is not K/S with whole numbers 0 <= K < S"},
+      {"--leapfrog 2/2", 2, "--leapfrog: 2/2 is not K/S"},
+      {"--leapfrog 0/0", 2, "--leapfrog: 0/0 is not K/S"},
+      {"--leapfrog 1/2", 2, "--leapfrog 1/2: mt19937 has no leapfrog (rand0, rand, mcg31m1 and mcg59"},
+      {"--frobnicate", 2, "--frobnicate"},
+      {"extra", 2, "extra"},
+      {"--count", 2, "--count"},
+  };
+  for (const Case &c : cases) {
+    const std::string output = path("values");
+    const Outcome r = run(std::string("generate --count 3 ") + c.args + " --output " + output);
+    EXPECT_EQ(r.status, c.status) << c.args << ": " << r.err;
+    if (c.status == 0) {
+      EXPECT_EQ(access(output.c_str(), F_OK), 0) << c.args;
+    } else {
+      EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << c.args << ": not one line: " << r.err;
+      EXPECT_NE(r.err.find(c.named), std::string::npos) << c.args << ": " << r.err;
+      EXPECT_NE(access(output.c_str(), F_OK), 0) << c.args << ": wrote the output";
+    }
+    std::remove(output.c_str());
+    // The same to standard output: nothing written on a refusal.
+    const Outcome piped = run(std::string("generate --count 3 ") + c.args);
+    EXPECT_EQ(piped.status, c.status) << c.args;
+    if (c.status != 0) EXPECT_EQ(piped.out, "") << c.args;
+  }
+}
+
+TEST_F(Cli, AnOutputThatCannotBeWrittenIsStatusOne) {
+  const Outcome r = run("generate --count 3 --output " + path("missing") + "/values");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "kestrel: --output " + path("missing") + "/values: No such file or directory\n");
+  const Outcome full = run("generate --count 1M --format raw --output /dev/full");
+  EXPECT_EQ(full.status, 1);
+  EXPECT_NE(full.err.find("writing /dev/full: No space left on device"), std::string::npos) << full.err;
+}
+
+TEST_F(Cli, VariantsThisProcessorLacksAndBadEnvironmentAreRefused) {
+  for (int v : {KESTREL_VARIANT_SSE2, KESTREL_VARIANT_ARCHAVX2, KESTREL_VARIANT_ARCHAVX512}) {
+    const Outcome r = run(std::string("generate --count 2 --variant ") + kestrel_variant_name(v));
+    if (kestrel_variant_supported(v)) {
+      EXPECT_EQ(r.status, 0);
+      // KESTREL_VARIANT decides what auto runs.
+      const Outcome chosen = run("generate --count 64 --format raw",
+                             std::string("KESTREL_VARIANT=") + kestrel_variant_name(v));
+      EXPECT_EQ(chosen.status, 0);
+      EXPECT_TRUE(chosen.out ==
+                  stream_bytes<uint32_t>(KESTREL_ENGINE_MT19937, 5489, v, 64, kestrel_stream_fill_u32));
+    } else {
+      EXPECT_EQ(r.status, 2);
+      EXPECT_NE(r.err.find(std::string("--variant ") + kestrel_variant_name(v) +
+                           ": this processor does not run it"),
+                std::string::npos)
+          << r.err;
+      EXPECT_EQ(r.out, "");
+    }
+  }
+  const Outcome bogus = run("generate --count 2", "KESTREL_VARIANT=avx9");
+  EXPECT_EQ(bogus.status, 2);
+  EXPECT_EQ(bogus.err, "kestrel: KESTREL_VARIANT=avx9: not one of sse2, archavx2, archavx512\n");
+  EXPECT_EQ(bogus.out, "");
+}
+
+TEST_F(Cli, CommandsHelpAndExitStatuses) {
+  struct Case {
+    const char *args;
+    int status;
+    const char *out;  // standard output contains this
+  };
+  const Case cases[] = {
+      {"--help", 0, "generate"},
+      {"generate --help", 0, "--leapfrog"},
+      {"info --help", 0, "auto picks"},
+      {"bench --help", 0, "--json"},
+      {"info", 0, "auto: "},
+      {"", 2, ""},
+      {"frobnicate", 2, ""},
+      {"bench --seconds 0", 2, ""},
+  };
+  for (const Case &c : cases) {
+    const Outcome r = run(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args << r.err;
+    EXPECT_NE(r.out.find(c.out), std::string::npos) << c.args;
+    if (c.status == 2) EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << c.args << r.err;
+  }
+  const Outcome info = run("info");
+  EXPECT_NE(info.out.find(std::string("auto: ") + kestrel_variant_name(kestrel_variant_auto())),
+            std::string::npos)
+      << info.out;
+}
+
+TEST_F(Cli, AClosedPipeEndsTheRunQuietlyWithStatusZero) {
+  for (const char *options : {"--count inf --format raw", "--count inf --format text",
+                              "--count 10G --type f64 --distribution normal --format raw",
+                              "--count 1G --format npy --engine mcg59"}) {
+    const std::string command = std::string("bash -c 'set -o pipefail; ") + KESTREL_TOOL +
+                                " generate " + options + " | head -c 100 > /dev/null' 2> " +
+                                path("err");
+    EXPECT_EQ(std::system(command.c_str()), 0) << options;
+    EXPECT_EQ(read_file(path("err")), "") << options;
+  }
+}
+
+TEST_F(Cli, ProgressGoesToStandardErrorOnlyForAFileUnlessQuiet) {
+  const Outcome piped = run("generate --count 100k --format raw");
+  EXPECT_EQ(piped.err, "");
+  const Outcome file = run(std::string("generate --count 100k --output ") + path("v"));
+  EXPECT_EQ(file.status, 0);
+  EXPECT_NE(file.err.find("100%"), std::string::npos) << file.err;
+  EXPECT_EQ(file.out, "");
+  const Outcome quiet = run(std::string("generate --count 100k --quiet --output ") + path("v"));
+  EXPECT_EQ(quiet.err, "");
+  EXPECT_EQ(read_file(path("v")).size() > 0, true);
+}
+
+TEST_F(Cli, ManualPageIsTheCommittedOne) {
+  const Outcome man = run("--man");
+  EXPECT_EQ(man.status, 0);
+  EXPECT_TRUE(man.out == read_file(KESTREL_MAN_PAGE))
+      << "docs/kestrel.1 is stale: tools/gen_man_page.sh build/cli/kestrel";
+  for (const char *command : {"generate", "info", "bench"}) {
+    EXPECT_NE(man.out.find(std::string(".SH \"kestrel ") + command + "\""), std::string::npos);
+  }
+}
+
+}  // namespace

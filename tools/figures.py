@@ -1,0 +1,196 @@
+#!/usr/bin/python3
+"""Draws the figures of the docs (Debian's python3-matplotlib and numpy).
+
+  tools/figures.py histogram HIST.csv OUT.png
+      The normal histogram of build/cli/kestrel-normal-tails (its last
+      argument) against the exact expected count of every bin, log scale.
+  tools/figures.py kernel-error SCAN_SSE2 SCAN_ARCHAVX2 SCAN_QUINTIC F64_SAMPLES OUT.png
+      Each erfinv kernel's relative error over its domain against its bound:
+      the three float scans of kestrel_erfinv_exhaustive_* (every float
+      argument, the largest error of every piece) and samples of the double
+      kernel (written by `tools/figures.py double-kernel-samples`).
+  tools/figures.py double-kernel-samples TABLE.inc OUT.txt
+      The committed double coefficients evaluated exactly (mpmath) at 24
+      points of every piece against erfinv(1 - y) / (1 - y): the largest
+      relative error of each piece and where.
+  tools/figures.py throughput BENCH.json OUT.png
+      Values per second of `kestrel bench --json`, per variant beside the
+      standard library's engines measured in the same run.
+  tools/figures.py check
+      Every figure from small data into a temporary folder (CI).
+
+The commands that drew the committed figures are in docs/figures/README.md."""
+import json
+import math
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+import matplotlib
+
+matplotlib.use("Agg")
+import matplotlib.pyplot as plt  # noqa: E402
+import numpy  # noqa: E402
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def save(figure, path):
+    figure.tight_layout()
+    # No time stamp in the file, so the same data draws the same bytes.
+    figure.savefig(path, dpi=110, metadata={"Software": None})
+    plt.close(figure)
+
+
+def histogram(csv_path, out_path):
+    with open(csv_path) as f:
+        title = f.readline().lstrip("# ").strip()
+    data = numpy.genfromtxt(csv_path, delimiter=",", skip_header=2)
+    low, high, counts = data[:, 0], data[:, 1], data[:, 2]
+    total = counts.sum()
+    phi = numpy.vectorize(lambda x: 0.5 * math.erfc(-x / math.sqrt(2)))
+    inner = numpy.isfinite(low) & numpy.isfinite(high)
+    expected = total * (phi(high[inner]) - phi(low[inner]))
+    centres = (low[inner] + high[inner]) / 2
+    figure, axes = plt.subplots(figsize=(8, 4.5))
+    shown = counts[inner] > 0
+    axes.plot(centres[shown], counts[inner][shown], "C0.", markersize=3,
+              label="kestrel values per bin")
+    axes.plot(centres, expected, "k--", linewidth=0.8, label="exact expectation")
+    axes.set_yscale("log")
+    axes.set_ylim(0.3, total)
+    axes.set_xlabel("x (bins of 0.05)")
+    axes.set_ylabel("values per bin")
+    axes.set_title(title, fontsize=9)
+    axes.legend()
+    save(figure, out_path)
+
+
+SCAN_LINE = re.compile(r"piece +(\d+): max relative error ([0-9.e+-]+) at x = ([0-9.e+-]+)")
+
+
+def read_scan(path):
+    points = []
+    with open(path) as f:
+        for line in f:
+            match = SCAN_LINE.match(line)
+            if match:
+                points.append((1 - float(match.group(3)), float(match.group(2))))
+    return numpy.array(sorted(points))
+
+
+def kernel_error(sse2, archavx2, quintic, f64_samples, out_path):
+    figure, axes = plt.subplots(figsize=(8, 4.5))
+    for path, label, style in ((sse2, "float cubic, sse2 (every float)", "C0."),
+                               (archavx2, "float cubic, archavx2 (every float)", "C1x"),
+                               (quintic, "float quintic, archavx512 (every float)", "C2+")):
+        points = read_scan(path)
+        axes.plot(points[:, 0], points[:, 1], style, markersize=4,
+                  label=label + ", largest error per piece")
+    worst = numpy.loadtxt(f64_samples)
+    axes.plot(worst[:, 0], worst[:, 1], "C3.", markersize=2,
+              label="double cubic, largest of 24 points per piece")
+    for bound, label, colour, at in ((1.75e-7, "float cubic bound 1.75e-7", "C0", 2e-16),
+                                     (1.78e-7, "float quintic bound 1.78e-7", "C2", 2e-11),
+                                     (7.3e-9, "double bound 7.3e-9", "C3", 2e-16)):
+        axes.axhline(bound, color=colour, linestyle=":", linewidth=0.8)
+        axes.annotate(label, (at, bound), color=colour, fontsize=7, va="bottom")
+    axes.set_xscale("log")
+    axes.set_yscale("log")
+    axes.set_xlabel("y = 1 - |x|")
+    axes.set_ylabel("relative error of erfinv(x)")
+    axes.set_ylim(1e-13, 1e-6)
+    axes.legend(fontsize=7, loc="lower left")
+    save(figure, out_path)
+
+
+def double_kernel_samples(table_path, out_path):
+    import mpmath
+    mpmath.mp.dps = 40
+    number = re.compile(r"-?0x[0-9a-f.]+p[+-]\d+")
+    rows = [[float.fromhex(t) for t in number.findall(line)]
+            for line in open(table_path) if line.startswith("{")]
+    with open(out_path, "w") as out:
+        out.write("# y, largest relative error of the piece: tools/figures.py double-kernel-samples %s\n"
+                  % os.path.relpath(table_path, ROOT))
+        for k, c in enumerate(rows[:848]):
+            e, j = k // 16 - 53, k % 16
+            start = mpmath.ldexp(1 + mpmath.mpf(j) / 16, e)
+            width = mpmath.ldexp(mpmath.mpf(1) / 16, e)
+            centre = start + width / 2
+            worst = (0, 0)
+            for i in range(24):
+                y = start + width * (i + 0.5) / 24
+                r = y - centre
+                p = ((c[3] * r + c[2]) * r + c[1]) * r + c[0]
+                g = mpmath.erfinv(1 - y) / (1 - y)
+                worst = max(worst, (abs(p / g - 1), y))
+            out.write("%.6e %.6e\n" % (float(worst[1]), float(worst[0])))
+
+
+def throughput(json_path, out_path):
+    with open(json_path) as f:
+        report = json.load(f)
+    rows = report["results"]
+    groups = []
+    for row in rows:
+        key = (row["engine"], row["output"])
+        if key not in groups:
+            groups.append(key)
+    variants = []
+    for row in rows:
+        if row["variant"] not in variants:
+            variants.append(row["variant"])
+    width = 0.8 / len(variants)
+    figure, axes = plt.subplots(figsize=(11, 4.8))
+    for v, variant in enumerate(variants):
+        xs, ys = [], []
+        for g, key in enumerate(groups):
+            for row in rows:
+                if row["variant"] == variant and (row["engine"], row["output"]) == key:
+                    xs.append(g + (v - (len(variants) - 1) / 2) * width)
+                    ys.append(row["values_per_second"] / 1e9)
+        label = "C++ standard library (one value a call)" if variant == "std" else variant
+        axes.bar(xs, ys, width, label=label)
+    axes.set_xticks(range(len(groups)))
+    axes.set_xticklabels(["%s\n%s" % key for key in groups], fontsize=6, rotation=90)
+    axes.set_ylabel("10^9 values per second")
+    axes.set_title("kestrel bench, fills of %d values (kestrel %s); load average %.1f on %d threads"
+                   % (report["values_per_call"], report["version"], report["load_average"],
+                      report["threads"]), fontsize=9)
+    axes.legend(fontsize=8)
+    save(figure, out_path)
+
+
+def check():
+    build = os.path.join(ROOT, "build", "cli")
+    data = os.path.join(ROOT, "docs", "figures", "data")
+    with tempfile.TemporaryDirectory() as folder:
+        hist = os.path.join(folder, "hist.csv")
+        subprocess.run([os.path.join(build, "kestrel-normal-tails"), "mt19937", "auto", "f64",
+                        "1000000", "2", "5489", hist], check=True, stdout=subprocess.DEVNULL)
+        histogram(hist, os.path.join(folder, "histogram.png"))
+        bench = subprocess.run([os.path.join(build, "kestrel"), "bench", "--seconds", "0.5",
+                                "--json"], check=True, capture_output=True, text=True).stdout
+        with open(os.path.join(folder, "bench.json"), "w") as f:
+            f.write(bench)
+        throughput(os.path.join(folder, "bench.json"), os.path.join(folder, "throughput.png"))
+        kernel_error(*[os.path.join(data, name) for name in
+                       ("erfinv_scan_sse2.txt", "erfinv_scan_archavx2.txt",
+                        "erfinv_scan_quintic.txt", "erfinv_f64_samples.txt")],
+                     os.path.join(folder, "kernel_error.png"))
+        for name in ("histogram.png", "throughput.png", "kernel_error.png"):
+            assert os.path.getsize(os.path.join(folder, name)) > 10000, name
+    print("figures: all three drawn from small data")
+
+
+COMMANDS = {"histogram": histogram, "kernel-error": kernel_error,
+            "double-kernel-samples": double_kernel_samples, "throughput": throughput,
+            "check": check}
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2 or sys.argv[1] not in COMMANDS:
+        sys.exit(__doc__)
+    COMMANDS[sys.argv[1]](*sys.argv[2:])
