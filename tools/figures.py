@@ -16,6 +16,10 @@
   tools/figures.py throughput BENCH.json OUT.png
       Values per second of `kestrel bench --json`, per variant beside the
       standard library's engines measured in the same run.
+  tools/figures.py scaling PARALLEL.json OUT.png
+      GB/s of build-bench/bench/kestrel_bench_parallel --benchmark_format=json
+      (parallel fills of 2^28 doubles) against the thread count, beside the
+      parallel store loop of the same run.
   tools/figures.py check
       Every figure from small data into a temporary folder (CI).
 
@@ -164,6 +168,28 @@ def throughput(json_path, out_path):
     save(figure, out_path)
 
 
+def scaling(json_path, out_path):
+    with open(json_path) as f:
+        report = json.load(f)
+    series = {}
+    for row in report["benchmarks"]:
+        name, threads = re.match(r"(.*)/(\d+)/real_time$", row["name"]).groups()
+        series.setdefault(name, []).append((int(threads), row["bytes_per_second"] / 1e9))
+    figure, axes = plt.subplots(figsize=(7, 4.2))
+    for name, points in series.items():
+        points.sort()
+        style = "--" if name.startswith("baseline/") else "-"
+        axes.plot([t for t, _ in points], [g for _, g in points], style, marker="o",
+                  label=name.replace("baseline/", ""))
+    axes.set_xlabel("threads")
+    axes.set_ylabel("GB/s")
+    axes.set_title("Filling 2^28 doubles from T threads; load average %.1f"
+                   % report["context"]["load_avg"][0], fontsize=9)
+    axes.legend(fontsize=8)
+    axes.grid(alpha=0.3)
+    save(figure, out_path)
+
+
 def check():
     build = os.path.join(ROOT, "build", "cli")
     data = os.path.join(ROOT, "docs", "figures", "data")
@@ -181,13 +207,15 @@ def check():
                        ("erfinv_scan_sse2.txt", "erfinv_scan_archavx2.txt",
                         "erfinv_scan_quintic.txt", "erfinv_f64_samples.txt")],
                      os.path.join(folder, "kernel_error.png"))
-        for name in ("histogram.png", "throughput.png", "kernel_error.png"):
+        scaling(os.path.join(data, "parallel_bench.json"), os.path.join(folder, "scaling.png"))
+        for name in ("histogram.png", "throughput.png", "kernel_error.png", "scaling.png"):
             assert os.path.getsize(os.path.join(folder, name)) > 10000, name
-    print("figures: all three drawn from small data")
+    print("figures: all four drawn from small data")
 
 
 COMMANDS = {"histogram": histogram, "kernel-error": kernel_error,
             "double-kernel-samples": double_kernel_samples, "throughput": throughput,
+            "scaling": scaling,
             "check": check}
 
 if __name__ == "__main__":
