@@ -2,7 +2,7 @@
 # Installs what building and testing kestrel needs on Debian 12 (as root, or
 # through sudo when run as another user).  Options add: --bench the
 # benchmark's libraries, --ci the processor emulators and generators of the
-# continuous integration, --emulator what tools/run-avx512 boots, --windows
+# continuous integration (with the sanitizers' runtimes), --emulator what tools/run-avx512 boots, --windows
 # the cross toolchain of kestrel.dll, --wine what its tests run with.  When
 # another apt-get holds the package manager's locks, it waits for them.
 set -eu
@@ -17,7 +17,7 @@ packages="$packages libcli11-dev python3-matplotlib"
 for option in "$@"; do
   case $option in
     --bench) packages="$packages libbenchmark-dev libboost-random-dev libgsl-dev libdsfmt-dev" ;;
-    --ci) packages="$packages qemu-user python3-numpy $emulator" ;;
+    --ci) packages="$packages qemu-user python3-numpy libclang-rt-14-dev $emulator" ;;
     --emulator) packages="$packages $emulator" ;;
     --windows) packages="$packages lld llvm mingw-w64-x86-64-dev g++-mingw-w64-x86-64-posix" ;;
     --wine) packages="$packages googletest wine64" ;;
