@@ -1,9 +1,10 @@
 #!/bin/sh
 # Installs what building and testing kestrel needs on Debian 12 (as root, or
 # through sudo when run as another user).  Options add: --bench the
-# benchmark's libraries, --ci the processor emulators and generators of the
-# continuous integration (with the sanitizers' runtimes), --emulator what tools/run-avx512 boots, --windows
-# the cross toolchain of kestrel.dll, --wine what its tests run with.  When
+# benchmark's libraries, --ci the processor emulators, generators and
+# sanitizer runtimes of the continuous integration, --emulator what
+# tools/run-avx512 boots, --windows the cross toolchain of kestrel.dll,
+# --wine what its tests run with.  When
 # another apt-get holds the package manager's locks, it waits for them.
 set -eu
 packages="clang cmake ninja-build libgtest-dev gcc g++ python3 python3-mpmath python3-numpy binutils libomp-14-dev openmpi-bin libopenmpi-dev"
