@@ -6,8 +6,8 @@ KESTREL_FLAGS_<variant>, passed as arguments); the operations from
 include/kestrel_operations.h.  Every other copy must agree:
   - the variant list of include/kestrel_codes.h (KESTREL_VARIANTS),
   - the target attributes of include/kestrel.h's declarations,
-  - the processor checks of tests/run_if_supported.sh, tests/support/processor.h
-    and examples/first_blocks.c, and the targets of tests/windows/dll_test.cpp,
+  - the processor checks of tests/run_if_supported.sh, tests/support/processor.h,
+    src/stream/stream.cpp and examples/first_blocks.c, and the targets of tests/windows/dll_test.cpp,
   - the count of operations in kestrel_operations.h's first comment and the
     count of vector functions in README.md,
   - the vector functions of tests/expected_exports.txt.
@@ -76,6 +76,14 @@ def main():
         expect(f"processor.h processor_runs_{variant}",
                set(re.findall(r'__builtin_cpu_supports\("([^"]+)"\)', check.group(1)))
                if check else set(), wanted[variant])
+
+    stream = read("src/stream/stream.cpp")
+    for variant in variants:
+        compiled = re.search(r"#define KESTREL_COMPILED_WITH_%s \\?\s*\((.*?)\)\n" % variant,
+                             stream, re.S)
+        expect(f"src/stream/stream.cpp KESTREL_COMPILED_WITH_{variant}",
+               set(re.findall(r"Feature::(\w+)", compiled.group(1))) if compiled else set(),
+               wanted[variant])
 
     example = read("examples/first_blocks.c")
     for target, variant in re.findall(

@@ -54,16 +54,19 @@ const VariantOps *const variant_ops[kVariantCount + 1] = {
 #undef KESTREL_VARIANT_OPS
 };
 
-// What each variant's code needs of the processor and the system: the
-// instruction sets it is compiled with (CMake's KESTREL_FLAGS_<variant>),
-// and the register state they use.
-constexpr uint32_t kSse2Needs = bit(Feature::sse2) | bit(Feature::sse3) | bit(Feature::ssse3);
-constexpr uint32_t kArchavx2Needs = kSse2Needs | bit(Feature::avx) | bit(Feature::avx2) |
-                                    bit(Feature::fma) | bit(Feature::bmi2) |
-                                    bit(Feature::os_ymm);
-constexpr uint32_t kArchavx512Needs = kArchavx2Needs | bit(Feature::avx512f) |
-                                      bit(Feature::avx512dq) | bit(Feature::avx512vl) |
-                                      bit(Feature::os_zmm);
+// The instruction sets each variant is compiled with, exactly CMake's
+// KESTREL_FLAGS_<variant> (tests/check_facts.py compares them) ...
+#define KESTREL_COMPILED_WITH_sse2 (bit(Feature::ssse3))
+#define KESTREL_COMPILED_WITH_archavx2 (bit(Feature::avx2) | bit(Feature::fma) | bit(Feature::bmi2))
+#define KESTREL_COMPILED_WITH_archavx512 \
+  (bit(Feature::avx512f) | bit(Feature::avx512dq) | bit(Feature::avx512vl) | bit(Feature::bmi2))
+// ... and what they imply: the older sets, and the register state the
+// system must save.
+constexpr uint32_t kSse2Needs = KESTREL_COMPILED_WITH_sse2 | bit(Feature::sse2) | bit(Feature::sse3);
+constexpr uint32_t kArchavx2Needs =
+    KESTREL_COMPILED_WITH_archavx2 | kSse2Needs | bit(Feature::avx) | bit(Feature::os_ymm);
+constexpr uint32_t kArchavx512Needs =
+    KESTREL_COMPILED_WITH_archavx512 | kArchavx2Needs | bit(Feature::os_zmm);
 constexpr uint32_t variant_needs[kVariantCount + 1] = {0, kSse2Needs, kArchavx2Needs,
                                                        kArchavx512Needs};
 static_assert(KESTREL_VARIANT_SSE2 == 1 && KESTREL_VARIANT_ARCHAVX2 == 2 &&
