@@ -304,7 +304,7 @@ class batched_distribution {
   using result_type = Result;
   static constexpr std::size_t batch_size = 256;
 
-  void reset() { next_ = end_ = 0; }
+  void reset() { next_ = batch_size; }
 
   // n values straight from the stream (the distribution's try_draw gives
   // the status).
@@ -314,12 +314,11 @@ class batched_distribution {
 
   template <class Kind>
   result_type operator()(engine<Kind> &eng) {
-    if (next_ == end_ || source_ != eng.id()) {
+    if (next_ == batch_size || source_ != eng.id()) {
       if (!batch_) batch_.reset(new result_type[batch_size]);
       draw(eng.stream(), batch_size, batch_.get());
       source_ = eng.id();
       next_ = 0;
-      end_ = batch_size;
     }
     return batch_[next_++];
   }
@@ -389,7 +388,7 @@ class batched_distribution {
   template <class Kind>
   std::size_t take_batch(const engine<Kind> &eng, result_type *out, std::size_t n) {
     if (source_ != eng.id()) return 0;
-    const std::size_t held = end_ - next_ < n ? end_ - next_ : n;
+    const std::size_t held = batch_size - next_ < n ? batch_size - next_ : n;
     if (held != 0) std::copy(batch_.get() + next_, batch_.get() + next_ + held, out);
     next_ += held;
     return held;
@@ -397,8 +396,7 @@ class batched_distribution {
 
   std::unique_ptr<result_type[]> batch_;
   std::uint64_t source_ = 0;  // the id of the engine the batch came from
-  std::size_t next_ = 0;
-  std::size_t end_ = 0;
+  std::size_t next_ = batch_size;  // batch_[next_ .. batch_size - 1] are left
 };
 
 // Checks a distribution's parameters as its fills will: a fill checks them

@@ -182,41 +182,37 @@ class Generator {
   }
 
   // The fill of the float or double kind that dtype names (None: double).
-  template <class FillFloat, class FillDouble>
-  py::object fill_real(py::handle size, py::handle dtype, py::handle out, const char *what,
-                       FillFloat fill_float, FillDouble fill_double) {
-    if (dtype.is_none()) return fill<double>(size, out, fill_double);
+  // Values of the float or double stream fill of two parameters, as dtype
+  // asks (float64 by default).
+  py::object fill_real(double first, double second, py::handle size, py::handle dtype,
+                       py::handle out, const char *what,
+                       int (*fill_float)(kestrel_stream, float, float, size_t, float *),
+                       int (*fill_double)(kestrel_stream, double, double, size_t, double *)) {
+    auto doubles = [=](kestrel_stream s, size_t n, double *values) {
+      return fill_double(s, first, second, n, values);
+    };
+    if (dtype.is_none()) return fill<double>(size, out, doubles);
     py::dtype requested = py::dtype::from_args(py::reinterpret_borrow<py::object>(dtype));
-    if (has_dtype<double>(requested)) return fill<double>(size, out, fill_double);
-    if (has_dtype<float>(requested)) return fill<float>(size, out, fill_float);
+    if (has_dtype<double>(requested)) return fill<double>(size, out, doubles);
+    if (has_dtype<float>(requested)) {
+      return fill<float>(size, out, [=](kestrel_stream s, size_t n, float *values) {
+        return fill_float(s, static_cast<float>(first), static_cast<float>(second), n, values);
+      });
+    }
     throw py::type_error("Unsupported dtype " + std::string(py::str(requested)) + " for " +
                          what + " (float32 or float64)");
   }
 
   py::object normal(double loc, double scale, py::handle size, py::handle dtype,
                     py::handle out) {
-    return fill_real(
-        size, dtype, out, "normal",
-        [=](kestrel_stream s, size_t n, float *values) {
-          return kestrel_stream_fill_normal_float(s, static_cast<float>(loc),
-                                                  static_cast<float>(scale), n, values);
-        },
-        [=](kestrel_stream s, size_t n, double *values) {
-          return kestrel_stream_fill_normal_double(s, loc, scale, n, values);
-        });
+    return fill_real(loc, scale, size, dtype, out, "normal", kestrel_stream_fill_normal_float,
+                     kestrel_stream_fill_normal_double);
   }
 
   py::object uniform(double low, double high, py::handle size, py::handle dtype,
                      py::handle out) {
-    return fill_real(
-        size, dtype, out, "uniform",
-        [=](kestrel_stream s, size_t n, float *values) {
-          return kestrel_stream_fill_uniform_float(s, static_cast<float>(low),
-                                                   static_cast<float>(high), n, values);
-        },
-        [=](kestrel_stream s, size_t n, double *values) {
-          return kestrel_stream_fill_uniform_double(s, low, high, n, values);
-        });
+    return fill_real(low, high, size, dtype, out, "uniform", kestrel_stream_fill_uniform_float,
+                     kestrel_stream_fill_uniform_double);
   }
 
   py::object integers(py::handle low, py::handle high, py::handle size, py::handle dtype,

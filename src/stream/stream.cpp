@@ -158,7 +158,8 @@ bool fits_seed(int kind, uint64_t seed) {
   return facts_of(kind).seed_bits == 64 || seed <= UINT32_MAX;
 }
 
-// The checks every fill makes after its parameters: output, kind, record.
+// The stream's record for `shape`, made on first use and updated when the
+// parameters change; STATUS_NO_MEMORY when it cannot be made.
 int prepare_record(kestrel_stream stream, Shape shape, double first, double second,
                    kestrel_distribution *record) {
   const int index = int(shape);
@@ -217,17 +218,19 @@ int fill_raw(kestrel_stream stream, int bits, size_t n, T *out,
 constexpr uint64_t kMt19937JumpFrom = uint64_t(1) << 27;
 
 // Moves a stream on by drawing and discarding: exact for every stream.
-void discard(kestrel_stream stream, uint64_t count) {
+template <class T>
+void discard_raw(kestrel_stream stream, uint64_t count,
+                 void (*VariantOps::*fill)(kestrel_engine, size_t, T *)) {
   constexpr size_t kChunk = 1024;
-  if (facts_of(stream->kind).raw_bits == 64) {
-    uint64_t scratch[kChunk];
-    for (; count != 0; count -= count < kChunk ? count : kChunk)
-      stream->ops->fill_u64(stream->engine, count < kChunk ? size_t(count) : kChunk, scratch);
-  } else {
-    uint32_t scratch[kChunk];
-    for (; count != 0; count -= count < kChunk ? count : kChunk)
-      stream->ops->fill_u32(stream->engine, count < kChunk ? size_t(count) : kChunk, scratch);
-  }
+  T scratch[kChunk];
+  for (; count != 0; count -= count < kChunk ? count : kChunk)
+    (stream->ops->*fill)(stream->engine, count < kChunk ? size_t(count) : kChunk, scratch);
+}
+void discard(kestrel_stream stream, uint64_t count) {
+  if (facts_of(stream->kind).raw_bits == 64)
+    discard_raw(stream, count, &VariantOps::fill_u64);
+  else
+    discard_raw(stream, count, &VariantOps::fill_u32);
 }
 
 // The saved-state format: little-endian fields at fixed offsets.
@@ -295,13 +298,15 @@ uint64_t congruential_period(int kind, uint64_t next) {
   return twos >= 57 ? 1 : uint64_t(1) << (57 - twos);
 }
 
-// Moves an mt19937 stream on by count jumps of 2^128 values.
-int jump_stream(kestrel_stream stream, uint64_t count) {
+// Moves an mt19937 stream on by `move`(its words, count): a jump of count
+// times 2^128 values, or of count values.
+int move_mt19937(kestrel_stream stream, void (*move)(uint32_t (&)[kestrel::mt19937::kWords], uint64_t),
+                 uint64_t count) {
   if (count == 0) return STATUS_OK;
   kestrel::EngineState state;
   int status = stream->ops->read_state(stream->engine, &state);
   if (status != STATUS_OK) return status;
-  kestrel::mt19937::jump_2pow128(state.words, count);
+  move(state.words, count);
   return stream->ops->write_state(stream->engine, state);
 }
 
@@ -380,12 +385,7 @@ int kestrel_stream_kind(kestrel_stream stream) {
 int kestrel_stream_skip_ahead(kestrel_stream stream, uint64_t count) {
   if (stream == nullptr) return fail(nullptr, STATUS_NULL_ENGINE);
   if (stream->kind == KESTREL_ENGINE_MT19937 && count >= kMt19937JumpFrom) {
-    kestrel::EngineState state;
-    int status = stream->ops->read_state(stream->engine, &state);
-    if (status == STATUS_OK) {
-      kestrel::mt19937::jump_by(state.words, count);
-      status = stream->ops->write_state(stream->engine, state);
-    }
+    const int status = move_mt19937(stream, kestrel::mt19937::jump_by, count);
     return status == STATUS_OK ? STATUS_OK : fail(stream->ops, status);
   }
   if (!stream->single_stream) {
@@ -418,7 +418,7 @@ int kestrel_stream_leapfrog(kestrel_stream stream, int32_t offset, int32_t strid
 int kestrel_stream_jump(kestrel_stream stream, uint64_t count) {
   if (stream == nullptr) return fail(nullptr, STATUS_NULL_ENGINE);
   if (stream->kind != KESTREL_ENGINE_MT19937) return fail(stream->ops, STATUS_UNSUPPORTED);
-  const int status = jump_stream(stream, count);
+  const int status = move_mt19937(stream, kestrel::mt19937::jump_2pow128, count);
   return status == STATUS_OK ? STATUS_OK : fail(stream->ops, status);
 }
 
@@ -450,7 +450,8 @@ int kestrel_stream_spawn(kestrel_stream stream, size_t count, uint64_t length,
       break;
     }
     made[made_count++] = child;
-    status = jumps ? jump_stream(child, 1) : kestrel_stream_skip_ahead(child, made_count * length);
+    status = jumps ? move_mt19937(child, kestrel::mt19937::jump_2pow128, 1)
+                   : kestrel_stream_skip_ahead(child, made_count * length);
     if (status != STATUS_OK) break;
   }
   if (status != STATUS_OK) {

@@ -2,8 +2,6 @@
 // with its instruction sets: the only unit of the stream layer that calls
 // the variant's exported functions, and so the only one whose code needs
 // the variant's processor.
-#include <string.h>
-
 #include <new>
 
 #include "frame/variant.h"
