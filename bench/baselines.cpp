@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Baselines in the same run: the C++ standard library's engines filling the
 // same buffer as the library's blocks.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 #ifndef KESTREL_BENCH_BUFFER_H
 #define KESTREL_BENCH_BUFFER_H
 // Every benchmark fills a buffer of this many values per iteration.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The variant a benchmark executable is compiled for: V(op) names its export.
 #ifndef KESTREL_BENCH_VARIANT_H
 #define KESTREL_BENCH_VARIANT_H

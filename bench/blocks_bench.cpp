@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Values per second of the uint blocks of every size, for the variant this
 // executable is compiled for, beside the baselines of baselines.cpp.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Baselines for the distributions, filling the same buffer in the same run:
 // the standard library's, Boost's (normal is a ziggurat), GSL's ziggurat and
 // dSFMT's bulk fill of uniform doubles.

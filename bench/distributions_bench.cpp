@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Values per second of the distributions' blocks of 32 for the variant this
 // executable is compiled for, from mt19937 and rand0, beside the baselines of
 // distribution_baselines.cpp.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // mcg59: values per second of the ulong blocks of every size and of
 // generate_ulong, and the time of a skip-ahead, for the variant this
 // executable is compiled for.  Built a second time with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // mt19937: words per second of the uint blocks of every size and of
 // generate_uint, for the variant this executable is compiled for, and the
 // cost of one regeneration of the state.  Built a second time with

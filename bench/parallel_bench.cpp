@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Filling 2^28 doubles from T threads: kestrel's parallel_fill (normal and
 // uniform, mcg59 on AUTO's variant) beside a plain parallel store loop
 // writing the same bytes (the machine's write bandwidth).  T = 1, 2, 4, 8 and

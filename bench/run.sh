@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # Runs the benchmark of every variant this processor has.
 # usage: bench/run.sh [BUILD_DIR] [benchmark options...]
 # Without options: medians of 5 repetitions, run in random order so that a

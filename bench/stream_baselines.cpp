@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Baselines of the stream benchmarks, built as a user would build them for
 // speed (-O3 -march=native): Boost's ziggurat normal on Boost's mt19937 and
 // dSFMT's bulk fill over the same buffers of n values, a plain store loop

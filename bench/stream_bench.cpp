@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The stream interface on the variant this executable is compiled for,
 // beside the same variant's loop of blocks of 32 over the same buffer, and
 // kestrel::engine as a standard bit generator (baselines in

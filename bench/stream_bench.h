@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Shared by the stream benchmarks and their baselines.
 #ifndef KESTREL_BENCH_STREAM_BENCH_H
 #define KESTREL_BENCH_STREAM_BENCH_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // kestrel bench: values per second of every engine and output in every
 // variant that runs here, beside the C++ standard library's engines and
 // distributions measured in the same run.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The subcommands of the kestrel tool: each adds itself, its options and its
 // action to the application.
 #ifndef KESTREL_CLI_COMMANDS_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Names, number parsing and the stream handle shared by the commands of the
 // kestrel tool.  The tool speaks only the stream interface.
 #ifndef KESTREL_CLI_COMMON_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // kestrel generate: values of one stream on standard output or in a file.
 #include <fcntl.h>
 #include <unistd.h>

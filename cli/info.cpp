@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // kestrel info: the library, this processor, and the variant AUTO picks.
 #include <cpuid.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // kestrel: the command-line tool of the kestrel library.
 #include <csignal>
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The manual page, written from the application's own descriptions so that
 // it says what --help says.
 #include <sstream>

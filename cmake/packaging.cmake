@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Install rules, the CMake package (install and build trees), kestrel.pc and
 # the Debian package, all from project()'s name, version and description.
 include(CMakePackageConfigHelpers)

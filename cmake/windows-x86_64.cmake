@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Cross-builds kestrel.dll for 64-bit Windows on Debian: clang with lld and the
 # mingw-w64 headers and libraries (packages mingw-w64-x86-64-dev and
 # g++-mingw-w64-x86-64-posix).  Target programs run under wine64.

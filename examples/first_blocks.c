@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /*
  * First steps with kestrel: create an engine in the widest variant this
  * processor supports, print a few blocks and measure the throughput.

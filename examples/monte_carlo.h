@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /* The Monte Carlo shared by the OpenMP and MPI examples: the mean of
  * sqrt(1 - u^2) over N uniform values u (which tends to pi / 4), computed
  * so that its bits never depend on how many workers share the work.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /* pi by Monte Carlo over MPI ranks, the same double for any number of ranks
  * (monte_carlo.h says how): rank r computes parts r, r + R, ..., rank 0
  * gathers every part's sum and adds them in part order.  From the

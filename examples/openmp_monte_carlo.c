@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /* pi by Monte Carlo on all cores with OpenMP, the same double for any
  * number of threads (monte_carlo.h says how).  From the repository's root:
  *   clang -fopenmp -O2 examples/openmp_monte_carlo.c -Iinclude -Lbuild -lkestrel -lm \

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /* A million normal values from any C compiler: the stream interface picks
  * the widest variant this processor runs.
  *   gcc -std=c99 examples/stream_fill.c -Iinclude -Lbuild -lkestrel -lm \

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // kestrel from C++17 with any compiler: an engine for the standard library's
 // algorithms, and bulk distributions.  From the repository's root:
 //   g++ -std=c++17 examples/stream_wrapper.cpp -Iinclude -Lbuild -lkestrel -Wl,-rpath,$PWD/build

@@ -1,3 +1,4 @@
+! SPDX-License-Identifier: Apache-2.0
 ! Fills arrays of each type from one mt19937 stream and prints them, one fill
 ! a line: its name, its two parameters, ':', the values.  A refused fill
 ! prints its status and the library's message.

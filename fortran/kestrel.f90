@@ -1,3 +1,4 @@
+! SPDX-License-Identifier: Apache-2.0
 ! kestrel for Fortran: the stream interface of kestrel_stream.h as bind(C)
 ! interfaces, with the status codes, engine kinds and variants as parameters.
 !

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /*
  * kestrel: pseudo-random numbers in blocks sized to the vector registers.
  *

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // kestrel.hpp: C++17 classes over the stream interface (kestrel_stream.h).
 // Header-only; any C++17 compiler (g++, clang++).  Failures of the library
 // become exceptions here: std::invalid_argument for bad parameters,

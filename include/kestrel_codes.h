@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /*
  * kestrel_codes.h: the constants that kestrel.h (the vector interface) and
  * kestrel_stream.h (the standard-ABI interface) share: status codes, engine

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /*
  * kestrel_drand48.h: the drand48 family of 48-bit linear congruential
  * generators, plain C functions sharing one process-wide state (no locks).

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /*
  * The 62 operations of the kestrel vector interface, listed once.
  *

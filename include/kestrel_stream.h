@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /*
  * kestrel_stream.h: the standard-ABI interface of kestrel.
  *

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """Builds the kestrel package: the library from the enclosing source tree (or
 takes the one in the directory KESTREL_LIBRARY_DIR names), the _kestrel
 extension linked with it, and the library copied beside the extension."""

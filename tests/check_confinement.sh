@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # Code compiled with one variant's instruction sets must never be merged by
 # the linker into another variant: every external definition of a variant's
 # objects (ELF, or COFF for kestrel.dll) is in its namespace kestrel::<variant>

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # The shared library exports exactly the names in the expected list.
 # usage: check_exports.sh LIBRARY EXPECTED_LIST
 set -eu

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """The facts that several files state, checked against their one source.
 
 The variants and their instruction sets come from CMake (KESTREL_VARIANTS and

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # The header never lets a caller read a block from the wrong registers: each
 # mismatched pairing of caller and variant fails to compile, and the pairings
 # that compile read the registers the variant writes.

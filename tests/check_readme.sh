@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # The README shows each compiled example exactly as it is.
 # usage: check_readme.sh README EXAMPLE...
 set -eu

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Distributions in one variant: records and their checks, uniform and normal
 // values as the transform of the engine's raw stream, the erfinv kernels'
 // check values.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Tests of the drand48 family.  Included from tests/CMakeLists.txt; needs the
 # `kestrel` shared library target and enable_testing().
 #

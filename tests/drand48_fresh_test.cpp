@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The shared drand48 state as the library is loaded: x = 0 with the standard
 // parameters, so the first drand48() is the addend 11 times 2^-48.  A program
 // of its own, with a plain main, so that nothing draws before the check.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /* Compile-only: kestrel_drand48.h and glibc's <stdlib.h> declare the same
  * functions, and must agree in either include order.  Built once with
  * KESTREL_HEADER_FIRST and once without. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // kestrel's drand48 family, checked against fixed values and against glibc's
 // reentrant *_r functions driven alongside with their own drand48_data.
 //

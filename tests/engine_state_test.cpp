@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The variant-independent engine state: read from this variant's records
 // after draws, skip-ahead and leapfrog it equals the state the standard
 // library's engines reach; written into this variant's records and into

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Every float argument through this variant's float kernel: the largest
 // relative error against g(1 - |x|) for 2^-24 < |x| <= 1 - 2^-24, per piece.
 // Fails (exit 1) when a piece exceeds the kernel's bound (kt::kCubicF32Bound

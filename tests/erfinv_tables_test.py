@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Checks of the committed erfinv coefficient tables.
 
 Run from the project root: python3 tests/erfinv_tables_test.py

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The floating-point contract of one variant (docs/distributions.md): which
 // results follow the thread's rounding mode and FTZ/DAZ, where NaN comes
 // out, which exception flags a call may raise, and that no call changes the

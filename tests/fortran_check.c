@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /* Checks the Fortran example's output against the C stream interface: reads
  * its lines ("<fill> <a> <b> : <values>", "refused <status> <message>") on
  * stdin and repeats each fill on a stream of its own, the same kind, seed

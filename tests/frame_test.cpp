@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The frame of one variant: status words, handle checks, unsupported
 // pairings, allocation failure, copy and delete.
 #include <thread>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /* kestrel.h compiles cleanly as C11 and C++17 for callers of every
  * instruction set, and what each may call it can call. */
 #include <kestrel.h>

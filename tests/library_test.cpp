@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The shipped shared library: symbol aliases, and the status words of the
 // three variants seen side by side.
 #include <dlfcn.h>

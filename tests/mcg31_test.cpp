@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // rand0, rand and mcg31m1 in one variant: check values, the raw streams
 // against the C++ standard library's engines, and the real-valued blocks
 // that the distributions draw through.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // mcg59 in one variant: check values, seeding, the raw stream against the
 // standard library's engine, and the real-valued blocks against conversions
 // computed here with exact integer arithmetic.

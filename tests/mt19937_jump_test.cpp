@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The mt19937 jump: by 1000 and by 10^6 words it equals std::mt19937 drawing
 // and discarding them, from positions all over the 624-word block and from
 // windows that no regeneration made; by k 2^128 words it agrees with numpy's

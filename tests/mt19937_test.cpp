@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // mt19937 in one variant: check values, the stream against independent
 // references (std::mt19937 loaded with the state of the published key
 // initialisation written out below, and numpy's RandomState through

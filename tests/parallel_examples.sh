@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # The Monte Carlo examples print the same double for every number of OpenMP
 # threads and MPI ranks, for each way of cutting the stream.
 # usage: parallel_examples.sh OPENMP_EXAMPLE [MPI_EXAMPLE MPIRUN]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Where every block entry of the variant puts its result, read by an assembly
 // caller that knows only the calling convention: one register, a group of
 // registers, or the caller's memory, as the table of the interface says.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # Installs the Python package with pip into a directory (offline, linked with
 # the library of this build) and runs its tests there with pytest.
 # usage: python_package.sh PYTHON LIBRARY_DIR SOURCE_DIR TARGET_DIR

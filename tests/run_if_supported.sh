@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # Runs a variant's test executable when this processor has the variant's
 # instruction sets; otherwise says so and exits 77 (skipped), without
 # starting the executable, whose start-up code may already use them.

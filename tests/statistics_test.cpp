@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Statistics, as a user would check them: chi-square tests of 10^7 uniform
 // and normal values from every engine, in one variant.  Fixed seeds make each
 // test deterministic; at the 0.1 % level a correct generator fails one test

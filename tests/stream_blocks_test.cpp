@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The stream interface run on the variant under test gives, for every fill
 // and every length, the values of the variant's own blocks for the same
 // engine state, however the fill is split, and moves the engine exactly as

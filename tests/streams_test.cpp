@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Parallel streams of the congruential kinds in one variant: skip-ahead,
 // leapfrog and construction from several seeds, against the standard
 // library's engines and modular powers computed here.

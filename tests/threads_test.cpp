@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Eight threads on every variant this processor has, for ThreadSanitizer:
 // each with its own engines, one copied from a shared source, all reading
 // the same distribution records, each with its own status words.  The values

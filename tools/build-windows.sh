@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # Builds kestrel.dll for 64-bit Windows on Debian 12, from the same sources as
 # the Linux library: clang and lld with mingw-w64, the toolchain file
 # cmake/windows-x86_64.cmake.  Installs what is missing first (as root, or

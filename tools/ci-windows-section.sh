@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # The Windows part of continuous integration, sourced by .ci/run (it uses the
 # script's `section` function and runs from the top of the tree): kestrel.dll
 # cross-built with clang and mingw-w64, then every test under Wine, the

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: Apache-2.0
 """Draws the figures of the docs (Debian's python3-matplotlib and numpy).
 
   tools/figures.py histogram HIST.csv OUT.png

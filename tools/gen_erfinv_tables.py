@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Generate the erfinv piecewise-polynomial coefficient tables.
 
 Every kernel approximates g(y) = erfinv(1 - y) / (1 - y), g(1) = sqrt(pi)/2,

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Writes fortran/kestrel_codes.inc, the Fortran parameters of the status
 codes, engine kinds and variants, from include/kestrel_codes.h.
 

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # Writes docs/kestrel.1 from the tool's own option descriptions:
 #   tools/gen_man_page.sh build/cli/kestrel
 # (the ctest `cli_man_page` fails when the committed page differs).

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: Apache-2.0
 """Jump polynomials of mt19937: g(x) = x^J mod x P(x), P the characteristic
 polynomial of the MT19937 recurrence, so that g(T) = T^J for T, the step that
 moves a window of 624 consecutive words one word on (x P is the minimal

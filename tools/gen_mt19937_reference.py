@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: Apache-2.0
 """Writes tests/mt19937_reference.inc: words of the MT19937 stream for keys of
 several lengths, as numpy's RandomState computes them.  The key is passed as a
 Python list, which goes through the reference key initialisation (a plain int

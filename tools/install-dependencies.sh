@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # Installs what building and testing kestrel needs on Debian 12 (as root, or
 # through sudo when run as another user).  Options add: --bench the
 # benchmark's libraries, --ci the processor emulators, generators and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // normal_tails: counts a stream's standard normal values beyond 3, 4, 5 and
 // 6 sigma on each side against the exact expectation, finds its extreme
 // values and the raw values they came from, counts values on the float

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """Times kestrel's Generator beside numpy's generators in the same run, and the
 same fills called through ctypes on the library the package carries (the
 other way the binding could have been written).

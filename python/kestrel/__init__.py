@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """kestrel: pseudo-random numbers for numpy from kestrel's engines.
 
     import kestrel, numpy as np

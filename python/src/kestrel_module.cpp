@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // kestrel._kestrel: the Generator of the Python package, over the stream
 // interface.  Arrays are numpy's, filled in place; fills of at least
 // kReleaseGilFrom values run without the GIL, under the generator's own lock.

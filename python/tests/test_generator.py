@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """The kestrel package against numpy's RandomState, a pure-Python recurrence
 and the library's C stream interface (called through ctypes)."""
 import copy

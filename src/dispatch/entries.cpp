@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The dispatched exports of this variant: a null test per handle, one load of
 // the kind, one tail call through the constant table.  Nothing else on the
 // success path, so a block is built directly in its result registers (or in

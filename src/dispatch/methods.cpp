@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The method tables of this variant: constant data, one row per kind, built
 // from the kind lists (KESTREL_ENGINE_KINDS in kestrel_codes.h,
 // KESTREL_DISTRIBUTION_KINDS in distributions/distributions.h).  Row

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Distribution records: construction, update in place, delete.  Every check
 // of the parameters comes before the allocation, and before the handle check
 // in the updates; an update never changes the record's kind.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Distribution records of this variant and their generators: uniform int,
 // float and double blocks, normal float and double blocks.  A generator does
 // no random work itself: it forms an offset and a factor from the record and

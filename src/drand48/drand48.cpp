@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The drand48 family: x' = (a*x + c) mod 2^48 over one process-wide state.
 //
 // glibc exports the same nine names.  The work is done by functions with

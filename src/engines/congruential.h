@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The congruential kinds (rand0, rand and mcg31m1 modulo 2^31 - 1, mcg59
 // modulo 2^59), written once over their modulus: blocks formed from the lane
 // vector, construction from one seed or several, skip-ahead and leapfrog.

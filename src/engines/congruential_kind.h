@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // A congruential engine kind (rand0, rand, mcg31m1, mcg59) as its
 // construction, skip-ahead and leapfrog see it.  Shared by every variant.
 #ifndef KESTREL_ENGINES_CONGRUENTIAL_KIND_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The checks of a variant-independent engine state.  Compiled once.
 #include "engines/engine_state.h"
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // An engine's state in a form that every variant reads and writes: the
 // position of its one sequence of raw values, independent of the lane count.
 // The vector records hold it per variant; read_engine_state and

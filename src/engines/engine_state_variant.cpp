@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The variant-independent engine state read from and written into this
 // variant's records.
 //

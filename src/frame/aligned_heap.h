@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The platform's aligned heap, behind the library's allocation services and
 // the test build's replacement of them.  Compiled without vector flags.
 #ifndef KESTREL_FRAME_ALIGNED_HEAP_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "frame/allocation.h"
 
 #include "frame/aligned_heap.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Aligned allocation and release of engine and distribution records: the only
 // allocation services of the library.  Compiled once, without vector flags.
 #ifndef KESTREL_FRAME_ALLOCATION_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The types of this variant's method tables: one row per engine kind and per
 // distribution kind.  Every exported engine or distribution operation checks
 // its handles, reads the kind stored first in the record and calls the slot of

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Engine records of this variant and the services every kind shares:
 // allocation, the copy of the congruential kinds, delete.
 #ifndef KESTREL_FRAME_RECORDS_H

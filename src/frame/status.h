@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The calling thread's status word of this variant.
 #ifndef KESTREL_FRAME_STATUS_H
 #define KESTREL_FRAME_STATUS_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Per-variant compilation: every generic source of the library is compiled
 // three times, with KESTREL_VARIANT_sse2, _archavx2 or _archavx512 defined and
 // that variant's instruction-set flags.  This header picks the vector layer

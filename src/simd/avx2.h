@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Vector layer of the archavx2 variant: 256-bit vectors, AVX2, FMA and BMI2.
 //
 // Included once per translation unit of the variant, inside no namespace: it

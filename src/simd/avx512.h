@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Vector layer of the archavx512 variant: 512-bit vectors, AVX-512 F, DQ and
 // VL, and BMI2.  Floating-point operations carry their rounding in the
 // instruction (round to nearest even, exceptions suppressed), so this variant

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Products modulo 2^31 - 1 of 64-bit lanes holding values below 2^31, at
 // every width below 512 bits.  Included by a variant's vector layer inside its
 // own namespace (so compiled with that variant's flags), after <immintrin.h>.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // N < kLanes64 lanes of a lane vector, loaded and stored at their own width:
 // a block narrower than the lane vector moves groups down the record, and a
 // group's store then forwards straight to the next block's load of it.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // For the variants whose arithmetic follows the thread's rounding mode
 // (MXCSR).  Included by a vector layer inside its own namespace, after
 // <immintrin.h>.

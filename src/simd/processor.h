@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // What this processor and its operating system run: CPUID for the
 // instruction sets, XGETBV for the register state the system saves (a
 // processor with AVX-512 under a system that does not save ZMM state cannot

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // 32-bit byte offsets of table rows, one per lane, as the float kernel's
 // locate stage leaves them in memory for its evaluate stage.  Included by a
 // vector layer inside its own namespace.

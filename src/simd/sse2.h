@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Vector layer of the sse2 variant: 128-bit vectors, instructions up to SSSE3.
 //
 // The only place, with its two siblings, where intrinsics appear.  Included

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The standard-ABI stream interface.  Compiled once, for the baseline
 // processor: it checks every request, picks a variant and reaches that
 // variant's exported functions only through its VariantOps table.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The stream interface's table of this variant.  Compiled once per variant
 // with its instruction sets: the only unit of the stream layer that calls
 // the variant's exported functions, and so the only one whose code needs

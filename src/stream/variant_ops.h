@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // What the stream interface needs of one variant, as plain functions of the
 // platform's calling convention: every value still comes from the variant's
 // exported block functions, which only the variant's own unit

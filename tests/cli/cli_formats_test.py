@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """The kestrel tool's .npy and text outputs read back by numpy, its bench
 JSON, and its progress line on a terminal.
 

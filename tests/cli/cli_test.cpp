@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The kestrel tool against the stream interface: its values equal the
 // stream's value for value, its options are checked before anything is
 // written, and its exit statuses are those of its manual page.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # Builds and runs the consumer project as another project would use kestrel.
 # usage: check.sh MODE KESTREL_BUILD_DIR KESTREL_SOURCE_DIR
 #   install       cmake --install into a temporary prefix, then the consumer

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # The Debian package: its files are the library with its soname links, every
 # public header, the CMake package and kestrel.pc, the command-line tool and
 # its manual page, in the system's places;

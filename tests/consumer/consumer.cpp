@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A program of another project: kestrel_stream.h only, any C++ compiler.
 // Checks that the library it was linked with is the version its build system
 // found and that mt19937 gives the reference code's first values for its

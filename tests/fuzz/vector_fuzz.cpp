@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // libFuzzer target over the vector interface of every variant this processor
 // runs.  An input picks a variant, an engine kind and seed, and a sequence of
 // requests; every value is checked against an independent model: the raw

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /* Prints the variant that KESTREL_VARIANT_AUTO picks here.  With --check it
  * also checks the pick: the widest variant the processor runs, and the one
  * that a stream made with AUTO reports.  With --expect NAME it fails unless

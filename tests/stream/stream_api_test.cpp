@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The stream interface as its callers see it: compiled by g++ and by clang++
 // against the shipped library, with no vector type in sight.
 #include <kestrel_stream.h>

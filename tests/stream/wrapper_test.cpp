@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // kestrel.hpp with the standard library's algorithms and distributions,
 // compiled by g++ and by clang++.
 #include <kestrel.hpp>

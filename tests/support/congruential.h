@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The four congruential kinds (rand0, rand, mcg31m1, mcg59) as the
 // per-variant tests see them, with independent oracles: the C++ standard
 // library's engines, and modular powers in unsigned __int128 arithmetic.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The engine-state conversions of every variant that this processor runs,
 // with the single-value draws and the delete of the same variant, for tests
 // that move a state from one variant to another.

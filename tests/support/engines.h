@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Every engine kind as the per-variant tests see it, expanded from
 // KESTREL_ENGINE_KINDS, and the engines' real-valued blocks reached through
 // their rows as the distributions call them.

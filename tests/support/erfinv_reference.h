@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // A reference for g(y) = erfinv(1 - y) / (1 - y), independent of the kernels'
 // coefficients: Newton's method on erfc in long double precision, which
 // converges to the same root whatever (close) start it is given.

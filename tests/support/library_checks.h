@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Checks of the shipped library that hold on every platform: the float and
 // double single values exported as the blocks of one, and a status word per
 // thread and variant.  Included by a test file that first defines

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Whether this processor has the instruction sets of a variant: the checks
 // every test that picks its variants at run time makes.
 #ifndef KESTREL_TESTS_SUPPORT_PROCESSOR_H

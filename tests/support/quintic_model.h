@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The quintic float kernel written out in scalar code, step by step, with
 // every operation rounded to nearest (std::fma, exact min/max and bit work).
 // It lets a processor without AVX-512 scan every float argument, and the

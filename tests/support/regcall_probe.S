@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Calls a regcall function the way a caller that knows nothing of its C type
 // would, and records the registers where results can come back.
 //

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // What a real-valued block computes for o + f * x in the variant under test:
 // the product and then the sum rounded separately in sse2, one fused
 // multiply-add in the others.

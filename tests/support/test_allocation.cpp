@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Replaces src/frame/allocation.cpp in the test executables.
 #include "support/test_allocation.h"
 

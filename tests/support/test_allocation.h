@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The test build's allocator: the library's aligned allocation with a switch
 // that makes the next allocations fail, and a count of live records.
 #ifndef KESTREL_TESTS_TEST_ALLOCATION_H

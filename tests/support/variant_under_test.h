@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Included by the tests that are compiled once per variant (with that
 // variant's flags and KESTREL_VARIANT_<name> defined, like the library): the
 // variant's internal names, its exports under V(op), and small helpers.

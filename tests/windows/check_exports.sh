@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # kestrel.dll exports by name exactly the names in the expected list, and
 # imports from the system DLLs alone.
 # usage: check_exports.sh LLVM_READOBJ DLL EXPECTED_LIST

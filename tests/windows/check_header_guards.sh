@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # kestrel.h for Windows callers: every block is read where the library writes
 # it, the mismatched pairings of caller and variant still fail to compile,
 # and the calls go through kestrel.dll's import table unless KESTREL_STATIC.

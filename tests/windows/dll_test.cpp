@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // kestrel.dll through LoadLibrary and GetProcAddress alone, as a program that
 // never linked against it: every export under its exact name; every block
 // entry of each variant this processor runs, read where the regcall table

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The shared drand48 state of kestrel.dll as loaded at start-up: x = 0 with
 // the standard parameters, so the first drand48() is 11 * 2^-48.  Its own
 // program, with a plain main, so that nothing draws before the check.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The drand48 family of kestrel.dll, where long has 32 bits: fixed values
 // (the POSIX examples, and sequences recorded from glibc's implementation),
 // the sign of mrand48/jrand48 against bit 47 of the state, and calls that

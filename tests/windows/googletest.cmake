@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # googletest for the Windows target, built from Debian's sources (package
 # googletest): the host's libgtest is a Linux library.
 set(KESTREL_GOOGLETEST_SOURCE /usr/src/googletest/googletest CACHE PATH

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // kestrel.dll as a program linked with its import library sees it: loaded at
 // start-up, every call through the import table, the float and double single
 // values exported as the blocks of one, a status word per thread and variant.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The Windows x64 form of tests/support/regcall_probe.S, with the same C
 // interface:
 //

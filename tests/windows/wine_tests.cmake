@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Included from tests/CMakeLists.txt when the build is kestrel.dll for 64-bit
 # Windows (cmake/windows-x86_64.cmake).  The per-variant test executables are
 # the same as on Linux, with three Windows parts: the test allocator over

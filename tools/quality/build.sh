@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Builds the statistical test batteries from their source archives into a
 # cache folder, and the small programs that feed them:
 #

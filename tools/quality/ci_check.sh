@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # The quality check of CI: SmallCrush on the raw words of mt19937 and rand0
 # and on mt19937's normal doubles through the normal distribution function;
 # the set of failed tests must equal the committed one in

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Runs one test battery on one stream:
 #
 #   tools/quality/run.sh --cache DIR [--kestrel BIN] [--seed N] [--variant V] SOURCE BATTERY

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: Apache-2.0
 """Markdown tables of the logs that tools/quality/run.sh wrote:
 
     tools/quality/summary.py LOG...

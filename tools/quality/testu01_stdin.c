@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /*
  * testu01_stdin: runs a TestU01 battery on the 32-bit words read from
  * standard input (an external generator), prints TestU01's report, then one

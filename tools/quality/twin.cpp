@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // twin: the raw words of a <random> engine on standard output, in the form
 // `kestrel generate --format raw` writes them, for the test batteries'
 // baselines.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /*
  * words: turns a stream of binary values on standard input into the 32-bit
  * words that the test batteries read, on standard output.

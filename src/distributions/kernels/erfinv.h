@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The three kernels P(x) ~ erfinv(x) / x of the normal distribution,
 // branch-free on whole vectors.  All approximate g(y) = erfinv(1 - y)/(1 - y),
 // y = 1 - |x|, by one polynomial per piece, the piece chosen from the bits.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Construction of the 31-bit engines from one seed or several.
 #include "engines/mcg31/mcg31.h"
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The 31-bit engines (rand0, rand, mcg31m1): their modulus policies and their
 // blocks, which the three kinds share: the blocks use only the record's lane
 // and power vectors, never the kind's multiplier.

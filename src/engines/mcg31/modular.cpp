@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "engines/mcg31/parameters.h"
 
 namespace kestrel {

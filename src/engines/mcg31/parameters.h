@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // rand0, rand and mcg31m1: multiplicative congruential generators modulo the
 // Mersenne prime 2^31 - 1, x(k+1) = a * x(k) mod m.  They differ only in the
 // multiplier and in whether the reduced seed is itself the first output.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Construction of the mcg59 engine from one seed or several.
 #include "engines/mcg59/mcg59.h"
 

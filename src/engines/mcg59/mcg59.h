@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The mcg59 engine's modulus policies and blocks: ulong blocks of its raw
 // 59-bit outputs, and the real-valued blocks with C_d(y) = y rounded to
 // double and C_f(y) = C_d(y) rounded to float: two roundings, which differ

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // mcg59: the multiplicative congruential generator modulo 2^59,
 // x(k+1) = a * x(k) mod 2^59 with a = 13^13.  Its outputs are 59-bit; the
 // reduced seed is the first of them.  Products are taken modulo 2^64 and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // g(T) applied to a window of 624 words, T the step that moves it one word
 // on: the sum of T^i(window) over the coefficients g_i that are set, the
 // windows T^i(window) taken one after the other from a running copy.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Jumps of the mt19937 sequence by a fixed distance J, with the jump
 // polynomial g(x) = x^J mod x P(x) that tools/gen_mt19937_jump.py computes
 // (P the characteristic polynomial of the recurrence).  Scalar, compiled

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // mt19937: construction from a key, copy, and the regeneration of the state.
 #include "engines/mt19937/mt19937.h"
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The mt19937 engine: the 32-bit Mersenne Twister (Matsumoto and Nishimura,
 // "Mersenne Twister: a 623-dimensionally equidistributed uniform pseudorandom
 // number generator", ACM TOMACS 8(1), 1998), seeded by the key initialisation

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The MT19937 recurrence (Matsumoto and Nishimura, 1998): shared by every
 // variant.  Words x(k + 624) = x(k + 397) ^ A(upper bit of x(k) | low 31 bits
 // of x(k + 1)), A(y) = y >> 1, exclusive-or 0x9908B0DF where y is odd.

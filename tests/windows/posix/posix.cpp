@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The POSIX calls of the tests' shims (sys/mman.h, unistd.h) over the Win32
 // memory API; only what the tests ask for: anonymous private read-write
 // mappings, and the page size.

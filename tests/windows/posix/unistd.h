@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // mingw-w64's <unistd.h> plus the one sysconf query the tests make
 // (implemented in posix.cpp).
 #ifndef KESTREL_TESTS_WINDOWS_UNISTD_H

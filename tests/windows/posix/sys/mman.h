@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Anonymous private mappings and page protection, as the tests use them;
 // posix.cpp implements them over VirtualAlloc and VirtualProtect.
 #ifndef KESTREL_TESTS_WINDOWS_SYS_MMAN_H
