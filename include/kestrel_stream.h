@@ -91,7 +91,8 @@ KESTREL_STREAM_API int kestrel_stream_skips_fast(kestrel_stream stream);
  * Congruential kinds only (mt19937: STATUS_UNSUPPORTED), on a stream built
  * from one seed and not yet leapfrogged (otherwise STATUS_UNSUPPORTED: the
  * result would not be a substream of it).  offset < 0: STATUS_BAD_ARGUMENT;
- * stride < 1: STATUS_BAD_STRIDE. */
+ * stride < 1: STATUS_BAD_STRIDE.  Stride 1 is kestrel_stream_skip_ahead by
+ * offset: the stream stays one that skips fast and may be leapfrogged. */
 KESTREL_STREAM_API int kestrel_stream_leapfrog(kestrel_stream stream, int32_t offset,
                                                int32_t stride);
 
@@ -103,8 +104,9 @@ KESTREL_STREAM_API int kestrel_stream_jump(kestrel_stream stream, uint64_t count
  * (0-based) starts (i + 1) x length values on (congruential kinds, by
  * skip-ahead) or (i + 1) x 2^128 values on (mt19937, by jumps; any length).
  * length 0: the longest equal parts, the kind's period divided by count + 1
- * (for mt19937, 2^128).  A split that does not fit in the period:
- * STATUS_BAD_COUNT; a leapfrogged or multi-seed stream: STATUS_UNSUPPORTED;
+ * (for mt19937, 2^128).  A split that does not fit in the period, or a
+ * count whose array of handles would exceed PTRDIFF_MAX bytes:
+ * STATUS_BAD_COUNT, checked before anything is made; a leapfrogged or multi-seed stream: STATUS_UNSUPPORTED;
  * children null with count > 0: STATUS_BAD_ARGUMENT.  On failure nothing is
  * written to children. */
 KESTREL_STREAM_API int kestrel_stream_spawn(kestrel_stream stream, size_t count, uint64_t length,
@@ -129,7 +131,9 @@ KESTREL_STREAM_API int kestrel_stream_load(kestrel_stream stream, const void *by
  * finite, b - a finite (STATUS_BAD_PARAMETERS otherwise); int values
  * floor(a + (b - a) u).  Normal values: mean finite, sigma finite and > 0
  * (STATUS_BAD_ARGUMENT otherwise).  Then a null stream: STATUS_NULL_ENGINE;
- * null out with n > 0: STATUS_BAD_ARGUMENT.  (A distribution fill checks
+ * null out with n > 0, or n values that no buffer can hold (more than
+ * PTRDIFF_MAX bytes, or past the end of the address space):
+ * STATUS_BAD_ARGUMENT.  (A distribution fill checks
  * its parameters first, so one with a null stream and n = 0 tells whether
  * they pass.) */
 KESTREL_STREAM_API int kestrel_stream_fill_u32(kestrel_stream stream, size_t n, uint32_t *out);

@@ -3,6 +3,7 @@
 // processor: it checks every request, picks a variant and reaches that
 // variant's exported functions only through its VariantOps table.
 #include <math.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -73,6 +74,32 @@ constexpr uint32_t variant_needs[kVariantCount + 1] = {0, kSse2Needs, kArchavx2N
 static_assert(KESTREL_VARIANT_SSE2 == 1 && KESTREL_VARIANT_ARCHAVX2 == 2 &&
                   KESTREL_VARIANT_ARCHAVX512 == 3 && kVariantCount == 3,
               "variant_needs lists every variant in order");
+
+// a * b when it is at most `limit`, else false.  Every product of counts
+// and sizes in this layer is taken here, so none can wrap.
+bool checked_product(uint64_t a, uint64_t b, uint64_t limit, uint64_t *product) {
+  return !__builtin_mul_overflow(a, b, product) && *product <= limit;
+}
+
+// The bytes of `count` elements of `size` bytes when an object can have
+// them (at most PTRDIFF_MAX), else false.
+bool object_bytes(size_t count, size_t size, size_t *bytes) {
+  uint64_t product;
+  if (!checked_product(count, size, PTRDIFF_MAX, &product)) return false;
+  *bytes = size_t(product);
+  return true;
+}
+
+// An output of n elements of `size` bytes that some buffer could be:
+// non-null unless empty, its bytes an object's size, its end inside the
+// address space.
+bool output_possible(const void *out, size_t n, size_t size) {
+  if (n == 0) return true;
+  size_t bytes;
+  uintptr_t end;
+  return out != nullptr && object_bytes(n, size, &bytes) &&
+         !__builtin_add_overflow(uintptr_t(out), bytes, &end);
+}
 
 bool valid_variant(int variant) { return variant >= 1 && variant <= kVariantCount; }
 
@@ -195,7 +222,7 @@ int fill_shape(kestrel_stream stream, Shape shape, bool usable, int parameter_st
                void (*VariantOps::*fill)(kestrel_engine, kestrel_distribution, size_t, T *)) {
   if (!usable) return fail(stream == nullptr ? nullptr : stream->ops, parameter_status);
   if (stream == nullptr) return fail(nullptr, STATUS_NULL_ENGINE);
-  if (out == nullptr && n != 0) return fail(stream->ops, STATUS_BAD_ARGUMENT);
+  if (!output_possible(out, n, sizeof(T))) return fail(stream->ops, STATUS_BAD_ARGUMENT);
   if (n == 0) return STATUS_OK;
   kestrel_distribution record;
   const int status = prepare_record(stream, shape, first, second, &record);
@@ -209,7 +236,7 @@ int fill_raw(kestrel_stream stream, int bits, size_t n, T *out,
              void (*VariantOps::*fill)(kestrel_engine, size_t, T *)) {
   if (stream == nullptr) return fail(nullptr, STATUS_NULL_ENGINE);
   if (facts_of(stream->kind).raw_bits != bits) return fail(stream->ops, STATUS_UNSUPPORTED);
-  if (out == nullptr && n != 0) return fail(stream->ops, STATUS_BAD_ARGUMENT);
+  if (!output_possible(out, n, sizeof(T))) return fail(stream->ops, STATUS_BAD_ARGUMENT);
   if (n != 0) (stream->ops->*fill)(stream->engine, n, out);
   return STATUS_OK;
 }
@@ -344,7 +371,10 @@ kestrel_stream kestrel_stream_new_ex(int kind, size_t count, const uint64_t *see
     engine = ops->new_engine_ex(kind, int32_t(count), seeds);
   } else {
     // The 32-bit kinds take their seeds as uint32_t.
-    auto *narrow = static_cast<uint32_t *>(malloc(count == 0 ? 1 : count * sizeof(uint32_t)));
+    size_t bytes;
+    auto *narrow = object_bytes(count == 0 ? 1 : count, sizeof(uint32_t), &bytes)
+                       ? static_cast<uint32_t *>(malloc(bytes))
+                       : nullptr;
     if (narrow == nullptr) return fail(ops, STATUS_NO_MEMORY), nullptr;
     for (size_t i = 0; i < count; ++i) narrow[i] = uint32_t(seeds[i]);
     engine = ops->new_engine_ex(kind, int32_t(count), narrow);
@@ -411,6 +441,8 @@ int kestrel_stream_leapfrog(kestrel_stream stream, int32_t offset, int32_t strid
   if (!stream->single_stream) return fail(stream->ops, STATUS_UNSUPPORTED);
   if (offset < 0) return fail(stream->ops, STATUS_BAD_ARGUMENT);
   if (stride < 1) return fail(stream->ops, STATUS_BAD_STRIDE);
+  // Every value from `offset` on: the same single stream, skipped.
+  if (stride == 1) return kestrel_stream_skip_ahead(stream, uint64_t(offset));
   stream->ops->leapfrog_engine(stream->engine, offset, stride);
   stream->single_stream = false;
   return STATUS_OK;
@@ -428,31 +460,37 @@ int kestrel_stream_spawn(kestrel_stream stream, size_t count, uint64_t length,
   if (stream == nullptr) return fail(nullptr, STATUS_NULL_ENGINE);
   if (count == 0) return STATUS_OK;
   if (children == nullptr) return fail(stream->ops, STATUS_BAD_ARGUMENT);
+  // The handles' array must be an object (which bounds count + 1 too).
+  size_t handle_bytes;
+  if (!object_bytes(count, sizeof(kestrel_stream), &handle_bytes))
+    return fail(stream->ops, STATUS_BAD_COUNT);
   const bool jumps = stream->kind == KESTREL_ENGINE_MT19937;
   if (!jumps && !stream->single_stream) return fail(stream->ops, STATUS_UNSUPPORTED);
   if (!jumps) {
     kestrel::EngineState state;
     const int status = stream->ops->read_state(stream->engine, &state);
     if (status != STATUS_OK) return fail(stream->ops, status);
-    const uint64_t longest = congruential_period(stream->kind, state.next) / (uint64_t(count) + 1);
-    if (count >= size_t(UINT64_MAX) || longest == 0 || length > longest)
+    const uint64_t period = congruential_period(stream->kind, state.next);
+    const uint64_t parts = uint64_t(count) + 1;
+    if (length == 0) length = period / parts;
+    uint64_t used;
+    if (length == 0 || !checked_product(parts, length, period, &used))
       return fail(stream->ops, STATUS_BAD_COUNT);
-    if (length == 0) length = longest;
   }
-  auto *made = static_cast<kestrel_stream *>(malloc(count * sizeof(kestrel_stream)));
+  auto *made = static_cast<kestrel_stream *>(malloc(handle_bytes));
   if (made == nullptr) return fail(stream->ops, STATUS_NO_MEMORY);
   int status = STATUS_OK;
   size_t made_count = 0;
   while (made_count < count) {
-    // mt19937: each child one jump past the one before.
-    kestrel_stream child = kestrel_stream_copy(jumps && made_count > 0 ? made[made_count - 1] : stream);
+    // Each child one part (one jump for mt19937) past the one before.
+    kestrel_stream child = kestrel_stream_copy(made_count > 0 ? made[made_count - 1] : stream);
     if (child == nullptr) {
       status = STATUS_NO_MEMORY;
       break;
     }
     made[made_count++] = child;
     status = jumps ? move_mt19937(child, kestrel::mt19937::jump_2pow128, 1)
-                   : kestrel_stream_skip_ahead(child, made_count * length);
+                   : kestrel_stream_skip_ahead(child, length);
     if (status != STATUS_OK) break;
   }
   if (status != STATUS_OK) {
@@ -460,7 +498,7 @@ int kestrel_stream_spawn(kestrel_stream stream, size_t count, uint64_t length,
     free(made);
     return fail(stream->ops, status);
   }
-  memcpy(children, made, count * sizeof(kestrel_stream));
+  memcpy(children, made, handle_bytes);
   free(made);
   return STATUS_OK;
 }

@@ -2,10 +2,15 @@
 # SPDX-License-Identifier: Apache-2.0
 # Runs one test battery on one stream:
 #
-#   tools/quality/run.sh --cache DIR [--kestrel BIN] [--seed N] [--variant V] SOURCE BATTERY
+#   tools/quality/run.sh --cache DIR [--kestrel BIN] [--seed N] [--variant V]
+#                        [--interleave K:METHOD] SOURCE BATTERY
 #
 # DIR: the cache that build.sh filled.  BIN: the kestrel tool (default
-# build/cli/kestrel).  SOURCE:
+# build/cli/kestrel).  --interleave: the raw values of K streams made from
+# the seed by METHOD, taken in turn, from kestrel-interleave beside BIN
+# (tools/quality/interleave.c): spawn (K spawned children of the seed's
+# stream), seeds (seeds N, N + 2, ..., N + 2(K - 1)) or leapfrog (its K
+# leapfrog parts); SOURCE is then an ENGINE.  SOURCE:
 #   ENGINE                  raw values of rand0, rand, mcg31m1, mcg59 or mt19937
 #   ENGINE:uniform-double   uniform doubles in (0, 1)
 #   ENGINE:uniform-float    uniform floats in (0, 1)
@@ -23,13 +28,14 @@
 # "practrand: first FAIL at LENGTH" / "practrand: no FAIL up to LENGTH".
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-cache= kestrel=$root/build/cli/kestrel seed=5489 variant=auto
+cache= kestrel=$root/build/cli/kestrel seed=5489 variant=auto interleave=
 while [ $# -gt 2 ]; do
   case $1 in
     --cache) cache=$(realpath "$2"); shift 2 ;;
     --kestrel) kestrel=$(realpath "$2"); shift 2 ;;
     --seed) seed=$2; shift 2 ;;
     --variant) variant=$2; shift 2 ;;
+    --interleave) interleave=$2; shift 2 ;;
     *) break ;;
   esac
 done
@@ -60,6 +66,14 @@ case $source in
     esac ;;
 esac
 name=${source/:/-}-seed$seed
+if [ -n "$interleave" ]; then
+  case $source in
+    *:*) echo "run.sh: --interleave takes raw values (SOURCE an ENGINE)" >&2; exit 2 ;;
+  esac
+  producer=("$(dirname "$kestrel")/kestrel-interleave" "$source" "$seed" "${interleave%%:*}"
+            "${interleave#*:}" "$variant")
+  name=$name-${interleave/:/-}
+fi
 [ "$variant" = auto ] || name=$name-$variant
 
 echo "date: $(date -u +%Y-%m-%dT%H:%MZ)"

@@ -19,6 +19,9 @@ for path in sys.argv[1:]:
     producer = pipeline.split("|")[0].split()
     if producer and producer[0] == "twin":
         source = "std::%s (seed %s)" % (producer[1], producer[2])
+    elif producer and producer[0] == "kestrel-interleave":
+        source = "%s raw, %s streams by %s, interleaved (seed %s)" % (
+            producer[1], producer[3], producer[4], producer[2])
     else:
         option = {k: v for k, v in zip(producer, producer[1:]) if k.startswith("--")}
         kind = option.get("--distribution", "raw")
