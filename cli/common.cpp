@@ -2,6 +2,7 @@
 #include "common.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -63,8 +64,9 @@ std::optional<uint64_t> parse_count(const std::string &text, bool allow_infinite
   if (allow_infinite && text == "inf") return kInfinite;
   size_t digits = 0;
   while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
-  if (digits == 0 || digits > 19) return std::nullopt;
-  uint64_t value = std::strtoull(text.substr(0, digits).c_str(), nullptr, 10);
+  uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + digits, value);
+  if (digits == 0 || error != std::errc()) return std::nullopt;  // none, or above 2^64 - 1
   const std::string suffix = text.substr(digits);
   static const char *const kSuffixes[] = {"k", "M", "G", "T"};
   uint64_t multiplier = 1;
@@ -78,7 +80,7 @@ std::optional<uint64_t> parse_count(const std::string &text, bool allow_infinite
     if (power == 4) return std::nullopt;
     for (int i = 0; i <= power; ++i) multiplier *= binary ? 1024 : 1000;
   }
-  if (value > (kInfinite - 1) / multiplier) return std::nullopt;
+  if (value > UINT64_MAX / multiplier) return std::nullopt;
   return value * multiplier;
 }
 

@@ -37,7 +37,9 @@ std::vector<std::string> variant_name_list();
 std::vector<std::string> supported_variants();
 
 // Counts: digits with an optional suffix k, M, G, T (powers of 1000) or Ki,
-// Mi, Gi, Ti (powers of 1024); "inf" where allowed.  nullopt: not a count.
+// Mi, Gi, Ti (powers of 1024), any value to 2^64 - 1; "inf" where allowed,
+// as kInfinite (which callers tell from 2^64 - 1 by the text).  nullopt: not
+// a count.
 constexpr uint64_t kInfinite = UINT64_MAX;
 std::optional<uint64_t> parse_count(const std::string &text, bool allow_infinite);
 extern const char *const kCountForms;

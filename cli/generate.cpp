@@ -31,6 +31,7 @@ struct Request {
 struct Plan {
   const EngineKind *engine;
   uint64_t seed, count, skip;
+  bool endless;  // --count inf: until the reader closes
   Type type;
   Distribution distribution;
   double a = 0, b = 1, mean = 0, sigma = 1;
@@ -122,6 +123,7 @@ Plan plan_of(const Request &request) {
     throw UsageError("--seed " + request.seed + ": " + plan.engine->name + " takes seeds below 2^" +
                      std::to_string(plan.engine->seed_bits));
   plan.count = *parse_count(request.count, true);
+  plan.endless = request.count == "inf";
   plan.skip = *parse_count(request.skip, false);
   plan.format = static_cast<Format>(index_of(kFormats, request.format));
   for (const VariantName &variant : variant_names())
@@ -185,7 +187,7 @@ Plan plan_of(const Request &request) {
     plan.leapfrog_offset = leapfrog.first;
     plan.leapfrog_stride = leapfrog.second;
   }
-  if (plan.format == Format::npy && plan.count == kInfinite)
+  if (plan.format == Format::npy && plan.endless)
     throw UsageError("--count inf: an .npy array has a length (give --count N, or --format raw)");
   return plan;
 }
@@ -297,7 +299,8 @@ std::string with_suffix(double value) {
 // The progress line on standard error, redrawn at most five times a second.
 class Progress {
  public:
-  Progress(bool shown, uint64_t total) : shown_(shown), total_(total) {}
+  // total: nullopt for an endless run.
+  Progress(bool shown, std::optional<uint64_t> total) : shown_(shown), total_(total) {}
   void update(uint64_t done, uint64_t bytes, bool last = false) {
     if (!shown_) return;
     const auto now = std::chrono::steady_clock::now();
@@ -306,15 +309,15 @@ class Progress {
     const double seconds = std::chrono::duration<double>(now - start_).count();
     const double rate = seconds > 0 ? static_cast<double>(bytes) / seconds : 0;
     std::string line = "\r";
-    if (total_ != kInfinite) {
+    if (total_) {
       const int width = 30;
-      const double part = total_ ? static_cast<double>(done) / static_cast<double>(total_) : 1.0;
+      const double part = *total_ ? static_cast<double>(done) / static_cast<double>(*total_) : 1.0;
       const int filled = static_cast<int>(part * width);
       line += "[" + std::string(filled, '#') + std::string(width - filled, '.') + "] ";
       char percent[16];
       std::snprintf(percent, sizeof percent, "%3.0f%% ", part * 100);
       line += percent + with_suffix(static_cast<double>(done)) + "/" +
-              with_suffix(static_cast<double>(total_));
+              with_suffix(static_cast<double>(*total_));
     } else {
       line += with_suffix(static_cast<double>(done));
     }
@@ -332,7 +335,7 @@ class Progress {
 
  private:
   bool shown_, drawn_any_ = false;
-  uint64_t total_;
+  std::optional<uint64_t> total_;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now(), drawn_;
 };
 
@@ -353,7 +356,7 @@ int run_generate(const Request &request) {
   std::vector<char> text(plan.format == Format::text ? kChunk * 32 : 0);
   Output output(request.output);
   Progress progress(!request.quiet && (!request.output.empty() || isatty(STDERR_FILENO)),
-                    plan.count);
+                    plan.endless ? std::nullopt : std::optional<uint64_t>(plan.count));
   uint64_t done = 0, written = 0;
   auto put = [&](const void *data, size_t size) {
     written += size;
@@ -363,8 +366,9 @@ int run_generate(const Request &request) {
     const std::string header = npy_header(plan.type, plan.count);
     if (!put(header.data(), header.size())) return 0;  // the reader has gone
   }
-  while (done < plan.count) {
-    const size_t n = static_cast<size_t>(std::min<uint64_t>(kChunk, plan.count - done));
+  while (plan.endless || done < plan.count) {
+    const size_t n =
+        plan.endless ? kChunk : static_cast<size_t>(std::min<uint64_t>(kChunk, plan.count - done));
     status = fill(plan, stream.get(), n, values.data());
     if (status != STATUS_OK) throw std::runtime_error(kestrel_status_message(status));
     const bool open = plan.format == Format::text

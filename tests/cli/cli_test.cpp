@@ -212,6 +212,47 @@ TEST_F(Cli, SkipAndLeapfrogPickTheValuesOfThePlainStream) {
   }
 }
 
+// Skips of any 64-bit count: the values a^(k + skip) s of the congruential
+// recurrences (for rand0 and rand the first value is a s, for mcg59 the seed
+// itself), computed here by modular powers.
+TEST_F(Cli, SkipsOfAny64BitCountLandWhereTheRecurrenceSays) {
+  auto power = [](unsigned __int128 base, uint64_t exponent, unsigned __int128 modulus) {
+    unsigned __int128 result = 1;
+    for (base %= modulus; exponent != 0; exponent >>= 1, base = base * base % modulus)
+      if (exponent & 1) result = result * base % modulus;
+    return result;
+  };
+  struct Case {
+    const char *engine, *skip;
+    uint64_t skipped;
+    uint64_t multiplier, modulus, first_power;
+  };
+  const uint64_t m31 = 2147483647, m59 = uint64_t(1) << 59;
+  const Case cases[] = {
+      {"mcg59", "18446744073709551615", UINT64_MAX, 302875106592253, m59, 0},
+      {"mcg59", "16777215Ti", uint64_t(16777215) << 40, 302875106592253, m59, 0},
+      {"rand", "18446744073709551615", UINT64_MAX, 48271, m31, 1},
+      {"rand0", "18446744073709551614", UINT64_MAX - 1, 16807, m31, 1},
+  };
+  const uint64_t seed = 1234567;
+  for (const Case &c : cases) {
+    const Outcome r = run(std::string("generate --engine ") + c.engine + " --seed 1234567 --skip " +
+                          c.skip + " --count 3 --leapfrog 0/1");
+    ASSERT_EQ(r.status, 0) << c.engine << " " << c.skip << ": " << r.err;
+    std::string expected;
+    for (uint64_t k = 0; k < 3; ++k) {
+      // a^(skip + k + first_power) computed as a^skip a^(k + first_power).
+      const unsigned __int128 value = power(c.multiplier, c.skipped, c.modulus) *
+                                      power(c.multiplier, k + c.first_power, c.modulus) %
+                                      c.modulus * seed % c.modulus;
+      expected += std::to_string(uint64_t(value)) + "\n";
+    }
+    EXPECT_EQ(r.out, expected) << c.engine << " --skip " << c.skip;
+  }
+  // mt19937 jumps there by a polynomial.
+  EXPECT_EQ(run("generate --skip 18446744073709551615 --count 2").status, 0);
+}
+
 // Every option with a value it takes, and with values it refuses.
 TEST_F(Cli, EveryOptionIsCheckedBeforeAnythingIsWritten) {
   struct Case {
@@ -246,6 +287,10 @@ TEST_F(Cli, EveryOptionIsCheckedBeforeAnythingIsWritten) {
       {"--count -5", 2, "--count: -5 is not a count"},
       {"--count 1.5M", 2, "--count: 1.5M is not a count"},
       {"--count 20000000000000000000", 2, "--count: 20000000000000000000 is not a count"},
+      {"--count 18446744073709551616", 2, "--count: 18446744073709551616 is not a count"},
+      {"--skip 18446744073709551616", 2, "--skip: 18446744073709551616 is not a count"},
+      {"--skip 16777216Ti", 2, "--skip: 16777216Ti is not a count"},
+      {"--skip 00000000000000000000000000001k --engine rand", 0, ""},
       {"--count 99999999999T", 2, "--count: 99999999999T is not a count"},
       {"--type u16", 2, "--type: u16 is not one of u32, u64, i32, f32, f64"},
       {"--type u64", 2, "--type u64: mt19937 gives 32-bit values (--type u32, i32, f32 or f64)"},
