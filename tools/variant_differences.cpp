@@ -62,43 +62,33 @@ std::function<std::vector<double>(kestrel_stream, size_t)> filled(Call call) {
   };
 }
 
+template <class T>
+Fill uniform(const char *name, T a, T b, int (*fill)(kestrel_stream, T, T, size_t, T *),
+             std::function<uint64_t(double, double)> ulps) {
+  return {name, filled<T>([=](kestrel_stream s, size_t n, T *out) { return fill(s, a, b, n, out); }),
+          ulps};
+}
+
+template <class T, class Bits>
+Fill normal(const char *name, int (*fill)(kestrel_stream, T, T, size_t, T *)) {
+  return {name, filled<T>([=](kestrel_stream s, size_t n, T *out) { return fill(s, 0, 1, n, out); }),
+          ulp_distance<T, Bits>};
+}
+
 const std::vector<Fill> &fills() {
   static const std::vector<Fill> all = {
-      {"uniform int [-1000, 1000)",
-       filled<int32_t>([](kestrel_stream s, size_t n, int32_t *out) {
-         return kestrel_stream_fill_uniform_int(s, -1000, 1000, n, out);
-       }),
-       [](double x, double y) { return uint64_t(std::fabs(x - y)); }},
-      {"uniform float (0, 1)",
-       filled<float>([](kestrel_stream s, size_t n, float *out) {
-         return kestrel_stream_fill_uniform_float(s, 0, 1, n, out);
-       }),
-       ulp_distance<float, uint32_t>},
-      {"uniform float (-1, 2)",
-       filled<float>([](kestrel_stream s, size_t n, float *out) {
-         return kestrel_stream_fill_uniform_float(s, -1, 2, n, out);
-       }),
-       ulp_distance<float, uint32_t>},
-      {"uniform double (0, 1)",
-       filled<double>([](kestrel_stream s, size_t n, double *out) {
-         return kestrel_stream_fill_uniform_double(s, 0, 1, n, out);
-       }),
-       ulp_distance<double, uint64_t>},
-      {"uniform double (-1, 2)",
-       filled<double>([](kestrel_stream s, size_t n, double *out) {
-         return kestrel_stream_fill_uniform_double(s, -1, 2, n, out);
-       }),
-       ulp_distance<double, uint64_t>},
-      {"normal float (0, 1)",
-       filled<float>([](kestrel_stream s, size_t n, float *out) {
-         return kestrel_stream_fill_normal_float(s, 0, 1, n, out);
-       }),
-       ulp_distance<float, uint32_t>},
-      {"normal double (0, 1)",
-       filled<double>([](kestrel_stream s, size_t n, double *out) {
-         return kestrel_stream_fill_normal_double(s, 0, 1, n, out);
-       }),
-       ulp_distance<double, uint64_t>},
+      uniform<int32_t>("uniform int [-1000, 1000)", -1000, 1000, kestrel_stream_fill_uniform_int,
+                       [](double x, double y) { return uint64_t(std::fabs(x - y)); }),
+      uniform<float>("uniform float (0, 1)", 0, 1, kestrel_stream_fill_uniform_float,
+                     ulp_distance<float, uint32_t>),
+      uniform<float>("uniform float (-1, 2)", -1, 2, kestrel_stream_fill_uniform_float,
+                     ulp_distance<float, uint32_t>),
+      uniform<double>("uniform double (0, 1)", 0, 1, kestrel_stream_fill_uniform_double,
+                      ulp_distance<double, uint64_t>),
+      uniform<double>("uniform double (-1, 2)", -1, 2, kestrel_stream_fill_uniform_double,
+                      ulp_distance<double, uint64_t>),
+      normal<float, uint32_t>("normal float (0, 1)", kestrel_stream_fill_normal_float),
+      normal<double, uint64_t>("normal double (0, 1)", kestrel_stream_fill_normal_double),
   };
   return all;
 }

@@ -273,66 +273,57 @@ class Session {
     check_raw(n);
   }
 
-  void uniform_fill() {
-    const uint8_t type = in_.take<uint8_t>() % 3;
-    if (type == 0) {
-      const int32_t a = in_.take<int32_t>(), b = in_.take<int32_t>();
-      fill_checked(4, a < b, STATUS_BAD_PARAMETERS, [&](size_t n, void *out) {
-        const int status = kestrel_stream_fill_uniform_int(stream_, a, b, n, static_cast<int32_t *>(out));
-        for (size_t i = 0; status == STATUS_OK && i < n; ++i) {
-          int32_t v;
-          memcpy(&v, static_cast<uint8_t *>(out) + 4 * i, 4);
-          expect(a <= v && v <= b, "uniform int range");
-        }
-        return status;
-      });
-    } else if (type == 1) {
-      const float a = in_.take<float>(), b = in_.take<float>();
-      const bool ok = std::isfinite(a) && std::isfinite(b) && a < b && std::isfinite(b - a);
-      fill_checked(4, ok, STATUS_BAD_PARAMETERS, [&](size_t n, void *out) {
-        const int status = kestrel_stream_fill_uniform_float(stream_, a, b, n, static_cast<float *>(out));
-        for (size_t i = 0; status == STATUS_OK && i < n; ++i) {
-          float v;
-          memcpy(&v, static_cast<uint8_t *>(out) + 4 * i, 4);
-          expect(a <= v && v <= b, "uniform float range");
-        }
-        return status;
-      });
-    } else {
-      const double a = in_.take<double>(), b = in_.take<double>();
-      const bool ok = std::isfinite(a) && std::isfinite(b) && a < b && std::isfinite(b - a);
-      fill_checked(8, ok, STATUS_BAD_PARAMETERS, [&](size_t n, void *out) {
-        const int status = kestrel_stream_fill_uniform_double(stream_, a, b, n, static_cast<double *>(out));
-        for (size_t i = 0; status == STATUS_OK && i < n; ++i) {
-          double v;
-          memcpy(&v, static_cast<uint8_t *>(out) + 8 * i, 8);
-          expect(a <= v && v <= b, "uniform double range");
-        }
-        return status;
-      });
+  // Every value of a fill that worked satisfies `holds`.
+  template <class T, class Holds>
+  static void check_values(int status, const void *out, size_t n, Holds holds, const char *what) {
+    for (size_t i = 0; status == STATUS_OK && i < n; ++i) {
+      T v;
+      memcpy(&v, static_cast<const uint8_t *>(out) + sizeof(T) * i, sizeof(T));
+      expect(holds(v), what);
     }
   }
 
-  void normal_fill() {
-    if (in_.take<uint8_t>() % 2 == 0) {
-      const float mean = in_.take<float>(), sigma = in_.take<float>();
-      const bool ok = std::isfinite(mean) && std::isfinite(sigma) && sigma > 0;
-      fill_checked(4, ok, STATUS_BAD_ARGUMENT, [&](size_t n, void *out) {
-        return kestrel_stream_fill_normal_float(stream_, mean, sigma, n, static_cast<float *>(out));
-      });
-    } else {
-      const double mean = in_.take<double>(), sigma = in_.take<double>();
-      const bool ok = std::isfinite(mean) && std::isfinite(sigma) && sigma > 0;
-      fill_checked(8, ok, STATUS_BAD_ARGUMENT, [&](size_t n, void *out) {
-        const int status = kestrel_stream_fill_normal_double(stream_, mean, sigma, n, static_cast<double *>(out));
-        for (size_t i = 0; status == STATUS_OK && i < n; ++i) {
-          double v;
-          memcpy(&v, static_cast<uint8_t *>(out) + 8 * i, 8);
-          expect(!std::isnan(v), "normal double is NaN");
-        }
-        return status;
-      });
+  // A uniform fill of T with bounds from the input, each value within them.
+  template <class T>
+  void uniform_fill_of(int (*fill)(kestrel_stream, T, T, size_t, T *), bool (*usable)(T, T)) {
+    const T a = in_.take<T>(), b = in_.take<T>();
+    fill_checked(sizeof(T), usable(a, b), STATUS_BAD_PARAMETERS, [&](size_t n, void *out) {
+      const int status = fill(stream_, a, b, n, static_cast<T *>(out));
+      check_values<T>(status, out, n, [&](T v) { return a <= v && v <= b; }, "uniform range");
+      return status;
+    });
+  }
+
+  template <class T>
+  static bool real_bounds(T a, T b) {
+    return std::isfinite(a) && std::isfinite(b) && a < b && std::isfinite(b - a);
+  }
+
+  void uniform_fill() {
+    switch (in_.take<uint8_t>() % 3) {
+      case 0:
+        return uniform_fill_of<int32_t>(kestrel_stream_fill_uniform_int,
+                                        [](int32_t a, int32_t b) { return a < b; });
+      case 1: return uniform_fill_of<float>(kestrel_stream_fill_uniform_float, real_bounds<float>);
+      default: return uniform_fill_of<double>(kestrel_stream_fill_uniform_double, real_bounds<double>);
     }
+  }
+
+  // A normal fill of T with parameters from the input, no value NaN.
+  template <class T>
+  void normal_fill_of(int (*fill)(kestrel_stream, T, T, size_t, T *)) {
+    const T mean = in_.take<T>(), sigma = in_.take<T>();
+    const bool usable = std::isfinite(mean) && std::isfinite(sigma) && sigma > 0;
+    fill_checked(sizeof(T), usable, STATUS_BAD_ARGUMENT, [&](size_t n, void *out) {
+      const int status = fill(stream_, mean, sigma, n, static_cast<T *>(out));
+      check_values<T>(status, out, n, [](T v) { return !std::isnan(v); }, "normal value NaN");
+      return status;
+    });
+  }
+
+  void normal_fill() {
+    if (in_.take<uint8_t>() % 2 == 0) normal_fill_of<float>(kestrel_stream_fill_normal_float);
+    else normal_fill_of<double>(kestrel_stream_fill_normal_double);
   }
 
   void skip() {

@@ -19,20 +19,9 @@
 #include <unistd.h>
 #endif
 
-namespace {
+#include "raw_values.h"
 
-// The next n raw values of a stream (which moves on).
-std::vector<uint64_t> next_raw(kestrel_stream s, size_t n) {
-  std::vector<uint64_t> values(n);
-  if (kestrel_stream_kind(s) == KESTREL_ENGINE_MCG59) {
-    EXPECT_EQ(kestrel_stream_fill_u64(s, n, values.data()), STATUS_OK);
-  } else {
-    std::vector<uint32_t> words(n);
-    EXPECT_EQ(kestrel_stream_fill_u32(s, n, words.data()), STATUS_OK);
-    values.assign(words.begin(), words.end());
-  }
-  return values;
-}
+namespace {
 
 // 64 bytes that end where an inaccessible page begins: a write past them
 // faults at once.
@@ -138,7 +127,7 @@ TEST(StreamLimits, FillsOfMoreThanAnyBufferHoldsAreRefused) {
       EXPECT_EQ(fill.call(stream, n, buffer.data()), STATUS_BAD_ARGUMENT);
       EXPECT_EQ(kestrel_stream_get_status(), STATUS_BAD_ARGUMENT);
       EXPECT_TRUE(buffer.untouched());
-      EXPECT_EQ(next_raw(stream, 20), next_raw(twin, 20));
+      EXPECT_EQ(raw_values(stream, 20), raw_values(twin, 20));
       kestrel_stream_delete(stream);
       kestrel_stream_delete(twin);
     }
@@ -179,7 +168,7 @@ TEST(StreamLimits, SpawnCountsWhoseSizesOverflowAreRefused) {
     EXPECT_EQ(kestrel_stream_spawn(parent, c.count, c.length, children), STATUS_BAD_COUNT);
     EXPECT_EQ(kestrel_stream_get_status(), STATUS_BAD_COUNT);
     for (kestrel_stream child : children) EXPECT_EQ(child, nullptr);
-    EXPECT_EQ(next_raw(parent, 20), next_raw(twin, 20));
+    EXPECT_EQ(raw_values(parent, 20), raw_values(twin, 20));
     kestrel_stream_delete(parent);
     kestrel_stream_delete(twin);
   }
@@ -196,11 +185,11 @@ TEST(StreamLimits, LeapfrogOfStrideOneIsASkip) {
     ASSERT_EQ(kestrel_stream_leapfrog(frog, 5, 1), STATUS_OK);
     ASSERT_EQ(kestrel_stream_skip_ahead(skipped, 5), STATUS_OK);
     ASSERT_EQ(kestrel_stream_skips_fast(frog), 1);
-    EXPECT_EQ(next_raw(frog, 30), next_raw(skipped, 30));
+    EXPECT_EQ(raw_values(frog, 30), raw_values(skipped, 30));
     // A skip of 2^64 - 1 values completes (it would take centuries drawn).
     ASSERT_EQ(kestrel_stream_skip_ahead(frog, UINT64_MAX), STATUS_OK);
     ASSERT_EQ(kestrel_stream_skip_ahead(skipped, UINT64_MAX), STATUS_OK);
-    EXPECT_EQ(next_raw(frog, 30), next_raw(skipped, 30));
+    EXPECT_EQ(raw_values(frog, 30), raw_values(skipped, 30));
     EXPECT_EQ(kestrel_stream_leapfrog(frog, 1, 3), STATUS_OK);
     kestrel_stream_delete(frog);
     kestrel_stream_delete(skipped);

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "raw_values.h"
+
 namespace {
 
 // The variants this processor runs.
@@ -31,17 +33,7 @@ struct Stream {
   ~Stream() { kestrel_stream_delete(s); }
   Stream(const Stream &) = delete;
   Stream &operator=(const Stream &) = delete;
-  std::vector<uint64_t> raw(size_t n) {
-    std::vector<uint64_t> values(n);
-    if (kestrel_stream_kind(s) == KESTREL_ENGINE_MCG59) {
-      EXPECT_EQ(kestrel_stream_fill_u64(s, n, values.data()), STATUS_OK);
-    } else {
-      std::vector<uint32_t> words(n);
-      EXPECT_EQ(kestrel_stream_fill_u32(s, n, words.data()), STATUS_OK);
-      values.assign(words.begin(), words.end());
-    }
-    return values;
-  }
+  std::vector<uint64_t> raw(size_t n) { return raw_values(s, n); }
 };
 
 template <class Engine>
