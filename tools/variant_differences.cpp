@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ struct Fill {
   // Distance between two values of the fill's type, in ulp (for integers,
   // their difference).
   std::function<uint64_t(double, double)> ulps;
+  int digits;  // that print a value of the type exactly
 };
 
 // The position of x among the ordered values of its type.
@@ -66,13 +68,13 @@ template <class T>
 Fill uniform(const char *name, T a, T b, int (*fill)(kestrel_stream, T, T, size_t, T *),
              std::function<uint64_t(double, double)> ulps) {
   return {name, filled<T>([=](kestrel_stream s, size_t n, T *out) { return fill(s, a, b, n, out); }),
-          ulps};
+          ulps, std::numeric_limits<T>::max_digits10};
 }
 
 template <class T, class Bits>
 Fill normal(const char *name, int (*fill)(kestrel_stream, T, T, size_t, T *)) {
   return {name, filled<T>([=](kestrel_stream s, size_t n, T *out) { return fill(s, 0, 1, n, out); }),
-          ulp_distance<T, Bits>};
+          ulp_distance<T, Bits>, std::numeric_limits<T>::max_digits10};
 }
 
 const std::vector<Fill> &fills() {
@@ -129,10 +131,12 @@ int main(int argc, char **argv) {
          " in each variant, compared value by value\n"
          "(`tools/variant_differences.cpp`): the share that differ, and the largest\n"
          "difference in units in the last place of the type (for integers, the\n"
-         "largest difference) and in absolute value.  Raw values never differ.\n\n",
+         "largest difference) and in absolute value, with the two values where the\n"
+         "absolute difference is largest.  Raw values never differ.\n\n",
          count, kSeed);
-  printf("| kind | fill | differ | largest in ulp | largest absolute |\n");
-  printf("|---|---|---|---|---|\n");
+  printf("| kind | fill | differ | largest in ulp | largest absolute | there: %s, %s |\n", argv[2],
+         argv[3]);
+  printf("|---|---|---|---|---|---|\n");
   struct Kind {
     const char *name;
     int kind;
@@ -147,14 +151,17 @@ int main(int argc, char **argv) {
       size_t differ = 0;
       uint64_t ulps = 0;
       double absolute = 0;
+      size_t widest = 0;  // where the absolute difference is largest
       for (size_t i = 0; i < a.size(); ++i) {
         if (a[i] == b[i]) continue;
         ++differ;
         ulps = std::max(ulps, fill.ulps(a[i], b[i]));
-        absolute = std::max(absolute, std::fabs(a[i] - b[i]));
+        if (std::fabs(a[i] - b[i]) > absolute) absolute = std::fabs(a[i] - b[i]), widest = i;
       }
-      printf("| `%s` | %s | %.3g %% (%zu) | %" PRIu64 " | %.3g |\n", kind.name, fill.name,
+      printf("| `%s` | %s | %.3g %% (%zu) | %" PRIu64 " | %.3g", kind.name, fill.name,
              100.0 * double(differ) / double(count), differ, ulps, absolute);
+      if (differ == 0) printf(" | |\n");
+      else printf(" | %.*g, %.*g (value %zu) |\n", fill.digits, a[widest], fill.digits, b[widest], widest);
     }
   }
   return 0;
