@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 // kestrel-variant-differences: how much two variants' values differ, per
-// engine kind and fill, from streams of one seed (docs/variant-differences.md).
+// engine kind and fill, from streams of one seed (docs/variant-differences*.md).
 //
 //   kestrel-variant-differences COUNT VARIANT VARIANT
 //
@@ -123,9 +123,13 @@ int main(int argc, char **argv) {
     fprintf(stderr, "usage: kestrel-variant-differences COUNT VARIANT VARIANT\n");
     return 2;
   }
-  printf("<!-- Written by: build/cli/kestrel-variant-differences %s %s %s"
-         " > docs/variant-differences.md -->\n\n",
-         argv[1], argv[2], argv[3]);
+  // archavx512 pages come from the statically linked build, run on an
+  // emulated processor where this one lacks AVX-512 (.ci/run).
+  const bool wide = first == KESTREL_VARIANT_ARCHAVX512 || second == KESTREL_VARIANT_ARCHAVX512;
+  printf("<!-- Written by: %s %s %s %s > docs/variant-differences%s.md -->\n\n",
+         wide ? "tools/run-avx512 build-static/cli/kestrel-variant-differences"
+              : "build/cli/kestrel-variant-differences",
+         argv[1], argv[2], argv[3], wide ? "-archavx512" : "");
   printf("# Differences between %s and %s\n\n", argv[2], argv[3]);
   printf("The first %lld values of streams seeded %" PRIu64
          " in each variant, compared value by value\n"
