@@ -1,24 +1,30 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Apache-2.0
-# The quality check of CI: SmallCrush on the raw words of mt19937 and rand0
-# and on mt19937's normal doubles through the normal distribution function;
-# the set of failed tests must equal the committed one in
-# tools/quality/expected/ (the seeds are fixed, so the outcome is too).
+# The quality check of CI: SmallCrush on the raw words of mt19937 and rand0,
+# on mt19937's normal doubles through the normal distribution function, and
+# on 64 spawned children of mcg59 and of mt19937 interleaved; the set of
+# failed tests must equal the committed one in tools/quality/expected/ (the
+# seeds are fixed, so the outcome is too).
 #
 #   tools/quality/ci_check.sh TESTU01-ARCHIVE CACHE-DIR [KESTREL-TOOL]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 if [ $# -lt 2 ]; then
-  sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 fi
 kestrel=${3:-$here/../../build/cli/kestrel}
 "$here/build.sh" --testu01 "$1" --cache "$2"
 status=0
-for source in mt19937 rand0 mt19937:normal-double; do
+# SOURCE or SOURCE/INTERLEAVE (run.sh --interleave).
+for run in mt19937 rand0 mt19937:normal-double mcg59/64:spawn mt19937/64:spawn; do
+  source=${run%%/*} interleave=()
+  [ "$run" = "$source" ] || interleave=(--interleave "${run#*/}")
   name=smallcrush-${source/:/-}
+  [ "$run" = "$source" ] || name=$name-${run#*/}
+  name=${name/:/-}
   log=$(mktemp)
-  "$here/run.sh" --cache "$2" --kestrel "$kestrel" "$source" smallcrush > "$log" 2>&1 || {
+  "$here/run.sh" --cache "$2" --kestrel "$kestrel" "${interleave[@]}" "$source" smallcrush > "$log" 2>&1 || {
     cat "$log"; echo "FAILED: $name did not run"; exit 1; }
   if diff <(grep '^FAIL' "$log" | cut -f2,3) "$here/expected/$name.txt"; then
     echo "$name: failed tests as committed ($(wc -l < "$here/expected/$name.txt"))"
