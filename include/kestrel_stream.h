@@ -106,8 +106,9 @@ KESTREL_STREAM_API int kestrel_stream_jump(kestrel_stream stream, uint64_t count
  * length 0: the longest equal parts, the kind's period divided by count + 1
  * (for mt19937, 2^128).  A split that does not fit in the period, or a
  * count whose array of handles would exceed PTRDIFF_MAX bytes:
- * STATUS_BAD_COUNT, checked before anything is made; a leapfrogged or multi-seed stream: STATUS_UNSUPPORTED;
- * children null with count > 0: STATUS_BAD_ARGUMENT.  On failure nothing is
+ * STATUS_BAD_COUNT, checked before anything is made; a leapfrogged or
+ * multi-seed stream: STATUS_UNSUPPORTED; children null with count > 0:
+ * STATUS_BAD_ARGUMENT.  On failure nothing is
  * written to children. */
 KESTREL_STREAM_API int kestrel_stream_spawn(kestrel_stream stream, size_t count, uint64_t length,
                                             kestrel_stream *children);
@@ -133,9 +134,8 @@ KESTREL_STREAM_API int kestrel_stream_load(kestrel_stream stream, const void *by
  * (STATUS_BAD_ARGUMENT otherwise).  Then a null stream: STATUS_NULL_ENGINE;
  * null out with n > 0, or n values that no buffer can hold (more than
  * PTRDIFF_MAX bytes, or past the end of the address space):
- * STATUS_BAD_ARGUMENT.  (A distribution fill checks
- * its parameters first, so one with a null stream and n = 0 tells whether
- * they pass.) */
+ * STATUS_BAD_ARGUMENT.  (A distribution fill checks its parameters first,
+ * so one with a null stream and n = 0 tells whether they pass.) */
 KESTREL_STREAM_API int kestrel_stream_fill_u32(kestrel_stream stream, size_t n, uint32_t *out);
 KESTREL_STREAM_API int kestrel_stream_fill_u64(kestrel_stream stream, size_t n, uint64_t *out);
 KESTREL_STREAM_API int kestrel_stream_fill_uniform_int(kestrel_stream stream, int32_t a,
