@@ -75,7 +75,15 @@ enum class variant : int {
   archavx512 = KESTREL_VARIANT_ARCHAVX512
 };
 
+namespace detail {
+struct kind_tag {};
 template <class Kind>
+using if_kind = std::enable_if_t<std::is_base_of_v<kind_tag, Kind>>;
+}  // namespace detail
+
+// The second parameter keeps the constructors' deduction to kind tags
+// (kestrel::rand, a function, goes through a constructor of its own).
+template <class Kind, class = detail::if_kind<Kind>>
 class engine;
 
 namespace detail {
@@ -165,7 +173,6 @@ inline void check_seed(int kind, std::uint64_t seed, const char *what, const cha
 // reused by a later engine).
 inline std::atomic<std::uint64_t> next_engine_id{1};
 
-struct kind_tag {};
 template <int Kind, class Result, Result Min, Result Max, Result DefaultSeed>
 struct kind : kind_tag {
   static constexpr int id = Kind;
@@ -187,19 +194,6 @@ struct kind_only {
   explicit kind_only() = default;
 };
 
-// A kind named by its tag object or, for rand, by its function.
-template <class Kind>
-struct kind_argument {
-  constexpr kind_argument(Kind) {}
-  constexpr kind_argument(Kind (*)(kind_only)) {}
-};
-template <class K, class = void>
-struct kind_named {};
-template <class K>
-struct kind_named<K, std::enable_if_t<std::is_base_of_v<kind_tag, K>>> {
-  using type = K;
-};
-
 }  // namespace detail
 
 // Engine kinds: the tag picks the engine's type, and with it the range of
@@ -219,7 +213,7 @@ inline constexpr mt19937_kind mt19937{};
 // namespace kestrel;` a call rand() still finds the C library's rand (an
 // object of that name would make the call ambiguous).  It goes where the
 // other tags go: kestrel::engine eng(kestrel::rand, 1).
-constexpr rand_kind rand(detail::kind_only) noexcept { return {}; }
+constexpr rand_kind rand(detail::kind_only) { return {}; }
 
 namespace detail {
 
@@ -320,7 +314,7 @@ struct is_seed_sequence<Sseq, std::void_t<decltype(std::declval<Sseq &>().genera
 
 // One stream of one kind: a RandomNumberEngine, whose min() and max() are
 // the kind's exact range.  Copies continue the same values independently.
-template <class Kind>
+template <class Kind, class>
 class engine {
  public:
   using result_type = typename Kind::result_type;
@@ -343,7 +337,7 @@ class engine {
 
   // The kind's own seeding (kestrel_stream_new): one seed, below 2^32 for
   // every kind but mcg59.
-  engine(detail::kind_argument<Kind>, std::uint64_t seed,
+  engine(Kind, std::uint64_t seed,
          kestrel::variant v = kestrel::variant::automatic) {
     detail::check_variant(v, "kestrel::engine");
     detail::check_seed(Kind::id, seed, "seed", "kestrel::engine");
@@ -351,7 +345,7 @@ class engine {
   }
   // Several seeds: a key for mt19937, one seed per vector lane for the
   // congruential kinds (kestrel_stream_new_ex).
-  engine(detail::kind_argument<Kind>, const std::uint64_t *seeds, std::size_t count,
+  engine(Kind, const std::uint64_t *seeds, std::size_t count,
          kestrel::variant v = kestrel::variant::automatic) {
     detail::check_variant(v, "kestrel::engine");
     for (std::size_t i = 0; seeds != nullptr && i < count; ++i)
@@ -359,12 +353,20 @@ class engine {
                          "kestrel::engine");
     adopt_new(kestrel_stream_new_ex(Kind::id, count, seeds, int(v)));
   }
-  engine(detail::kind_argument<Kind> k, std::initializer_list<std::uint64_t> seeds,
+  engine(Kind k, std::initializer_list<std::uint64_t> seeds,
          kestrel::variant v = kestrel::variant::automatic)
       : engine(k, seeds.begin(), seeds.size(), v) {}
-  engine(detail::kind_argument<Kind> k, const std::vector<std::uint64_t> &seeds,
+  engine(Kind k, const std::vector<std::uint64_t> &seeds,
          kestrel::variant v = kestrel::variant::automatic)
       : engine(k, seeds.data(), seeds.size(), v) {}
+
+  // The same, with the kind named by kestrel::rand.
+  template <class... Arguments>
+  engine(Kind (*)(detail::kind_only), Arguments &&...arguments)
+      : engine(Kind{}, std::forward<Arguments>(arguments)...) {}
+  engine(Kind (*)(detail::kind_only), std::initializer_list<std::uint64_t> seeds,
+         kestrel::variant v = kestrel::variant::automatic)
+      : engine(Kind{}, seeds, v) {}
 
   engine(const engine &other) : stream_(kestrel_stream_copy(other.stream_)) {
     if (stream_ == nullptr) detail::throw_status(kestrel_stream_get_status(), "kestrel::engine");
@@ -588,13 +590,6 @@ class engine {
   std::size_t next_ = buffer_size;
   result_type buffer_[buffer_size];
 };
-
-// kestrel::engine eng(kestrel::mt19937, 5489): the kind from its tag, or
-// from the function kestrel::rand.
-template <class K, class... Rest>
-engine(K, Rest &&...) -> engine<typename detail::kind_named<K>::type>;
-template <class K, class... Rest>
-engine(K (*)(detail::kind_only), Rest &&...) -> engine<K>;
 
 // The std twins' names.
 using minstd_rand0 = engine<rand0_kind>;
