@@ -187,6 +187,38 @@ KESTREL_STREAM_API int kestrel_stream_fill_normal_float(kestrel_stream stream, f
 KESTREL_STREAM_API int kestrel_stream_fill_normal_double(kestrel_stream stream, double mean,
                                                          double sigma, size_t n, double *out);
 
+/* Standard uniform values in [0, 1), never 1: k 2^-24 (float) or k 2^-53
+ * (double) with k exactly uniform below 2^24 or 2^53.  mt19937 forms k as
+ * numpy's random() over MT19937 does: (w >> 8) for floats, and
+ * (a >> 5) 2^26 + (b >> 6) from two words for doubles (the same doubles as
+ * numpy.random.Generator(numpy.random.MT19937(seed)).random()); the other
+ * kinds as docs/distributions.md says (mcg59 one value's top bits; the
+ * 31-bit kinds one value per float and two per double, a few of them
+ * rejected to make the bits exact).  Null stream: STATUS_NULL_ENGINE; null
+ * out with n > 0: STATUS_BAD_ARGUMENT. */
+KESTREL_STREAM_API int kestrel_stream_fill_canonical_float(kestrel_stream stream, size_t n,
+                                                           float *out);
+KESTREL_STREAM_API int kestrel_stream_fill_canonical_double(kestrel_stream stream, size_t n,
+                                                            double *out);
+/* Integers uniform on the closed range [lo, hi], unbiased, any range of the
+ * type (the full one included; lo = hi gives lo).  Lemire's method: r =
+ * the high half of w s for s = hi - lo + 1 and a uniform word w of 32 bits
+ * (s <= 2^32) or 64 bits, w rejected when the low half is below 2^32 mod s
+ * (2^64 mod s); words as docs/distributions.md says per kind.  The values
+ * depend only on the raw values, not on the variant or on how a request is
+ * split; the stream moves on by the raw values read, rejected ones
+ * included, so usually by n times the values a word takes.  numpy's
+ * integers(low, high) is [low, high - 1].  lo > hi: STATUS_BAD_PARAMETERS
+ * (checked first); then as the canonical fills. */
+KESTREL_STREAM_API int kestrel_stream_fill_bounded_int32(kestrel_stream stream, int32_t lo,
+                                                         int32_t hi, size_t n, int32_t *out);
+KESTREL_STREAM_API int kestrel_stream_fill_bounded_int64(kestrel_stream stream, int64_t lo,
+                                                         int64_t hi, size_t n, int64_t *out);
+KESTREL_STREAM_API int kestrel_stream_fill_bounded_uint32(kestrel_stream stream, uint32_t lo,
+                                                          uint32_t hi, size_t n, uint32_t *out);
+KESTREL_STREAM_API int kestrel_stream_fill_bounded_uint64(kestrel_stream stream, uint64_t lo,
+                                                          uint64_t hi, size_t n, uint64_t *out);
+
 /* This thread's stream status word: the code of the last failing stream
  * call (0 at thread start).  set returns the previous value. */
 KESTREL_STREAM_API int kestrel_stream_get_status(void);

@@ -221,6 +221,27 @@ int fill_raw(kestrel_stream stream, int bits, size_t n, T *out,
   return STATUS_OK;
 }
 
+template <class T>
+int fill_canonical(kestrel_stream stream, size_t n, T *out,
+                   void (*VariantOps::*fill)(kestrel_engine, int, size_t, T *)) {
+  if (stream == nullptr) return fail(nullptr, STATUS_NULL_ENGINE);
+  if (out == nullptr && n != 0) return fail(stream->ops, STATUS_BAD_ARGUMENT);
+  if (n != 0) (stream->ops->*fill)(stream->engine, stream->kind, n, out);
+  return STATUS_OK;
+}
+
+// Bounds first (lo <= hi, else STATUS_BAD_PARAMETERS), as the distribution
+// fills check their parameters first.
+template <class T>
+int fill_bounded(kestrel_stream stream, bool ordered, T lo, T span, size_t n, T *out,
+                 void (*VariantOps::*fill)(kestrel_engine, int, T, T, size_t, T *)) {
+  if (!ordered) return fail(stream == nullptr ? nullptr : stream->ops, STATUS_BAD_PARAMETERS);
+  if (stream == nullptr) return fail(nullptr, STATUS_NULL_ENGINE);
+  if (out == nullptr && n != 0) return fail(stream->ops, STATUS_BAD_ARGUMENT);
+  if (n != 0) (stream->ops->*fill)(stream->engine, stream->kind, lo, span, n, out);
+  return STATUS_OK;
+}
+
 // From here on an mt19937 skip computes its jump polynomial (about 2 ms per
 // bit of the count) rather than drawing the values (about 0.6 ns each).
 constexpr uint64_t kMt19937JumpFrom = uint64_t(1) << 27;
@@ -607,6 +628,36 @@ int kestrel_stream_fill_normal_double(kestrel_stream stream, double mean, double
                                       size_t n, double *out) {
   return fill_shape(stream, Shape::normal_double, normal_parameters_usable(mean, sigma),
                     STATUS_BAD_ARGUMENT, mean, sigma, n, out, &VariantOps::fill_double);
+}
+
+int kestrel_stream_fill_canonical_float(kestrel_stream stream, size_t n, float *out) {
+  return fill_canonical(stream, n, out, &VariantOps::fill_canonical_float);
+}
+
+int kestrel_stream_fill_canonical_double(kestrel_stream stream, size_t n, double *out) {
+  return fill_canonical(stream, n, out, &VariantOps::fill_canonical_double);
+}
+
+int kestrel_stream_fill_bounded_int32(kestrel_stream stream, int32_t lo, int32_t hi, size_t n,
+                                      int32_t *out) {
+  return fill_bounded(stream, lo <= hi, uint32_t(lo), uint32_t(hi) - uint32_t(lo), n,
+                      reinterpret_cast<uint32_t *>(out), &VariantOps::fill_bounded32);
+}
+
+int kestrel_stream_fill_bounded_int64(kestrel_stream stream, int64_t lo, int64_t hi, size_t n,
+                                      int64_t *out) {
+  return fill_bounded(stream, lo <= hi, uint64_t(lo), uint64_t(hi) - uint64_t(lo), n,
+                      reinterpret_cast<uint64_t *>(out), &VariantOps::fill_bounded64);
+}
+
+int kestrel_stream_fill_bounded_uint32(kestrel_stream stream, uint32_t lo, uint32_t hi, size_t n,
+                                       uint32_t *out) {
+  return fill_bounded(stream, lo <= hi, lo, hi - lo, n, out, &VariantOps::fill_bounded32);
+}
+
+int kestrel_stream_fill_bounded_uint64(kestrel_stream stream, uint64_t lo, uint64_t hi, size_t n,
+                                       uint64_t *out) {
+  return fill_bounded(stream, lo <= hi, lo, hi - lo, n, out, &VariantOps::fill_bounded64);
 }
 
 int kestrel_stream_get_status(void) { return stream_status; }

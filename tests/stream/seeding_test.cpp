@@ -72,6 +72,12 @@ TEST(Seeding, Mt19937StreamsEqualNumpysMt19937OnEveryVariant) {
       ASSERT_NE(stream.s, nullptr);
       const std::vector<uint64_t> values = raw(stream.s, kNumpyRawAt[9] + 1);
       for (size_t i = 0; i < c.raw.size(); ++i) EXPECT_EQ(values[kNumpyRawAt[i]], c.raw[i]) << i;
+      // numpy's Generator(MT19937(seed)).random(), bit for bit.
+      Owned again = seeded(KESTREL_ENGINE_MT19937, c.words, variant);
+      std::array<double, 6> doubles{};
+      ASSERT_EQ(kestrel_stream_fill_canonical_double(again.s, doubles.size(), doubles.data()),
+                STATUS_OK);
+      EXPECT_EQ(doubles, c.doubles);
     }
   }
 }
