@@ -113,12 +113,12 @@ std::string shown(T value) {
 [[noreturn]] inline void throw_status(int status, const char *what) {
   const std::string message = std::string(what) + ": " + kestrel_status_message(status);
   switch (status) {
-    case STATUS_NO_MEMORY:
+    case KESTREL_STATUS_NO_MEMORY:
       throw std::bad_alloc();
-    case STATUS_BAD_COUNT:
-    case STATUS_BAD_ARGUMENT:
-    case STATUS_BAD_STRIDE:
-    case STATUS_BAD_PARAMETERS:
+    case KESTREL_STATUS_BAD_COUNT:
+    case KESTREL_STATUS_BAD_ARGUMENT:
+    case KESTREL_STATUS_BAD_STRIDE:
+    case KESTREL_STATUS_BAD_PARAMETERS:
       throw std::invalid_argument(message);
     default:
       throw std::runtime_error(message);
@@ -126,7 +126,7 @@ std::string shown(T value) {
 }
 
 inline void check(int status, const char *what) {
-  if (status != STATUS_OK) throw_status(status, what);
+  if (status != KESTREL_STATUS_OK) throw_status(status, what);
 }
 
 // The raw values of each kind, for fill_raw.
@@ -559,7 +559,7 @@ class engine {
         return;
       }
     }
-    if (kestrel_stream_load(stream_, bytes, hex.size() / 2) != STATUS_OK) {
+    if (kestrel_stream_load(stream_, bytes, hex.size() / 2) != KESTREL_STATUS_OK) {
       in.setstate(std::ios::failbit);
       return;
     }
@@ -862,13 +862,13 @@ class distribution {
       if (copy == nullptr) throw_status(kestrel_stream_get_status(), "kestrel parallel_fill");
       copies.streams.push_back(copy);
     }
-    std::vector<int> statuses(parts, STATUS_OK);
+    std::vector<int> statuses(parts, KESTREL_STATUS_OK);
     const param_type p = param_;
     result_type *const first_out = out + held;
     auto draw_part = [&copies, &statuses, p, part, rest, per_value, first_out](std::size_t t) {
       const std::size_t first = t * part, count = std::min(part, rest - first);
       int status = kestrel_stream_skip_ahead(copies.streams[t], first * per_value);
-      if (status == STATUS_OK)
+      if (status == KESTREL_STATUS_OK)
         status = Derived::fill_stream(copies.streams[t], p, count, first_out + first);
       statuses[t] = status;
     };
@@ -984,11 +984,49 @@ struct real_fills;
 template <>
 struct real_fills<float> {
   static constexpr auto normal = &kestrel_stream_fill_normal_float;
+  static constexpr auto canonical = &kestrel_stream_fill_canonical_float;
 };
 template <>
 struct real_fills<double> {
   static constexpr auto normal = &kestrel_stream_fill_normal_double;
+  static constexpr auto canonical = &kestrel_stream_fill_canonical_double;
 };
+
+inline int bounded(kestrel_stream s, std::int32_t lo, std::int32_t hi, std::size_t n, std::int32_t *out) {
+  return kestrel_stream_fill_bounded_int32(s, lo, hi, n, out);
+}
+inline int bounded(kestrel_stream s, std::uint32_t lo, std::uint32_t hi, std::size_t n, std::uint32_t *out) {
+  return kestrel_stream_fill_bounded_uint32(s, lo, hi, n, out);
+}
+inline int bounded(kestrel_stream s, std::int64_t lo, std::int64_t hi, std::size_t n, std::int64_t *out) {
+  return kestrel_stream_fill_bounded_int64(s, lo, hi, n, out);
+}
+inline int bounded(kestrel_stream s, std::uint64_t lo, std::uint64_t hi, std::size_t n, std::uint64_t *out) {
+  return kestrel_stream_fill_bounded_uint64(s, lo, hi, n, out);
+}
+
+// The stream's bounded fill of the fixed-width type of IntType's size and
+// signedness, through a staging buffer where IntType is another type.
+template <class IntType>
+int fill_bounded(kestrel_stream stream, IntType lo, IntType hi, std::size_t n, IntType *out) {
+  using fixed = std::conditional_t<
+      (sizeof(IntType) > 4), std::conditional_t<std::is_signed_v<IntType>, std::int64_t, std::uint64_t>,
+      std::conditional_t<std::is_signed_v<IntType>, std::int32_t, std::uint32_t>>;
+  if constexpr (std::is_same_v<fixed, IntType>) {
+    return bounded(stream, lo, hi, n, out);
+  } else {
+    fixed staging[256];
+    std::size_t done = 0;
+    do {  // once at least, so that a null stream is reported for n = 0
+      const std::size_t count = std::min<std::size_t>(256, n - done);
+      const int status = bounded(stream, fixed(lo), fixed(hi), count, staging);
+      if (status != KESTREL_STATUS_OK) return status;
+      std::transform(staging, staging + count, out + done, [](fixed v) { return IntType(v); });
+      done += count;
+    } while (done < n);
+    return KESTREL_STATUS_OK;
+  }
+}
 
 template <class T>
 constexpr bool is_standard_integer =
@@ -1029,8 +1067,6 @@ class uniform_int_distribution
   using base = detail::distribution<uniform_int_distribution<IntType>, IntType,
                                     uniform_int_parameters<IntType>>;
   friend base;
-  // The words Lemire's method works on.
-  using word = std::conditional_t<(sizeof(IntType) > 4), std::uint64_t, std::uint32_t>;
 
  public:
   using param_type = uniform_int_parameters<IntType>;
@@ -1044,15 +1080,26 @@ class uniform_int_distribution
   IntType max() const { return b(); }
 
  private:
-  static constexpr bool has_stream_fill = false;
-  static int fill_stream(kestrel_stream, const param_type &, std::size_t, IntType *) {
-    return STATUS_UNSUPPORTED;
+  static constexpr bool has_stream_fill = true;
+  static int fill_stream(kestrel_stream stream, const param_type &p, std::size_t n, IntType *out) {
+    return detail::fill_bounded(stream, p.a(), p.b(), n, out);
   }
+  // Rejected words take more.
   static constexpr unsigned raw_values_per_value(int) { return 0; }
+  // 32-bit words for ranges of up to 2^32 values, else 64-bit ones (the
+  // first word the high half), as the stream's bounded fills take them.
   template <class G>
   IntType generate(G &g, const param_type &p) {
-    const word span = word(word(p.b()) - word(p.a()));
-    return IntType(word(word(p.a()) + detail::uniform_at_most<word>(g, span)));
+    if constexpr (sizeof(IntType) <= 4) {
+      const std::uint32_t span = std::uint32_t(std::uint32_t(p.b()) - std::uint32_t(p.a()));
+      return IntType(std::uint32_t(std::uint32_t(p.a()) + detail::uniform_at_most(g, span)));
+    } else {
+      const std::uint64_t span = std::uint64_t(p.b()) - std::uint64_t(p.a());
+      const std::uint64_t offset = span >> 32 == 0
+                                       ? detail::uniform_at_most(g, std::uint32_t(span))
+                                       : detail::uniform_at_most(g, span);
+      return IntType(std::uint64_t(p.a()) + offset);
+    }
   }
 };
 
@@ -1100,11 +1147,20 @@ class uniform_real_distribution
   Real max() const { return b(); }
 
  private:
-  static constexpr bool has_stream_fill = false;
-  static int fill_stream(kestrel_stream, const param_type &, std::size_t, Real *) {
-    return STATUS_UNSUPPORTED;
+  static constexpr bool has_stream_fill = true;
+  static int fill_stream(kestrel_stream stream, const param_type &p, std::size_t n, Real *out) {
+    const int status = detail::real_fills<Real>::canonical(stream, n, out);
+    if (status == KESTREL_STATUS_OK)
+      for (std::size_t i = 0; i < n; ++i) out[i] = detail::scaled(p.a(), p.b(), out[i]);
+    return status;
   }
-  static constexpr unsigned raw_values_per_value(int) { return 0; }
+  // mt19937: a word per float, two per double; mcg59 one value each; the
+  // 31-bit kinds reject a few.
+  static constexpr unsigned raw_values_per_value(int kind) {
+    return kind == KESTREL_ENGINE_MT19937 ? unsigned(sizeof(Real) / 4)
+           : kind == KESTREL_ENGINE_MCG59 ? 1
+                                          : 0;
+  }
   template <class G>
   Real generate(G &g, const param_type &p) {
     return detail::scaled(p.a(), p.b(), detail::canonical<Real>(g));

@@ -2,7 +2,8 @@
 // kestrel.hpp against the standard library's requirements on engines and
 // distributions, each requirement used in a static_assert or a call, with
 // the standard library's own engines as the oracle; compiled by g++ and by
-// clang++.
+// clang++.  The wrapper needs none of the short STATUS_* names.
+#define KESTREL_NO_SHORT_STATUS_NAMES
 #include <kestrel.hpp>
 #include <gtest/gtest.h>
 
@@ -354,6 +355,32 @@ TEST(WrapperRanges, UniformIntegersAreUnbiased) {
     for (int bit = 0; bit < 32; ++bit) ones[bit] += w >> bit & 1;
   }
   for (int bit = 0; bit < 32; ++bit) EXPECT_NEAR(ones[bit] / 100000.0, 0.5, 0.01) << "bit " << bit;
+}
+
+// The stream's bounded fills (from a kestrel engine) and the path for other
+// generators (here std::mt19937 over the same words) are two makings of
+// the same values.
+template <class IntType>
+void expect_same_from_both_paths(IntType a, IntType b) {
+  SCOPED_TRACE(std::to_string(a) + " to " + std::to_string(b));
+  kestrel::uniform_int_distribution<IntType> d(a, b);
+  std::mt19937 words(77);
+  kestrel::mt19937_engine same_words(77);
+  std::vector<IntType> generic(3000), streamed(3000);
+  d.fill(words, generic.data(), generic.size());
+  d.fill(same_words, streamed.data(), streamed.size());
+  EXPECT_EQ(generic, streamed);
+  EXPECT_EQ(words(), same_words());
+}
+
+TEST(WrapperRanges, UniformIntegersFromTheStreamAndFromOtherGeneratorsAgree) {
+  expect_same_from_both_paths<int>(1, 6);
+  expect_same_from_both_paths<short>(-300, 300);
+  expect_same_from_both_paths<unsigned>(0, UINT32_MAX);
+  expect_same_from_both_paths<long long>(-5, 1000000007);
+  expect_same_from_both_paths<long long>(0, 1ll << 32);
+  expect_same_from_both_paths<long long>(INT64_MIN, INT64_MAX);
+  expect_same_from_both_paths<unsigned long>(3, (3ull << 62) + 1);
 }
 
 // [a, b): the largest u below 1 gives the largest value below b, also

@@ -182,6 +182,19 @@ TEST(Wrapper, ParallelFillsEqualTheSerialFill) {
   unit.fill(twister_serial, serial_values.data(), serial_values.size());
   EXPECT_EQ(parallel_values, serial_values);
   EXPECT_EQ(twister(), twister_serial());
+  // Doubles of [0, 1) take two mt19937 words each and one mcg59 value; the
+  // 31-bit kinds' take a varying count (filled on one thread).
+  kestrel::uniform_real_distribution<double> unit_double(-1, 1);
+  auto expect_serial_values = [&unit_double](auto parallel, auto serial) {
+    std::vector<double> p(300001), q(300001);
+    unit_double.parallel_fill(parallel, p.data(), p.size(), 3);
+    unit_double.fill(serial, q.data(), q.size());
+    EXPECT_EQ(p, q);
+    EXPECT_EQ(parallel(), serial());
+  };
+  expect_serial_values(kestrel::engine(kestrel::mt19937, 4), kestrel::engine(kestrel::mt19937, 4));
+  expect_serial_values(kestrel::engine(kestrel::mcg59, 4), kestrel::engine(kestrel::mcg59, 4));
+  expect_serial_values(kestrel::engine(kestrel::mcg31m1, 4), kestrel::engine(kestrel::mcg31m1, 4));
 
   // The batch of operator() comes first.
   kestrel::engine a(kestrel::rand0, 1), b(kestrel::rand0, 1);
