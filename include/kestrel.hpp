@@ -325,13 +325,15 @@ class engine {
   engine() : engine(default_seed) {}
   // The std twin's stream for this seed (the congruential kinds: seed mod m,
   // 0 as 1); on any variant.
+  // (Both delegate, so that the stream is released if seeding throws, as
+  // a seed sequence's generate() may.)
   explicit engine(result_type value, kestrel::variant v = kestrel::variant::automatic)
-      : stream_(blank(v)) {
+      : engine(adopted, blank(v)) {
     seed(value);
   }
   template <class Sseq, std::enable_if_t<detail::is_seed_sequence<Sseq>::value, int> = 0>
   explicit engine(Sseq &sequence, kestrel::variant v = kestrel::variant::automatic)
-      : stream_(blank(v)) {
+      : engine(adopted, blank(v)) {
     seed(sequence);
   }
 
