@@ -370,12 +370,47 @@ class engine {
          kestrel::variant v = kestrel::variant::automatic)
       : engine(Kind{}, seeds, v) {}
 
+  // Seeded from entropy words as numpy's SeedSequence mixes them, the way
+  // Python's kestrel.Generator(seed) and the command line's --seed seed
+  // (mt19937: numpy.random.MT19937(seed)'s values); an integer seed's words
+  // are its base-2^32 digits, least significant first.  No words: 128 bits
+  // of the operating system's entropy, which entropy() gives back to
+  // reproduce the engine.
+  static engine from_entropy(const std::vector<std::uint32_t> &words = {},
+                             kestrel::variant v = kestrel::variant::automatic) {
+    detail::check_variant(v, "kestrel::engine::from_entropy");
+    kestrel_stream stream = kestrel_stream_new_seeded(Kind::id, words.data(), words.size(), int(v));
+    if (stream == nullptr)
+      detail::throw_status(kestrel_stream_get_status(), "kestrel::engine::from_entropy");
+    engine made(adopted, stream);
+    made.from_entropy_ = true;
+    return made;
+  }
+  static engine from_seed(std::uint64_t seed, kestrel::variant v = kestrel::variant::automatic) {
+    std::vector<std::uint32_t> digits{std::uint32_t(seed)};
+    if (seed >> 32 != 0) digits.push_back(std::uint32_t(seed >> 32));
+    return from_entropy(digits, v);
+  }
+  // The entropy words of from_entropy or from_seed (empty for an engine
+  // seeded another way since).
+  std::vector<std::uint32_t> entropy() const {
+    std::size_t count = 0;
+    if (!from_entropy_ || kestrel_stream_seed_words(stream_, nullptr, 0, &count) != KESTREL_STATUS_OK)
+      return {};
+    std::vector<std::uint32_t> words(count);
+    detail::check(kestrel_stream_seed_words(stream_, words.data(), count, &count),
+                  "kestrel::engine::entropy");
+    return words;
+  }
+
   engine(const engine &other) : stream_(kestrel_stream_copy(other.stream_)) {
     if (stream_ == nullptr) detail::throw_status(kestrel_stream_get_status(), "kestrel::engine");
     take_buffer_of(other);
+    from_entropy_ = other.from_entropy_;
   }
   engine(engine &&other) noexcept
-      : stream_(std::exchange(other.stream_, nullptr)), id_(other.id_) {
+      : stream_(std::exchange(other.stream_, nullptr)), id_(other.id_),
+        from_entropy_(other.from_entropy_) {
     take_buffer_of(other);
     other.next_ = buffer_size;
   }
@@ -390,6 +425,7 @@ class engine {
     std::swap(id_, other.id_);
     std::swap(buffer_, other.buffer_);
     std::swap(next_, other.next_);
+    std::swap(from_entropy_, other.from_entropy_);
   }
 
   // As the constructors from a value and from a seed sequence; the variant
@@ -526,6 +562,7 @@ class engine {
   void load(const detail::state_image &image) {
     detail::check(kestrel_stream_load(stream_, image.bytes, image.size), "kestrel::engine::seed");
     next_ = buffer_size;
+    from_entropy_ = false;
   }
   // Puts `stream` behind the engine (its read-ahead values stay) and
   // returns the one that was.
@@ -566,6 +603,7 @@ class engine {
       return;
     }
     // The buffer's last `held` values are the ones to hand out.
+    from_entropy_ = false;
     next_ = buffer_size - held;
     std::copy(values, values + held, buffer_ + next_);
   }
@@ -590,6 +628,7 @@ class engine {
   // (none when next_ is buffer_size, so the test against the end is one
   // against a constant).
   std::size_t next_ = buffer_size;
+  bool from_entropy_ = false;  // seeded by from_entropy (and not since)
   result_type buffer_[buffer_size];
 };
 

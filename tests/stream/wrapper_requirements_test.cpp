@@ -155,6 +155,33 @@ TEST(WrapperRequirements, Mt19937FromASeedSequenceIsStdMt19937ForAMillionValues)
   }
 }
 
+// Seeds as Python's and the command line's: numpy's MT19937(seed), from
+// /usr/bin/python3 with numpy 1.24 (MT19937(seed).random_raw(3)).
+TEST(WrapperRequirements, EnginesFromEntropyAreNumpysMt19937) {
+  struct case_ {
+    std::uint64_t seed;
+    std::uint32_t first, second;
+  };
+  for (const case_ &c : {case_{42, 2327846034u, 3904886566u}, case_{0, 2058676884u, 2606108953u},
+                         case_{(std::uint64_t(1) << 40) + 5, 167773965u, 1471263259u}}) {
+    auto eng = kestrel::mt19937_engine::from_seed(c.seed);
+    EXPECT_EQ(eng(), c.first) << c.seed;
+    EXPECT_EQ(eng(), c.second) << c.seed;
+  }
+  auto listed = kestrel::mt19937_engine::from_entropy({1, 2, 3});
+  EXPECT_EQ(listed(), 3088909719u);
+  EXPECT_EQ(listed.entropy(), (std::vector<std::uint32_t>{1, 2, 3}));
+
+  // The operating system's entropy, read back, makes the same engine.
+  auto fresh = kestrel::mcg59_engine::from_entropy();
+  const std::vector<std::uint32_t> words = fresh.entropy();
+  EXPECT_EQ(words.size(), 4u);
+  auto again = kestrel::mcg59_engine::from_entropy(words, kestrel::variant::sse2);
+  EXPECT_TRUE(again == fresh);
+  again.seed(1);
+  EXPECT_TRUE(again.entropy().empty());
+}
+
 // The standard's engine adaptors take kestrel's engines as their base.
 TEST(WrapperRequirements, StdAdaptorsOverKestrelEnginesGiveTheirValuesOverStdEngines) {
   std::independent_bits_engine<kestrel::mt19937_engine, 64, std::uint64_t> wide;
