@@ -24,7 +24,7 @@ int main() {
 
   std::vector<double> z(1 << 20);
   kestrel::normal_distribution<double>(0.0, 1.0).fill(eng, z.data(), z.size());
-  const double mean = std::accumulate(z.begin(), z.end(), 0.0) / z.size();
+  const double mean = std::accumulate(z.begin(), z.end(), 0.0) / double(z.size());
   std::printf("mean of %zu normal values: %.5f\n", z.size(), mean);
 
   kestrel::uniform_int_distribution<long long> die(1, 6);  // [1, 6], as std's

@@ -223,8 +223,8 @@ struct state_image {
   unsigned char bytes[KESTREL_STREAM_STATE_BYTES] = {};
   std::size_t size = 0;
 
-  void put(std::size_t at, std::uint64_t value, int width) {
-    for (int i = 0; i < width; ++i) bytes[at + i] = static_cast<unsigned char>(value >> (8 * i));
+  void put(std::size_t at, std::uint64_t value, std::size_t width) {
+    for (std::size_t i = 0; i < width; ++i) bytes[at + i] = static_cast<unsigned char>(value >> (8 * i));
   }
   explicit state_image(int kind) {
     const char magic[] = "KSTRSTAT";
@@ -260,7 +260,7 @@ state_image congruential_image(std::uint64_t state) {
 inline state_image mt19937_image(const std::uint32_t (&words)[624]) {
   state_image image(KESTREL_ENGINE_MT19937);
   image.put(32, 624, 4);  // every word used: the next value twists first
-  for (int i = 0; i < 624; ++i) image.put(40 + 4 * i, words[i], 4);
+  for (std::size_t i = 0; i < 624; ++i) image.put(40 + 4 * i, words[i], 4);
   image.size = KESTREL_STREAM_STATE_BYTES;
   return image;
 }
@@ -362,11 +362,17 @@ class engine {
          kestrel::variant v = kestrel::variant::automatic)
       : engine(k, seeds.data(), seeds.size(), v) {}
 
-  // The same, with the kind named by kestrel::rand.
-  template <class... Arguments>
-  engine(Kind (*)(detail::kind_only), Arguments &&...arguments)
-      : engine(Kind{}, std::forward<Arguments>(arguments)...) {}
-  engine(Kind (*)(detail::kind_only), std::initializer_list<std::uint64_t> seeds,
+  // The same, with the kind named by the function kestrel::rand.
+  using kind_function = Kind (*)(detail::kind_only);
+  engine(kind_function, std::uint64_t seed, kestrel::variant v = kestrel::variant::automatic)
+      : engine(Kind{}, seed, v) {}
+  engine(kind_function, const std::uint64_t *seeds, std::size_t count,
+         kestrel::variant v = kestrel::variant::automatic)
+      : engine(Kind{}, seeds, count, v) {}
+  engine(kind_function, std::initializer_list<std::uint64_t> seeds,
+         kestrel::variant v = kestrel::variant::automatic)
+      : engine(Kind{}, seeds, v) {}
+  engine(kind_function, const std::vector<std::uint64_t> &seeds,
          kestrel::variant v = kestrel::variant::automatic)
       : engine(Kind{}, seeds, v) {}
 
@@ -699,7 +705,8 @@ U uniform_word(G &g) {
 // Lemire's nearly divisionless method: uniform in [0, n], unbiased.
 inline std::uint64_t high_product(std::uint64_t x, std::uint64_t y, std::uint64_t *low) {
 #if defined(__SIZEOF_INT128__)
-  const unsigned __int128 product = static_cast<unsigned __int128>(x) * y;
+  __extension__ typedef unsigned __int128 wide;  // (__extension__: no -Wpedantic warning)
+  const wide product = static_cast<wide>(x) * y;
   *low = std::uint64_t(product);
   return std::uint64_t(product >> 64);
 #else
