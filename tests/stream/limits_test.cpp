@@ -106,6 +106,30 @@ const std::vector<Fill> &all_fills() {
        [](kestrel_stream s, size_t n, void *out) {
          return kestrel_stream_fill_normal_double(s, 0, 1, n, static_cast<double *>(out));
        }},
+      {"canonical float", KESTREL_ENGINE_MT19937, 4,
+       [](kestrel_stream s, size_t n, void *out) {
+         return kestrel_stream_fill_canonical_float(s, n, static_cast<float *>(out));
+       }},
+      {"canonical double", KESTREL_ENGINE_RAND, 8,
+       [](kestrel_stream s, size_t n, void *out) {
+         return kestrel_stream_fill_canonical_double(s, n, static_cast<double *>(out));
+       }},
+      {"bounded int32", KESTREL_ENGINE_MCG31M1, 4,
+       [](kestrel_stream s, size_t n, void *out) {
+         return kestrel_stream_fill_bounded_int32(s, -3, 3, n, static_cast<int32_t *>(out));
+       }},
+      {"bounded int64", KESTREL_ENGINE_MCG59, 8,
+       [](kestrel_stream s, size_t n, void *out) {
+         return kestrel_stream_fill_bounded_int64(s, -3, 3, n, static_cast<int64_t *>(out));
+       }},
+      {"bounded uint32", KESTREL_ENGINE_RAND0, 4,
+       [](kestrel_stream s, size_t n, void *out) {
+         return kestrel_stream_fill_bounded_uint32(s, 0, 9, n, static_cast<uint32_t *>(out));
+       }},
+      {"bounded uint64", KESTREL_ENGINE_MT19937, 8,
+       [](kestrel_stream s, size_t n, void *out) {
+         return kestrel_stream_fill_bounded_uint64(s, 0, 9, n, static_cast<uint64_t *>(out));
+       }},
   };
   return fills;
 }
@@ -132,6 +156,14 @@ TEST(StreamLimits, FillsOfMoreThanAnyBufferHoldsAreRefused) {
       kestrel_stream_delete(twin);
     }
   }
+  // The seed sequence's words likewise.
+  const uint32_t entropy[] = {1, 2, 3};
+  kestrel_stream_set_status(STATUS_OK);
+  EXPECT_EQ(kestrel_seed_sequence_generate(entropy, 3, nullptr, 0, SIZE_MAX,
+                                           reinterpret_cast<uint32_t *>(buffer.data())),
+            STATUS_BAD_ARGUMENT);
+  EXPECT_EQ(kestrel_stream_get_status(), STATUS_BAD_ARGUMENT);
+  EXPECT_TRUE(buffer.untouched());
   // The largest n that fits still fills.
   kestrel_stream stream = kestrel_stream_new(KESTREL_ENGINE_MT19937, 1, KESTREL_VARIANT_AUTO);
   EXPECT_EQ(kestrel_stream_fill_u32(stream, GuardedBuffer::kBytes / 4,

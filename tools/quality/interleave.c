@@ -14,6 +14,8 @@
  *             recipe such as 2 * rank + 1 gives (SEED odd)
  *   leapfrog  stream i = kestrel_stream_leapfrog(copy, i, K) (congruential
  *             kinds): interleaved again they are the parent's stream
+ *   spawnkey  stream i = kestrel_stream_new_seeded_key(kind, {SEED}, 1,
+ *             {i}, 1): numpy's SeedSequence(SEED, spawn_key=(i,)) starts
  *
  * VARIANT: auto (default), sse2, archavx2, archavx512.  Runs until standard
  * output closes, then ends with status 0.
@@ -30,7 +32,7 @@
 enum { kBlock = 4096 };
 
 static int usage(void) {
-  fprintf(stderr, "usage: interleave ENGINE SEED K spawn|seeds|leapfrog [VARIANT]\n");
+  fprintf(stderr, "usage: interleave ENGINE SEED K spawn|seeds|leapfrog|spawnkey [VARIANT]\n");
   return 2;
 }
 
@@ -93,6 +95,13 @@ int main(int argc, char **argv) {
   } else if (strcmp(method, "seeds") == 0) {
     for (long i = 0; i < k && status == STATUS_OK; ++i) {
       streams[i] = kestrel_stream_new(kind, seed + 2 * (uint64_t)i, variant);
+      if (streams[i] == NULL) status = kestrel_stream_get_status();
+    }
+  } else if (strcmp(method, "spawnkey") == 0) {
+    const uint32_t words[1] = {(uint32_t)seed};
+    for (long i = 0; i < k && status == STATUS_OK; ++i) {
+      const uint32_t key[1] = {(uint32_t)i};
+      streams[i] = kestrel_stream_new_seeded_key(kind, words, 1, key, 1, variant);
       if (streams[i] == NULL) status = kestrel_stream_get_status();
     }
   } else if (strcmp(method, "leapfrog") == 0) {

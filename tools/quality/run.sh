@@ -9,8 +9,9 @@
 # build/cli/kestrel).  --interleave: the raw values of K streams made from
 # the seed by METHOD, taken in turn, from kestrel-interleave beside BIN
 # (tools/quality/interleave.c): spawn (K spawned children of the seed's
-# stream), seeds (seeds N, N + 2, ..., N + 2(K - 1)) or leapfrog (its K
-# leapfrog parts); SOURCE is then an ENGINE.  SOURCE:
+# stream), seeds (seeds N, N + 2, ..., N + 2(K - 1)), leapfrog (its K
+# leapfrog parts) or spawnkey (numpy's SeedSequence(N, spawn_key=(i,)) for
+# stream i); SOURCE is then an ENGINE.  SOURCE:
 #   ENGINE                  raw values of rand0, rand, mcg31m1, mcg59 or mt19937
 #   ENGINE:uniform-double   uniform doubles in (0, 1)
 #   ENGINE:uniform-float    uniform floats in (0, 1)
