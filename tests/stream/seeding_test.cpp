@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "raw_values.h"
+
 namespace {
 
 struct SeedSequenceCase {
@@ -41,17 +43,7 @@ Owned seeded(int kind, const std::vector<uint32_t> &words, int variant = KESTREL
 }
 
 // n raw values of any kind, widened.
-std::vector<uint64_t> raw(kestrel_stream s, size_t n) {
-  std::vector<uint64_t> values(n);
-  if (kestrel_stream_kind(s) == KESTREL_ENGINE_MCG59) {
-    EXPECT_EQ(kestrel_stream_fill_u64(s, n, values.data()), STATUS_OK);
-  } else {
-    std::vector<uint32_t> words(n);
-    EXPECT_EQ(kestrel_stream_fill_u32(s, n, words.data()), STATUS_OK);
-    values.assign(words.begin(), words.end());
-  }
-  return values;
-}
+std::vector<uint64_t> raw(kestrel_stream s, size_t n) { return raw_values(s, n); }
 
 TEST(Seeding, SeedSequenceWordsEqualNumpys) {
   for (const SeedSequenceCase &c : kSeedSequenceCases) {
