@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 // libFuzzer target over the stream interface.  An input picks a variant
 // this processor runs, an engine kind and seed, and a sequence of calls:
-// fills of every kind (with sizes and parameters it may refuse), skips,
+// fills of every kind (with sizes and parameters it may refuse; canonical
+// and bounded ones, whose consumption depends on rejections, checked for
+// their range, the model then following the saved state), skips,
 // leapfrogs, jumps, spawns, copies, saves and loads of saved states that it
 // mutates.  A model follows the stream: the congruential kinds as x -> x s
 // (mod m) by 128-bit arithmetic, mt19937 as std::mt19937 loaded with the
@@ -189,7 +191,7 @@ class Session {
     for (int step = 0; step < 48 && in_.size > 0; ++step) {
       kestrel_stream_set_status(kSentinel);
       refused = false;
-      switch (in_.take<uint8_t>() % 10) {
+      switch (in_.take<uint8_t>() % 12) {
         case 0: raw_fill(); break;
         case 1: uniform_fill(); break;
         case 2: normal_fill(); break;
@@ -199,7 +201,9 @@ class Session {
         case 6: spawn(); break;
         case 7: copy(); break;
         case 8: save_and_load(); break;
-        default: load_mutated(); break;
+        case 9: load_mutated(); break;
+        case 10: canonical_fill(); break;
+        default: bounded_fill(); break;
       }
       if (!refused) expect(kestrel_stream_get_status() == kSentinel, "a call that worked set the status");
       expect(kestrel_stream_skips_fast(stream_) == (model_.congruential() && model_.single),
@@ -324,6 +328,55 @@ class Session {
   void normal_fill() {
     if (in_.take<uint8_t>() % 2 == 0) normal_fill_of<float>(kestrel_stream_fill_normal_float);
     else normal_fill_of<double>(kestrel_stream_fill_normal_double);
+  }
+
+  // Fills whose consumption of raw values depends on rejections: the values
+  // are checked for their range, and the model follows the saved state.
+  template <class Call>
+  void fill_then_follow(size_t element, bool parameters_ok, Call call) {
+    bool moved = false;
+    fill_checked(element, parameters_ok, STATUS_BAD_PARAMETERS, [&](size_t n, void *out) {
+      const int status = call(n, out);
+      moved = status == STATUS_OK;
+      return status;
+    });
+    if (!moved) return;
+    const bool single = model_.single;  // a fill leaves the stream's kind as it was
+    model_.load(saved(stream_));
+    model_.single = single;
+  }
+
+  template <class T>
+  void canonical_fill_of(int (*fill)(kestrel_stream, size_t, T *)) {
+    fill_then_follow(sizeof(T), true, [&](size_t n, void *out) {
+      const int status = fill(stream_, n, static_cast<T *>(out));
+      check_values<T>(status, out, n, [](T v) { return v >= 0 && v < 1; }, "canonical range");
+      return status;
+    });
+  }
+
+  void canonical_fill() {
+    if (in_.take<uint8_t>() % 2 == 0) canonical_fill_of<float>(kestrel_stream_fill_canonical_float);
+    else canonical_fill_of<double>(kestrel_stream_fill_canonical_double);
+  }
+
+  template <class T>
+  void bounded_fill_of(int (*fill)(kestrel_stream, T, T, size_t, T *)) {
+    const T lo = in_.take<T>(), hi = in_.take<T>();
+    fill_then_follow(sizeof(T), lo <= hi, [&](size_t n, void *out) {
+      const int status = fill(stream_, lo, hi, n, static_cast<T *>(out));
+      check_values<T>(status, out, n, [&](T v) { return lo <= v && v <= hi; }, "bounded range");
+      return status;
+    });
+  }
+
+  void bounded_fill() {
+    switch (in_.take<uint8_t>() % 4) {
+      case 0: return bounded_fill_of<int32_t>(kestrel_stream_fill_bounded_int32);
+      case 1: return bounded_fill_of<int64_t>(kestrel_stream_fill_bounded_int64);
+      case 2: return bounded_fill_of<uint32_t>(kestrel_stream_fill_bounded_uint32);
+      default: return bounded_fill_of<uint64_t>(kestrel_stream_fill_bounded_uint64);
+    }
   }
 
   void skip() {
