@@ -5,6 +5,8 @@
 // the variant's processor.
 #include <new>
 
+#include "dispatch/engine_rows.h"
+#include "distributions/distributions.h"
 #include "frame/variant.h"
 #include "stream/variant_ops.h"
 
@@ -13,6 +15,55 @@ namespace KESTREL_VARIANT {
 namespace {
 
 using stream::Shape;
+using kestrel::KESTREL_VARIANT::as_record;
+
+// What a fill makes: Values::make<N, Row>(engine, record) is the block of N
+// of the fill's exported block operation for an engine whose row is *Row
+// (null: the row read from the record).  The generators take Row from here,
+// so that with a row named when compiling every block inlines.
+
+// Raw outputs (E uint_ or ulong_).
+template <Element E>
+struct RawValues {
+  template <int N, const EngineMethods *Row>
+  __attribute__((always_inline)) static auto make(kestrel_engine engine, kestrel_distribution) {
+    return raw_block<E, N>(row_of<Row>(engine))(engine);
+  }
+};
+template <Element E>
+struct UniformValues {
+  template <int N, const EngineMethods *Row>
+  __attribute__((always_inline)) static auto make(kestrel_engine engine, kestrel_distribution record) {
+    if constexpr (E == Element::int_) return uniform_int_block<N, Row>(engine, record);
+    else return uniform_real_block<E, N, Row>(engine, record);
+  }
+};
+template <Element E>
+struct NormalValues {
+  template <int N, const EngineMethods *Row>
+  __attribute__((always_inline)) static auto make(kestrel_engine engine, kestrel_distribution record) {
+    if constexpr (E == Element::float_) return normal_float_block<N, Row>(engine, record);
+    else return normal_double_block<N, Row>(engine, record);
+  }
+};
+// Any distribution kind through the exported blocks, dispatched per block:
+// the fill of the kinds that have no fused one.
+#define KESTREL_EXPORTED_BLOCK_OF(element, n) \
+  if constexpr (N == n) return KESTREL_EXPORT(generate##n##_##element)(engine, record);
+template <Element E>
+struct ExportedValues {
+  template <int N, const EngineMethods *Row>
+  __attribute__((always_inline)) static auto make(kestrel_engine engine, kestrel_distribution record) {
+    if constexpr (E == Element::int_) {
+      KESTREL_FOR_BLOCK_SIZES(KESTREL_EXPORTED_BLOCK_OF, int)
+    } else if constexpr (E == Element::float_) {
+      KESTREL_FOR_BLOCK_SIZES(KESTREL_EXPORTED_BLOCK_OF, float)
+    } else {
+      KESTREL_FOR_BLOCK_SIZES(KESTREL_EXPORTED_BLOCK_OF, double)
+    }
+  }
+};
+#undef KESTREL_EXPORTED_BLOCK_OF
 
 template <class T, int N, class Block>
 inline void put(T *&out, const Block &block) {
@@ -22,58 +73,99 @@ inline void put(T *&out, const Block &block) {
 }
 
 // Blocks of one through sixteen for the low bits of n.
-template <class T, auto B16, auto B8, auto B4, auto B2, auto B1, class... Handles>
-inline void fill_small(size_t n, T *&out, Handles... handles) {
-  if (n & 16) put<T, 16>(out, B16(handles...));
-  if (n & 8) put<T, 8>(out, B8(handles...));
-  if (n & 4) put<T, 4>(out, B4(handles...));
-  if (n & 2) put<T, 2>(out, B2(handles...));
-  if (n & 1) put<T, 1>(out, B1(handles...));
+template <class T, class Values, const EngineMethods *Row>
+__attribute__((always_inline)) inline void fill_small(size_t n, T *&out, kestrel_engine engine, kestrel_distribution record) {
+  if (n & 16) put<T, 16>(out, Values::template make<16, Row>(engine, record));
+  if (n & 8) put<T, 8>(out, Values::template make<8, Row>(engine, record));
+  if (n & 4) put<T, 4>(out, Values::template make<4, Row>(engine, record));
+  if (n & 2) put<T, 2>(out, Values::template make<2, Row>(engine, record));
+  if (n & 1) put<T, 1>(out, Values::template make<1, Row>(engine, record));
 }
 
 // n values by blocks of 32 and one block of each smaller size that the rest
 // needs.  Blocks never depend on how a request is split, so the values are
 // those of any other split; that lets small blocks first bring `out` to the
-// alignment of a block of 32, which is then made where it lies (a block
-// returned in memory is written there directly, one in registers stored).
-template <class T, auto B32, auto B16, auto B8, auto B4, auto B2, auto B1, class... Handles>
-inline void fill_blocks(size_t n, T *out, Handles... handles) {
-  using Block32 = decltype(B32(handles...));
+// alignment of a block of 32, which is then made where it lies.
+template <class T, class Values, const EngineMethods *Row>
+__attribute__((always_inline)) inline void fill_blocks(size_t n, T *out, kestrel_engine engine, kestrel_distribution record) {
+  using Block32 = decltype(Values::template make<32, Row>(engine, record));
   constexpr uintptr_t kAlignment = alignof(Block32);
   const uintptr_t address = reinterpret_cast<uintptr_t>(out);
   if (n >= 64 && address % sizeof(T) == 0) {
     const size_t lead = (kAlignment - address % kAlignment) % kAlignment / sizeof(T);
-    fill_small<T, B16, B8, B4, B2, B1>(lead, out, handles...);
+    fill_small<T, Values, Row>(lead, out, engine, record);
     n -= lead;
     for (size_t blocks = n / 32; blocks != 0; --blocks, out += 32)
-      ::new (static_cast<void *>(out)) Block32(B32(handles...));
+      ::new (static_cast<void *>(out)) Block32(Values::template make<32, Row>(engine, record));
   } else {
-    for (size_t blocks = n / 32; blocks != 0; --blocks) put<T, 32>(out, B32(handles...));
+    for (size_t blocks = n / 32; blocks != 0; --blocks)
+      put<T, 32>(out, Values::template make<32, Row>(engine, record));
   }
-  fill_small<T, B16, B8, B4, B2, B1>(n % 32, out, handles...);
+  fill_small<T, Values, Row>(n % 32, out, engine, record);
 }
 
-#define KESTREL_BLOCKS_OF(element)                                                   \
-  KESTREL_EXPORT(generate32_##element), KESTREL_EXPORT(generate16_##element),        \
-      KESTREL_EXPORT(generate8_##element), KESTREL_EXPORT(generate4_##element),      \
-      KESTREL_EXPORT(generate2_##element), KESTREL_EXPORT(generate1_##element)
+// The fused fill of one engine kind, its row *Row named when compiling: the
+// blocks, the engine's and the distribution's, inline into one loop.  A
+// congruential kind's lane vector stays in registers across the fill: the
+// loop works on a copy of the record that nothing else can reach (and the
+// stores into `out` cannot touch), copied back at the end; so does the
+// distribution record.  mt19937 keeps its 624 words in its record.
+template <class T, class Values, const EngineMethods *Row>
+__attribute__((flatten)) void fused_fill(kestrel_engine engine, kestrel_distribution record,
+                                         size_t n, T *out) {
+  DistributionRecord parameters;
+  if (record != nullptr) __builtin_memcpy(&parameters, as_record(record), sizeof parameters);
+  const kestrel_distribution local_record =
+      record != nullptr ? reinterpret_cast<kestrel_distribution>(&parameters) : nullptr;
+  if constexpr (Row->kind == KESTREL_ENGINE_MT19937) {
+    fill_blocks<T, Values, Row>(n, out, engine, local_record);
+  } else {
+    CongruentialEngine state;
+    __builtin_memcpy(&state, as_record<CongruentialEngine>(engine), sizeof state);
+    fill_blocks<T, Values, Row>(n, out, as_engine(&state), local_record);
+    __builtin_memcpy(as_record<CongruentialEngine>(engine), &state, sizeof state);
+  }
+}
+
+// One dispatch per fill, on the engine's kind.
+#define KESTREL_FUSED_FILL_CASE(NAME, name, number, raw_bits, seed_bits) \
+  case KESTREL_ENGINE_##NAME:                                            \
+    return fused_fill<T, Values, &rows::name##_methods>(engine, record, n, out);
+template <class T, class Values>
+void fill_by_kind(kestrel_engine engine, kestrel_distribution record, size_t n, T *out) {
+  switch (kind_of(engine)) { KESTREL_ENGINE_KINDS(KESTREL_FUSED_FILL_CASE) }
+}
+#undef KESTREL_FUSED_FILL_CASE
+
+// The distribution kinds with fused fills; the others fill through the
+// exported blocks.
+template <class T, Element E>
+void fill_distribution(kestrel_engine engine, kestrel_distribution record, size_t n, T *out) {
+  switch (kind_of(record)) {
+    case kUniform:
+      return fill_by_kind<T, UniformValues<E>>(engine, record, n, out);
+    case kNormal:
+      if constexpr (E != Element::int_) return fill_by_kind<T, NormalValues<E>>(engine, record, n, out);
+      break;
+  }
+  fill_blocks<T, ExportedValues<E>, nullptr>(n, out, engine, record);
+}
 
 void fill_u32(kestrel_engine engine, size_t n, uint32_t *out) {
-  fill_blocks<uint32_t, KESTREL_BLOCKS_OF(uint)>(n, out, engine);
+  fill_by_kind<uint32_t, RawValues<Element::uint_>>(engine, nullptr, n, out);
 }
 void fill_u64(kestrel_engine engine, size_t n, uint64_t *out) {
-  fill_blocks<uint64_t, KESTREL_BLOCKS_OF(ulong)>(n, out, engine);
+  fill_by_kind<uint64_t, RawValues<Element::ulong_>>(engine, nullptr, n, out);
 }
 void fill_int(kestrel_engine engine, kestrel_distribution record, size_t n, int32_t *out) {
-  fill_blocks<int32_t, KESTREL_BLOCKS_OF(int)>(n, out, engine, record);
+  fill_distribution<int32_t, Element::int_>(engine, record, n, out);
 }
 void fill_float(kestrel_engine engine, kestrel_distribution record, size_t n, float *out) {
-  fill_blocks<float, KESTREL_BLOCKS_OF(float)>(n, out, engine, record);
+  fill_distribution<float, Element::float_>(engine, record, n, out);
 }
 void fill_double(kestrel_engine engine, kestrel_distribution record, size_t n, double *out) {
-  fill_blocks<double, KESTREL_BLOCKS_OF(double)>(n, out, engine, record);
+  fill_distribution<double, Element::double_>(engine, record, n, out);
 }
-#undef KESTREL_BLOCKS_OF
 
 int32_t get_status() { return KESTREL_EXPORT(get_status)(); }
 int32_t set_status(int32_t status) { return KESTREL_EXPORT(set_status)(status); }
