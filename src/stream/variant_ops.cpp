@@ -8,6 +8,8 @@
 #include "dispatch/engine_rows.h"
 #include "distributions/distributions.h"
 #include "frame/variant.h"
+#include "simd/processor.h"
+#include "simd/streaming.h"
 #include "stream/variant_ops.h"
 
 namespace kestrel {
@@ -82,12 +84,27 @@ __attribute__((always_inline)) inline void fill_small(size_t n, T *&out, kestrel
   if (n & 1) put<T, 1>(out, Values::template make<1, Row>(engine, record));
 }
 
+// A block of 32 stored past the caches, vector by vector from the
+// registers that hold it; `out` on the block's alignment.
+template <class T, class BlockT>
+__attribute__((always_inline)) inline void stream_block(T *out, const BlockT &block) {
+  static_assert(sizeof(BlockT) % kVectorBytes == 0 && alignof(BlockT) >= kVectorBytes,
+                "whole aligned vectors");
+#pragma unroll
+  for (int k = 0; k < int(sizeof(BlockT) / kVectorBytes); ++k)
+    simd::stream_vector(reinterpret_cast<unsigned char *>(out) + k * kVectorBytes,
+                        get_vector<VU64>(block, k));
+}
+
 // n values by blocks of 32 and one block of each smaller size that the rest
 // needs.  Blocks never depend on how a request is split, so the values are
 // those of any other split; that lets small blocks first bring `out` to the
-// alignment of a block of 32, which is then made where it lies.
+// alignment of a block of 32, which is then made where it lies, or, for
+// `streaming` fills, stored past the caches.
 template <class T, class Values, const EngineMethods *Row>
-__attribute__((always_inline)) inline void fill_blocks(size_t n, T *out, kestrel_engine engine, kestrel_distribution record) {
+__attribute__((always_inline)) inline void fill_blocks(size_t n, T *out, kestrel_engine engine,
+                                                       kestrel_distribution record,
+                                                       bool streaming = false) {
   using Block32 = decltype(Values::template make<32, Row>(engine, record));
   constexpr uintptr_t kAlignment = alignof(Block32);
   const uintptr_t address = reinterpret_cast<uintptr_t>(out);
@@ -95,13 +112,26 @@ __attribute__((always_inline)) inline void fill_blocks(size_t n, T *out, kestrel
     const size_t lead = (kAlignment - address % kAlignment) % kAlignment / sizeof(T);
     fill_small<T, Values, Row>(lead, out, engine, record);
     n -= lead;
-    for (size_t blocks = n / 32; blocks != 0; --blocks, out += 32)
-      ::new (static_cast<void *>(out)) Block32(Values::template make<32, Row>(engine, record));
+    if (streaming) {
+      for (size_t blocks = n / 32; blocks != 0; --blocks, out += 32)
+        stream_block(out, Values::template make<32, Row>(engine, record));
+      simd::streaming_fence();
+    } else {
+      for (size_t blocks = n / 32; blocks != 0; --blocks, out += 32)
+        ::new (static_cast<void *>(out)) Block32(Values::template make<32, Row>(engine, record));
+    }
   } else {
     for (size_t blocks = n / 32; blocks != 0; --blocks)
       put<T, 32>(out, Values::template make<32, Row>(engine, record));
   }
   fill_small<T, Values, Row>(n % 32, out, engine, record);
+}
+
+// Whether a fill of n values writes so many bytes that they would only
+// push other data out of the caches before they reach memory.
+template <class T>
+bool streams(size_t n) {
+  return n >= platform::streaming_store_bytes() / sizeof(T);
 }
 
 // The fused fill of one engine kind, its row *Row named when compiling: the
@@ -117,12 +147,13 @@ __attribute__((flatten)) void fused_fill(kestrel_engine engine, kestrel_distribu
   if (record != nullptr) __builtin_memcpy(&parameters, as_record(record), sizeof parameters);
   const kestrel_distribution local_record =
       record != nullptr ? reinterpret_cast<kestrel_distribution>(&parameters) : nullptr;
+  const bool streaming = streams<T>(n);
   if constexpr (Row->kind == KESTREL_ENGINE_MT19937) {
-    fill_blocks<T, Values, Row>(n, out, engine, local_record);
+    fill_blocks<T, Values, Row>(n, out, engine, local_record, streaming);
   } else {
     CongruentialEngine state;
     __builtin_memcpy(&state, as_record<CongruentialEngine>(engine), sizeof state);
-    fill_blocks<T, Values, Row>(n, out, as_engine(&state), local_record);
+    fill_blocks<T, Values, Row>(n, out, as_engine(&state), local_record, streaming);
     __builtin_memcpy(as_record<CongruentialEngine>(engine), &state, sizeof state);
   }
 }
@@ -148,7 +179,7 @@ void fill_distribution(kestrel_engine engine, kestrel_distribution record, size_
       if constexpr (E != Element::int_) return fill_by_kind<T, NormalValues<E>>(engine, record, n, out);
       break;
   }
-  fill_blocks<T, ExportedValues<E>, nullptr>(n, out, engine, record);
+  fill_blocks<T, ExportedValues<E>, nullptr>(n, out, engine, record, streams<T>(n));
 }
 
 void fill_u32(kestrel_engine engine, size_t n, uint32_t *out) {
