@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 // The stream interface's table of this variant.  Compiled once per variant
-// with its instruction sets: the only unit of the stream layer that calls
-// the variant's exported functions, and so the only one whose code needs
-// the variant's processor.
+// with its instruction sets: the only unit of the stream layer whose code
+// needs the variant's processor.  Its fills run the variant's inline blocks
+// in one loop per engine kind (docs/internals.md, "The stream layer's
+// fills"); everything else goes through the variant's exported functions.
 #include <new>
 
 #include "dispatch/engine_rows.h"
@@ -151,6 +152,8 @@ __attribute__((flatten)) void fused_fill(kestrel_engine engine, kestrel_distribu
   if constexpr (Row->kind == KESTREL_ENGINE_MT19937) {
     fill_blocks<T, Values, Row>(n, out, engine, local_record, streaming);
   } else {
+    static_assert(Row->copy == &copy_congruential,
+                  "a kind of another record: its fused fill needs its own copy");
     CongruentialEngine state;
     __builtin_memcpy(&state, as_record<CongruentialEngine>(engine), sizeof state);
     fill_blocks<T, Values, Row>(n, out, as_engine(&state), local_record, streaming);
