@@ -142,10 +142,10 @@ TEST_F(StreamBlocks, FillsEqualTheBlocksAndMoveTheEngineExactlyNValues) {
   }
 }
 
-// Fills larger than the last-level cache store past the caches.  With that
-// size set to a few bytes every fill takes the path: the values are still
-// the blocks', wherever the array starts, and nothing past its end is
-// written.
+// Raw and uniform real fills larger than the last-level cache store past
+// the caches.  With that size set to a few bytes they take the path at every
+// length (the other fills keep ordinary stores): the values are still the
+// blocks', wherever the array starts, and nothing past its end is written.
 TEST_F(StreamBlocks, FillsStoredPastTheCachesEqualTheBlocks) {
   struct StreamingFrom {
     explicit StreamingFrom(size_t bytes) { kestrel::platform::set_streaming_store_bytes(bytes); }

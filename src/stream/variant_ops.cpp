@@ -24,10 +24,15 @@ using kestrel::KESTREL_VARIANT::as_record;
 // of the fill's exported block operation for an engine whose row is *Row
 // (null: the row read from the record).  The generators take Row from here,
 // so that with a row named when compiling every block inlines.
+// Values::kStreams: whether fills larger than the last-level cache store
+// past it; measured (docs/performance.md), it pays for the fills that make
+// values about as fast as memory takes them, raw and uniform reals, and
+// costs the slower ones a little.
 
 // Raw outputs (E uint_ or ulong_).
 template <Element E>
 struct RawValues {
+  static constexpr bool kStreams = true;
   template <int N, const EngineMethods *Row>
   __attribute__((always_inline)) static auto make(kestrel_engine engine, kestrel_distribution) {
     return raw_block<E, N>(row_of<Row>(engine))(engine);
@@ -35,6 +40,7 @@ struct RawValues {
 };
 template <Element E>
 struct UniformValues {
+  static constexpr bool kStreams = E != Element::int_;
   template <int N, const EngineMethods *Row>
   __attribute__((always_inline)) static auto make(kestrel_engine engine, kestrel_distribution record) {
     if constexpr (E == Element::int_) return uniform_int_block<N, Row>(engine, record);
@@ -43,6 +49,7 @@ struct UniformValues {
 };
 template <Element E>
 struct NormalValues {
+  static constexpr bool kStreams = false;
   template <int N, const EngineMethods *Row>
   __attribute__((always_inline)) static auto make(kestrel_engine engine, kestrel_distribution record) {
     if constexpr (E == Element::float_) return normal_float_block<N, Row>(engine, record);
@@ -55,6 +62,7 @@ struct NormalValues {
   if constexpr (N == n) return KESTREL_EXPORT(generate##n##_##element)(engine, record);
 template <Element E>
 struct ExportedValues {
+  static constexpr bool kStreams = false;
   template <int N, const EngineMethods *Row>
   __attribute__((always_inline)) static auto make(kestrel_engine engine, kestrel_distribution record) {
     if constexpr (E == Element::int_) {
@@ -130,9 +138,9 @@ __attribute__((always_inline)) inline void fill_blocks(size_t n, T *out, kestrel
 
 // Whether a fill of n values writes so many bytes that they would only
 // push other data out of the caches before they reach memory.
-template <class T>
+template <class T, class Values>
 bool streams(size_t n) {
-  return n >= platform::streaming_store_bytes() / sizeof(T);
+  return Values::kStreams && n >= platform::streaming_store_bytes() / sizeof(T);
 }
 
 // The fused fill of one engine kind, its row *Row named when compiling: the
@@ -148,7 +156,7 @@ __attribute__((flatten)) void fused_fill(kestrel_engine engine, kestrel_distribu
   if (record != nullptr) __builtin_memcpy(&parameters, as_record(record), sizeof parameters);
   const kestrel_distribution local_record =
       record != nullptr ? reinterpret_cast<kestrel_distribution>(&parameters) : nullptr;
-  const bool streaming = streams<T>(n);
+  const bool streaming = streams<T, Values>(n);
   if constexpr (Row->kind == KESTREL_ENGINE_MT19937) {
     fill_blocks<T, Values, Row>(n, out, engine, local_record, streaming);
   } else {
@@ -182,7 +190,7 @@ void fill_distribution(kestrel_engine engine, kestrel_distribution record, size_
       if constexpr (E != Element::int_) return fill_by_kind<T, NormalValues<E>>(engine, record, n, out);
       break;
   }
-  fill_blocks<T, ExportedValues<E>, nullptr>(n, out, engine, record, streams<T>(n));
+  fill_blocks<T, ExportedValues<E>, nullptr>(n, out, engine, record);
 }
 
 void fill_u32(kestrel_engine engine, size_t n, uint32_t *out) {
