@@ -122,11 +122,35 @@ void store_loop(benchmark::State &state, size_t n, size_t bytes, int how) {
   counters(state, n, bytes);
 }
 
+// mt19937's skips and jumps, which parallel fills and spawned streams wait
+// on: a skip of `count` values, or a jump of `count` x 2^128.
+void mt19937_move(benchmark::State &state, uint64_t count, bool jump) {
+  kestrel_stream s = kestrel_stream_new(KESTREL_ENGINE_MT19937, 1, KESTREL_VARIANT_AUTO);
+  for (auto _ : state) {
+    const int status = jump ? kestrel_stream_jump(s, count) : kestrel_stream_skip_ahead(s, count);
+    if (status != STATUS_OK) state.SkipWithError("move");
+  }
+  kestrel_stream_delete(s);
+}
+
 std::string size_name(size_t n) {
   return n == 1000 ? "1e3" : n == 1000000 ? "1e6" : "2^27";
 }
 
 void register_all() {
+  struct Move {
+    const char *name;
+    uint64_t count;
+    bool jump;
+  };
+  for (const Move &m : {Move{"skip_ahead 2^20", uint64_t(1) << 20, false},
+                        Move{"skip_ahead 2^26", uint64_t(1) << 26, false},
+                        Move{"skip_ahead 2^64 - 1", ~uint64_t(0), false},
+                        Move{"jump 1", 1, true}, Move{"jump 2^64 - 1", ~uint64_t(0), true}}) {
+    const std::string name = std::string("mt19937/") + m.name;
+    benchmark::RegisterBenchmark(name.c_str(), mt19937_move, m.count, m.jump)
+        ->Unit(benchmark::kMillisecond);
+  }
   const int variants[] = {KESTREL_VARIANT_SSE2, KESTREL_VARIANT_ARCHAVX2, KESTREL_VARIANT_ARCHAVX512};
   for (size_t n : kSizes) {
     const bool large = n > 1000000;

@@ -78,7 +78,7 @@ KESTREL_STREAM_API int kestrel_stream_kind(kestrel_stream stream);
 /* Moves the stream on by count values: the next value is the one that count
  * draws would have reached.  The congruential kinds built from one seed and
  * never leapfrogged jump in time proportional to the bits of count; mt19937
- * draws and discards fewer than 2^20 values and jumps further ones by a
+ * draws and discards fewer than 2^21 values and jumps further ones by a
  * polynomial computed for the count (at most about 1 ms); leapfrogged and
  * multi-seed streams draw and discard. */
 KESTREL_STREAM_API int kestrel_stream_skip_ahead(kestrel_stream stream, uint64_t count);

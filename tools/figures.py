@@ -225,7 +225,7 @@ def limits(json_path, out_path):
         axes.set_xticklabels(names, fontsize=6, rotation=90)
         axes.set_ylabel("GB/s written")
         axes.set_title("n = %s" % size, fontsize=9)
-        axes.legend(fontsize=6, ncol=3)
+        axes.legend(fontsize=6, ncol=6, loc="lower left", bbox_to_anchor=(0, 1.0))
     figure.suptitle("Stream fills beside the store loops of the same run; load average %.1f"
                     % report["context"]["load_avg"][0], fontsize=9)
     save(figure, out_path)

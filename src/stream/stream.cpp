@@ -216,9 +216,9 @@ int fill_raw(kestrel_stream stream, int bits, size_t n, T *out,
 
 // From here on an mt19937 skip jumps by a polynomial computed for the count
 // (0.25 ms for the jump and 6 to 9 us a bit above the 14th) rather than
-// drawing the values (about 0.25 ns each): the two cost about the same at
-// 2^20.
-constexpr uint64_t kMt19937JumpFrom = uint64_t(1) << 20;
+// drawing the values (about 0.25 ns each): drawing 2^20 values costs a
+// little less than the jump, 2^21 more.
+constexpr uint64_t kMt19937JumpFrom = uint64_t(1) << 21;
 
 // Moves a stream on by drawing and discarding: exact for every stream.
 template <class T>

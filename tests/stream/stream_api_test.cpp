@@ -330,7 +330,7 @@ TEST(StreamControl, SkipAheadIsDrawingAndDiscarding) {
     // threshold and far past it.
     std::mt19937 standard(5489);
     standard.discard(100);
-    for (uint64_t skip : {(uint64_t(1) << 20) - 1, uint64_t(1) << 20, (uint64_t(1) << 20) + 12345,
+    for (uint64_t skip : {(uint64_t(1) << 21) - 1, uint64_t(1) << 21, (uint64_t(1) << 21) + 12345,
                           (uint64_t(1) << 26) + 1, (uint64_t(1) << 27) + 7}) {
       SCOPED_TRACE("mt19937 skip " + std::to_string(skip));
       Stream jumped(KESTREL_ENGINE_MT19937, 1, variant);
