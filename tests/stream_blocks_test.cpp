@@ -241,7 +241,20 @@ TEST_F(StreamBlocks, AllocationFailuresAreReportedAndLeaveEverythingAsItWas) {
   kestrel_stream children[2];
   kestrel::testing::fail_next_allocations(1);  // the first child's record
   EXPECT_EQ(kestrel_stream_spawn(stream, 2, 1000, children), STATUS_NO_MEMORY);
+  // mt19937's jumps and long skips need a table.
+  kestrel_stream mt = kestrel_stream_new(KESTREL_ENGINE_MT19937, 1, kThisVariant);
+  kestrel_stream mt_twin = kestrel_stream_new(KESTREL_ENGINE_MT19937, 1, kThisVariant);
+  kestrel::testing::fail_next_allocations(1);
+  EXPECT_EQ(kestrel_stream_jump(mt, 1), STATUS_NO_MEMORY);
+  kestrel::testing::fail_next_allocations(1);
+  EXPECT_EQ(kestrel_stream_skip_ahead(mt, uint64_t(1) << 40), STATUS_NO_MEMORY);
   kestrel::testing::fail_next_allocations(0);
+  uint32_t mt_words[5], twin_words[5];
+  ASSERT_EQ(kestrel_stream_fill_u32(mt, 5, mt_words), STATUS_OK);
+  ASSERT_EQ(kestrel_stream_fill_u32(mt_twin, 5, twin_words), STATUS_OK);
+  EXPECT_EQ(memcmp(mt_words, twin_words, sizeof mt_words), 0);
+  kestrel_stream_delete(mt);
+  kestrel_stream_delete(mt_twin);
   uint32_t a[5], b[5];
   ASSERT_EQ(kestrel_stream_fill_u32(stream, 5, a), STATUS_OK);
   ASSERT_EQ(kestrel_stream_fill_u32(twin, 5, b), STATUS_OK);

@@ -14,10 +14,10 @@
 // word 134 times, shifted, below itself.
 #include "engines/mt19937/jump.h"
 
-#include "simd/processor.h"
-
-#include <stdlib.h>
 #include <string.h>
+
+#include "frame/allocation.h"
+#include "simd/processor.h"
 
 namespace kestrel {
 namespace mt19937 {
@@ -208,7 +208,8 @@ bool jump(uint32_t (&words)[kWords], const JumpPolynomial &g) {
   int top = kDigits - 1;
   while (top > 0 && digit(g, top) == 0) --top;
   // sums[m]: the sum of T^j(words) over the bits j of m.
-  auto *sums = static_cast<uint32_t(*)[kWords]>(malloc(sizeof(uint32_t[kDigitSums][kWords])));
+  auto *sums = static_cast<uint32_t(*)[kWords]>(
+      platform::allocate_aligned(sizeof(uint32_t[kDigitSums][kWords]), 64));
   if (sums == nullptr) return false;
   uint32_t first[kWords + kDigitBits - 1];  // windows T^j(words), j < kDigitBits
   memcpy(first, words, sizeof words);
@@ -235,7 +236,7 @@ bool jump(uint32_t (&words)[kWords], const JumpPolynomial &g) {
     if (const int d = digit(g, k)) add_words(ring + start, sums[d]);
   }
   memcpy(words, ring + start, sizeof words);
-  free(sums);
+  platform::release_aligned(sums);
   return true;
 }
 
