@@ -20,7 +20,6 @@ namespace KESTREL_VARIANT {
 namespace {
 
 using stream::Shape;
-using kestrel::KESTREL_VARIANT::as_record;
 
 // What a fill makes: Values::make<N, Row>(engine, record) is the block of N
 // of the fill's exported block operation for an engine whose row is *Row
