@@ -131,7 +131,8 @@ TEST(Mt19937Jump, CountedJumpsAreRepeatedJumps) {
   for (uint64_t count : {0u, 1u, 2u, 3u, 6u, 17u}) {
     SCOPED_TRACE("count " + std::to_string(count));
     Window repeated = start, counted = start;
-    for (uint64_t k = 0; k < count; ++k) ASSERT_TRUE(mt19937::jump(repeated.words, mt19937::kJump2Pow128));
+    for (uint64_t k = 0; k < count; ++k)
+      ASSERT_TRUE(mt19937::jump(repeated.words, mt19937::kJump2Pow128));
     ASSERT_TRUE(mt19937::jump_2pow128(counted.words, count));
     EXPECT_EQ(memcmp(repeated.words, counted.words, sizeof counted.words), 0);
   }

@@ -43,7 +43,8 @@ template <Element E>
 struct UniformValues {
   static constexpr bool kStreams = E != Element::int_;
   template <int N, const EngineMethods *Row>
-  __attribute__((always_inline)) static auto make(kestrel_engine engine, kestrel_distribution record) {
+  __attribute__((always_inline)) static auto make(kestrel_engine engine,
+                                                  kestrel_distribution record) {
     if constexpr (E == Element::int_) return uniform_int_block<N, Row>(engine, record);
     else return uniform_real_block<E, N, Row>(engine, record);
   }
@@ -52,7 +53,8 @@ template <Element E>
 struct NormalValues {
   static constexpr bool kStreams = false;
   template <int N, const EngineMethods *Row>
-  __attribute__((always_inline)) static auto make(kestrel_engine engine, kestrel_distribution record) {
+  __attribute__((always_inline)) static auto make(kestrel_engine engine,
+                                                  kestrel_distribution record) {
     if constexpr (E == Element::float_) return normal_float_block<N, Row>(engine, record);
     else return normal_double_block<N, Row>(engine, record);
   }
@@ -65,7 +67,8 @@ template <Element E>
 struct ExportedValues {
   static constexpr bool kStreams = false;
   template <int N, const EngineMethods *Row>
-  __attribute__((always_inline)) static auto make(kestrel_engine engine, kestrel_distribution record) {
+  __attribute__((always_inline)) static auto make(kestrel_engine engine,
+                                                  kestrel_distribution record) {
     if constexpr (E == Element::int_) {
       KESTREL_FOR_BLOCK_SIZES(KESTREL_EXPORTED_BLOCK_OF, int)
     } else if constexpr (E == Element::float_) {
@@ -86,7 +89,8 @@ inline void put(T *&out, const Block &block) {
 
 // Blocks of one through sixteen for the low bits of n.
 template <class T, class Values, const EngineMethods *Row>
-__attribute__((always_inline)) inline void fill_small(size_t n, T *&out, kestrel_engine engine, kestrel_distribution record) {
+__attribute__((always_inline)) inline void fill_small(size_t n, T *&out, kestrel_engine engine,
+                                                      kestrel_distribution record) {
   if (n & 16) put<T, 16>(out, Values::template make<16, Row>(engine, record));
   if (n & 8) put<T, 8>(out, Values::template make<8, Row>(engine, record));
   if (n & 4) put<T, 4>(out, Values::template make<4, Row>(engine, record));
@@ -188,7 +192,8 @@ void fill_distribution(kestrel_engine engine, kestrel_distribution record, size_
     case kUniform:
       return fill_by_kind<T, UniformValues<E>>(engine, record, n, out);
     case kNormal:
-      if constexpr (E != Element::int_) return fill_by_kind<T, NormalValues<E>>(engine, record, n, out);
+      if constexpr (E != Element::int_)
+        return fill_by_kind<T, NormalValues<E>>(engine, record, n, out);
       break;
   }
   fill_blocks<T, ExportedValues<E>, nullptr>(n, out, engine, record);
