@@ -67,13 +67,15 @@ std::function<std::vector<double>(kestrel_stream, size_t)> filled(Call call) {
 template <class T>
 Fill uniform(const char *name, T a, T b, int (*fill)(kestrel_stream, T, T, size_t, T *),
              std::function<uint64_t(double, double)> ulps) {
-  return {name, filled<T>([=](kestrel_stream s, size_t n, T *out) { return fill(s, a, b, n, out); }),
+  return {name,
+          filled<T>([=](kestrel_stream s, size_t n, T *out) { return fill(s, a, b, n, out); }),
           ulps, std::numeric_limits<T>::max_digits10};
 }
 
 template <class T, class Bits>
 Fill normal(const char *name, int (*fill)(kestrel_stream, T, T, size_t, T *)) {
-  return {name, filled<T>([=](kestrel_stream s, size_t n, T *out) { return fill(s, 0, 1, n, out); }),
+  return {name,
+          filled<T>([=](kestrel_stream s, size_t n, T *out) { return fill(s, 0, 1, n, out); }),
           ulp_distance<T, Bits>, std::numeric_limits<T>::max_digits10};
 }
 
@@ -145,7 +147,8 @@ int main(int argc, char **argv) {
     const char *name;
     int kind;
   };
-#define KESTREL_DIFFERENCE_KIND(NAME, name, number, raw_bits, seed_bits) {#name, KESTREL_ENGINE_##NAME},
+#define KESTREL_DIFFERENCE_KIND(NAME, name, number, raw_bits, seed_bits) \
+  {#name, KESTREL_ENGINE_##NAME},
   const Kind kinds[] = {KESTREL_ENGINE_KINDS(KESTREL_DIFFERENCE_KIND)};
 #undef KESTREL_DIFFERENCE_KIND
   for (const Kind &kind : kinds) {
@@ -164,8 +167,11 @@ int main(int argc, char **argv) {
       }
       printf("| `%s` | %s | %.3g %% (%zu) | %" PRIu64 " | %.3g", kind.name, fill.name,
              100.0 * double(differ) / double(count), differ, ulps, absolute);
-      if (differ == 0) printf(" | |\n");
-      else printf(" | %.*g, %.*g (value %zu) |\n", fill.digits, a[widest], fill.digits, b[widest], widest);
+      if (differ == 0)
+        printf(" | |\n");
+      else
+        printf(" | %.*g, %.*g (value %zu) |\n", fill.digits, a[widest], fill.digits, b[widest],
+               widest);
     }
   }
   return 0;

@@ -114,8 +114,10 @@ struct Model {
     return value;
   }
   void skip(uint64_t n) {
-    if (congruential()) next = times(next, power(step, n));
-    else twister.discard(n);
+    if (congruential())
+      next = times(next, power(step, n));
+    else
+      twister.discard(n);
   }
   // The model of a saved state the format accepts.
   void load(const std::vector<uint8_t> &state) {
@@ -137,8 +139,8 @@ struct Model {
 bool state_valid(const std::vector<uint8_t> &b, int kind) {
   const bool words = kind == KESTREL_ENGINE_MT19937;
   if (b.size() != kStateHeader + (words ? 4 * kWords : 0)) return false;
-  if (memcmp(b.data(), "KSTRSTAT", 8) != 0 || le(&b[8], 4) != 1 || le(&b[12], 4) != uint64_t(kind) ||
-      le(&b[36], 4) != 0)
+  if (memcmp(b.data(), "KSTRSTAT", 8) != 0 || le(&b[8], 4) != 1 ||
+      le(&b[12], 4) != uint64_t(kind) || le(&b[36], 4) != 0)
     return false;
   const uint64_t next = le(&b[16], 8), step = le(&b[24], 8), index = le(&b[32], 4);
   if (words) {
@@ -205,7 +207,8 @@ class Session {
         case 10: canonical_fill(); break;
         default: bounded_fill(); break;
       }
-      if (!refused) expect(kestrel_stream_get_status() == kSentinel, "a call that worked set the status");
+      if (!refused)
+        expect(kestrel_stream_get_status() == kSentinel, "a call that worked set the status");
       expect(kestrel_stream_skips_fast(stream_) == (model_.congruential() && model_.single),
              "skips_fast");
     }
@@ -267,8 +270,9 @@ class Session {
     const bool u64 = wide() != wrong_type;
     if (wrong_type) {
       uint64_t sink[2] = {7, 7};
-      const int status = u64 ? kestrel_stream_fill_u64(stream_, 2, sink)
-                             : kestrel_stream_fill_u32(stream_, 2, reinterpret_cast<uint32_t *>(sink));
+      const int status =
+          u64 ? kestrel_stream_fill_u64(stream_, 2, sink)
+              : kestrel_stream_fill_u32(stream_, 2, reinterpret_cast<uint32_t *>(sink));
       expect_refusal(status, STATUS_UNSUPPORTED, "raw type refusal");
       expect(sink[0] == 7 && sink[1] == 7, "refused raw fill wrote");
       return;
@@ -293,7 +297,8 @@ class Session {
     const T a = in_.take<T>(), b = in_.take<T>();
     fill_checked(sizeof(T), usable(a, b), STATUS_BAD_PARAMETERS, [&](size_t n, void *out) {
       const int status = fill(stream_, a, b, n, static_cast<T *>(out));
-      check_values<T>(status, out, n, [&](T v) { return a <= v && v <= b; }, "uniform range");
+      check_values<T>(
+          status, out, n, [&](T v) { return a <= v && v <= b; }, "uniform range");
       return status;
     });
   }
@@ -309,7 +314,8 @@ class Session {
         return uniform_fill_of<int32_t>(kestrel_stream_fill_uniform_int,
                                         [](int32_t a, int32_t b) { return a < b; });
       case 1: return uniform_fill_of<float>(kestrel_stream_fill_uniform_float, real_bounds<float>);
-      default: return uniform_fill_of<double>(kestrel_stream_fill_uniform_double, real_bounds<double>);
+      default:
+        return uniform_fill_of<double>(kestrel_stream_fill_uniform_double, real_bounds<double>);
     }
   }
 
@@ -320,14 +326,17 @@ class Session {
     const bool usable = std::isfinite(mean) && std::isfinite(sigma) && sigma > 0;
     fill_checked(sizeof(T), usable, STATUS_BAD_ARGUMENT, [&](size_t n, void *out) {
       const int status = fill(stream_, mean, sigma, n, static_cast<T *>(out));
-      check_values<T>(status, out, n, [](T v) { return !std::isnan(v); }, "normal value NaN");
+      check_values<T>(
+          status, out, n, [](T v) { return !std::isnan(v); }, "normal value NaN");
       return status;
     });
   }
 
   void normal_fill() {
-    if (in_.take<uint8_t>() % 2 == 0) normal_fill_of<float>(kestrel_stream_fill_normal_float);
-    else normal_fill_of<double>(kestrel_stream_fill_normal_double);
+    if (in_.take<uint8_t>() % 2 == 0)
+      normal_fill_of<float>(kestrel_stream_fill_normal_float);
+    else
+      normal_fill_of<double>(kestrel_stream_fill_normal_double);
   }
 
   // Fills whose consumption of raw values depends on rejections: the values
@@ -350,14 +359,17 @@ class Session {
   void canonical_fill_of(int (*fill)(kestrel_stream, size_t, T *)) {
     fill_then_follow(sizeof(T), true, [&](size_t n, void *out) {
       const int status = fill(stream_, n, static_cast<T *>(out));
-      check_values<T>(status, out, n, [](T v) { return v >= 0 && v < 1; }, "canonical range");
+      check_values<T>(
+          status, out, n, [](T v) { return v >= 0 && v < 1; }, "canonical range");
       return status;
     });
   }
 
   void canonical_fill() {
-    if (in_.take<uint8_t>() % 2 == 0) canonical_fill_of<float>(kestrel_stream_fill_canonical_float);
-    else canonical_fill_of<double>(kestrel_stream_fill_canonical_double);
+    if (in_.take<uint8_t>() % 2 == 0)
+      canonical_fill_of<float>(kestrel_stream_fill_canonical_float);
+    else
+      canonical_fill_of<double>(kestrel_stream_fill_canonical_double);
   }
 
   template <class T>
@@ -365,7 +377,8 @@ class Session {
     const T lo = in_.take<T>(), hi = in_.take<T>();
     fill_then_follow(sizeof(T), lo <= hi, [&](size_t n, void *out) {
       const int status = fill(stream_, lo, hi, n, static_cast<T *>(out));
-      check_values<T>(status, out, n, [&](T v) { return lo <= v && v <= hi; }, "bounded range");
+      check_values<T>(
+          status, out, n, [&](T v) { return lo <= v && v <= hi; }, "bounded range");
       return status;
     });
   }
@@ -382,8 +395,8 @@ class Session {
   void skip() {
     // Streams that skip by jumps take any count; the others draw what they
     // pass, and mt19937 takes a polynomial's time above 2^27.
-    const uint64_t n = model_.congruential() && model_.single ? in_.take<uint64_t>()
-                                                              : in_.take<uint16_t>();
+    const uint64_t n =
+        model_.congruential() && model_.single ? in_.take<uint64_t>() : in_.take<uint16_t>();
     expect(kestrel_stream_skip_ahead(stream_, n) == STATUS_OK, "skip status");
     model_.skip(n);
   }
@@ -415,14 +428,17 @@ class Session {
 
   void spawn() {
     const size_t count = in_.take<uint8_t>() % 4;
-    uint64_t length = in_.take<uint8_t>() % 4 == 0 ? 0 : in_.take<uint64_t>() >> (in_.take<uint8_t>() % 64);
+    uint64_t length =
+        in_.take<uint8_t>() % 4 == 0 ? 0 : in_.take<uint64_t>() >> (in_.take<uint8_t>() % 64);
     kestrel_stream children[3] = {};
     const bool null_children = count > 0 && in_.take<uint8_t>() % 16 == 0;
-    const int status = kestrel_stream_spawn(stream_, count, length, null_children ? nullptr : children);
+    const int status =
+        kestrel_stream_spawn(stream_, count, length, null_children ? nullptr : children);
     if (count == 0) return expect(status == STATUS_OK, "spawn of none");
     if (null_children) return expect_refusal(status, STATUS_BAD_ARGUMENT, "spawn into null");
     if (model_.congruential()) {
-      if (!model_.single) return expect_refusal(status, STATUS_UNSUPPORTED, "spawn of no single stream");
+      if (!model_.single)
+        return expect_refusal(status, STATUS_UNSUPPORTED, "spawn of no single stream");
       const uint64_t parts = count + 1;
       if (length == 0) length = model_.period() / parts;
       const bool fits = length != 0 && length <= model_.period() / parts;
@@ -440,8 +456,9 @@ class Session {
         Model child = model_;
         child.skip((i + 1) * length);
         uint64_t first[2];
-        const int filled = wide() ? kestrel_stream_fill_u64(children[i], 2, first)
-                                  : kestrel_stream_fill_u32(children[i], 2, reinterpret_cast<uint32_t *>(first));
+        const int filled =
+            wide() ? kestrel_stream_fill_u64(children[i], 2, first)
+                   : kestrel_stream_fill_u32(children[i], 2, reinterpret_cast<uint32_t *>(first));
         expect(filled == STATUS_OK, "child fill");
         if (!wide()) {
           uint32_t words[2];
@@ -475,7 +492,8 @@ class Session {
     kestrel_stream moved = kestrel_stream_new(model_.kind, 1, other);
     expect(moved != nullptr, "stream of another variant");
     const std::vector<uint8_t> state = saved(stream_);
-    expect(kestrel_stream_load(moved, state.data(), state.size()) == STATUS_OK, "load of a saved state");
+    expect(kestrel_stream_load(moved, state.data(), state.size()) == STATUS_OK,
+           "load of a saved state");
     kestrel_stream_delete(stream_);
     stream_ = moved;
     variant_ = other;

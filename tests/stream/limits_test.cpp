@@ -2,8 +2,8 @@
 // Requests the stream interface cannot carry out (counts whose sizes do not
 // fit, outputs no buffer can be) are refused before anything is written or
 // moved; a leapfrog of stride 1 leaves a single stream.
-#include <kestrel_stream.h>
 #include <gtest/gtest.h>
+#include <kestrel_stream.h>
 #include <string.h>
 
 #include <cstddef>
@@ -39,7 +39,8 @@ class GuardedBuffer {
     guarded_ = base_ != nullptr && VirtualProtect(base_ + page_, page_, PAGE_NOACCESS, &previous);
 #else
     page_ = size_t(sysconf(_SC_PAGESIZE));
-    void *map = mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void *map =
+        mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     base_ = map == MAP_FAILED ? nullptr : static_cast<unsigned char *>(map);
     guarded_ = base_ != nullptr && mprotect(base_ + page_, page_, PROT_NONE) == 0;
 #endif
@@ -142,8 +143,8 @@ TEST(StreamLimits, FillsOfMoreThanAnyBufferHoldsAreRefused) {
   ASSERT_TRUE(buffer.guarded());
   for (const Fill &fill : all_fills()) {
     const size_t wraps_to_zero = size_t(1) << (64 - (fill.element == 8 ? 3 : 2));
-    for (size_t n : {SIZE_MAX, wraps_to_zero, wraps_to_zero + 1,
-                     size_t(PTRDIFF_MAX) / fill.element + 1}) {
+    for (size_t n :
+         {SIZE_MAX, wraps_to_zero, wraps_to_zero + 1, size_t(PTRDIFF_MAX) / fill.element + 1}) {
       SCOPED_TRACE(std::string(fill.name) + " n = " + std::to_string(n));
       kestrel_stream stream = kestrel_stream_new(fill.kind, 2024, KESTREL_VARIANT_AUTO);
       kestrel_stream twin = kestrel_stream_new(fill.kind, 2024, KESTREL_VARIANT_AUTO);
@@ -184,7 +185,7 @@ TEST(StreamLimits, SpawnCountsWhoseSizesOverflowAreRefused) {
   const Case cases[] = {
       {KESTREL_ENGINE_MT19937, (size_t(1) << 61) + 1, 0},  // 8 (2^61 + 1) bytes wrap to 8
       {KESTREL_ENGINE_MT19937, SIZE_MAX, 0},
-      {KESTREL_ENGINE_MCG59, SIZE_MAX, 0},    // count + 1 wraps to 0
+      {KESTREL_ENGINE_MCG59, SIZE_MAX, 0},  // count + 1 wraps to 0
       {KESTREL_ENGINE_RAND0, SIZE_MAX, 1},
       {KESTREL_ENGINE_MCG59, size_t(1) << 61, 1},  // the handles' bytes wrap to 0
       {KESTREL_ENGINE_MCG31M1, size_t(PTRDIFF_MAX) / sizeof(kestrel_stream) + 1, 0},
@@ -209,8 +210,8 @@ TEST(StreamLimits, SpawnCountsWhoseSizesOverflowAreRefused) {
 // leapfrog(offset, 1) hands out every value from offset on: the stream is
 // still one stream, skips by jumps and may be leapfrogged later.
 TEST(StreamLimits, LeapfrogOfStrideOneIsASkip) {
-  for (int kind : {KESTREL_ENGINE_RAND0, KESTREL_ENGINE_RAND, KESTREL_ENGINE_MCG31M1,
-                   KESTREL_ENGINE_MCG59}) {
+  for (int kind :
+       {KESTREL_ENGINE_RAND0, KESTREL_ENGINE_RAND, KESTREL_ENGINE_MCG31M1, KESTREL_ENGINE_MCG59}) {
     SCOPED_TRACE("kind " + std::to_string(kind));
     kestrel_stream frog = kestrel_stream_new(kind, 77, KESTREL_VARIANT_AUTO);
     kestrel_stream skipped = kestrel_stream_new(kind, 77, KESTREL_VARIANT_AUTO);

@@ -67,8 +67,8 @@ static int write_round(kestrel_stream *streams, long k, size_t bytes, unsigned c
   }
   for (size_t j = 0; j < kBlock; ++j)
     for (long i = 0; i < k; ++i)
-      memcpy(turns + (j * (size_t)k + (size_t)i) * bytes,
-             values + ((size_t)i * kBlock + j) * bytes, bytes);
+      memcpy(turns + (j * (size_t)k + (size_t)i) * bytes, values + ((size_t)i * kBlock + j) * bytes,
+             bytes);
   const size_t total = (size_t)k * kBlock;
   if (fwrite(turns, bytes, total, stdout) != total) return errno == EPIPE ? 0 : -1;
   return 1;
