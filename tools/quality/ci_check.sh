@@ -24,7 +24,8 @@ for run in mt19937 rand0 mt19937:normal-double mcg59/64:spawn mt19937/64:spawn; 
   [ "$run" = "$source" ] || name=$name-${run#*/}
   name=${name/:/-}
   log=$(mktemp)
-  "$here/run.sh" --cache "$2" --kestrel "$kestrel" "${interleave[@]}" "$source" smallcrush > "$log" 2>&1 || {
+  "$here/run.sh" --cache "$2" --kestrel "$kestrel" "${interleave[@]}" "$source" smallcrush \
+    > "$log" 2>&1 || {
     cat "$log"; echo "FAILED: $name did not run"; exit 1; }
   if diff <(grep '^FAIL' "$log" | cut -f2,3) "$here/expected/$name.txt"; then
     echo "$name: failed tests as committed ($(wc -l < "$here/expected/$name.txt"))"
