@@ -9,6 +9,7 @@
 #include "engines/mcg31/mcg31.h"
 #include "engines/mcg59/mcg59.h"
 #include "engines/mt19937/mt19937.h"
+#include "engines/philox/philox.h"
 #include "frame/methods.h"
 
 namespace kestrel {
@@ -83,13 +84,13 @@ constexpr EngineMethods mcg59_methods = {
     .ulong_value = &single_value<uint64_t, KESTREL_MCG59_ULONG(1), kestrel_engine>,
 };
 
-#define KESTREL_MT19937_FLOAT(n) &mt19937_block<n, scaled_floats<n>, F32, F32>
-#define KESTREL_MT19937_DOUBLE(n) &mt19937_block<n, scaled_doubles<n>, F64, F64>
+#define KESTREL_MT19937_FLOAT(n) &mt19937_block<n, word_floats<n, Tempering>, F32, F32>
+#define KESTREL_MT19937_DOUBLE(n) &mt19937_block<n, word_doubles<n, Tempering>, F64, F64>
 #define KESTREL_MT19937_BOUNDED_FLOAT(n) \
-  &mt19937_block<n, scaled_floats<n, F32>, F32, F32, F32>
+  &mt19937_block<n, word_floats<n, Tempering, F32>, F32, F32, F32>
 #define KESTREL_MT19937_BOUNDED_DOUBLE(n) \
-  &mt19937_block<n, scaled_doubles<n, F64>, F64, F64, F64>
-#define KESTREL_MT19937_UINT(n) &mt19937_block<n, tempered<n>>
+  &mt19937_block<n, word_doubles<n, Tempering, F64>, F64, F64, F64>
+#define KESTREL_MT19937_UINT(n) &mt19937_block<n, word_uints<n, Tempering>>
 constexpr EngineMethods mt19937_methods = {
     .kind = KESTREL_ENGINE_MT19937,
     .copy = &copy_mt19937,
@@ -104,8 +105,35 @@ constexpr EngineMethods mt19937_methods = {
     KESTREL_SLOTS(bounded_double, KESTREL_MT19937_BOUNDED_DOUBLE),
     .float_scale = F32{} + 0x1p-32f,
     .double_scale = F64{} + 0x1p-32,
-    .uint_value = &mt19937_block<1, tempered_value>,
+    .uint_value = &mt19937_block<1, word_value<Tempering>>,
     .ulong_value = &single_value<uint64_t, KESTREL_UNSUPPORTED_ULONG(1), kestrel_engine>,
+};
+
+// philox4x32_10: its words untransformed, a ulong value two of them.
+#define KESTREL_PHILOX_FLOAT(n) &philox_block<n, word_floats<n, Untransformed>, F32, F32>
+#define KESTREL_PHILOX_DOUBLE(n) &philox_block<n, word_doubles<n, Untransformed>, F64, F64>
+#define KESTREL_PHILOX_BOUNDED_FLOAT(n) \
+  &philox_block<n, word_floats<n, Untransformed, F32>, F32, F32, F32>
+#define KESTREL_PHILOX_BOUNDED_DOUBLE(n) \
+  &philox_block<n, word_doubles<n, Untransformed, F64>, F64, F64, F64>
+#define KESTREL_PHILOX_UINT(n) &philox_block<n, word_uints<n, Untransformed>>
+#define KESTREL_PHILOX_ULONG(n) &philox_block<2 * n, word_pairs<n>>
+constexpr EngineMethods philox4x32_10_methods = {
+    .kind = KESTREL_ENGINE_PHILOX4X32_10,
+    .copy = &copy_record<PhiloxEngine>,
+    .destroy = &delete_engine_record,
+    .skipahead = &skip_ahead_philox,
+    .leapfrog = &leapfrog_philox,
+    KESTREL_SLOTS(float, KESTREL_PHILOX_FLOAT),
+    KESTREL_SLOTS(double, KESTREL_PHILOX_DOUBLE),
+    KESTREL_SLOTS(uint, KESTREL_PHILOX_UINT),
+    KESTREL_SLOTS(ulong, KESTREL_PHILOX_ULONG),
+    KESTREL_SLOTS(bounded_float, KESTREL_PHILOX_BOUNDED_FLOAT),
+    KESTREL_SLOTS(bounded_double, KESTREL_PHILOX_BOUNDED_DOUBLE),
+    .float_scale = F32{} + 0x1p-32f,
+    .double_scale = F64{} + 0x1p-32,
+    .uint_value = &philox_block<1, word_value<Untransformed>>,
+    .ulong_value = &single_value<uint64_t, KESTREL_PHILOX_ULONG(1), kestrel_engine>,
 };
 
 // A distribution row: its int, float and double blocks, the single int the

@@ -403,10 +403,14 @@ TEST(StreamStates, SaveThenLoadContinuesTheSequenceInEveryVariantPair) {
           unsigned char bytes[KESTREL_STREAM_STATE_BYTES];
           size_t size = 0;
           ASSERT_EQ(kestrel_stream_save(source.s, bytes, sizeof bytes, &size), STATUS_OK);
-          EXPECT_EQ(size, kind == KESTREL_ENGINE_MT19937 ? 2536u : 40u);
+          EXPECT_EQ(size, kind == KESTREL_ENGINE_MT19937         ? 2536u
+                          : kind == KESTREL_ENGINE_PHILOX4X32_10 ? 56u
+                                                                 : 40u);
           ASSERT_EQ(kestrel_stream_load(target.s, bytes, size), STATUS_OK);
           EXPECT_EQ(target.raw(2000), source.raw(2000));
-          EXPECT_EQ(kestrel_stream_skips_fast(target.s), kind != KESTREL_ENGINE_MT19937 && !leapfrogged);
+          EXPECT_EQ(kestrel_stream_skips_fast(target.s),
+                    kind == KESTREL_ENGINE_PHILOX4X32_10 ||
+                        (kind != KESTREL_ENGINE_MT19937 && !leapfrogged));
         }
       }
     }
@@ -418,33 +422,41 @@ TEST(StreamStates, SaveThenLoadContinuesTheSequenceInEveryVariantPair) {
 }
 
 TEST(StreamStates, DamagedStatesAreRefusedAndChangeNothing) {
-  Stream rand_stream(KESTREL_ENGINE_RAND, 99), mt(KESTREL_ENGINE_MT19937, 99);
-  unsigned char good[KESTREL_STREAM_STATE_BYTES], mt_good[KESTREL_STREAM_STATE_BYTES];
-  size_t size = 0, mt_size = 0;
-  ASSERT_EQ(kestrel_stream_save(rand_stream.s, good, sizeof good, &size), STATUS_OK);
-  ASSERT_EQ(kestrel_stream_save(mt.s, mt_good, sizeof mt_good, &mt_size), STATUS_OK);
+  Stream rand_stream(KESTREL_ENGINE_RAND, 99), mt(KESTREL_ENGINE_MT19937, 99),
+      philox(KESTREL_ENGINE_PHILOX4X32_10, 99);
+  Stream *const streams[] = {&rand_stream, &mt, &philox};
+  unsigned char good[3][KESTREL_STREAM_STATE_BYTES];
+  size_t sizes[3] = {0, 0, 0};
+  for (int k = 0; k < 3; ++k)
+    ASSERT_EQ(kestrel_stream_save(streams[k]->s, good[k], sizeof good[k], &sizes[k]), STATUS_OK);
+  const size_t mt_size = sizes[1];
+  const unsigned char *mt_good = good[1];
   unsigned char small[8];
-  EXPECT_EQ(kestrel_stream_save(rand_stream.s, small, sizeof small, &size), STATUS_BAD_ARGUMENT);
+  size_t small_size = 0;
+  EXPECT_EQ(kestrel_stream_save(rand_stream.s, small, sizeof small, &small_size),
+            STATUS_BAD_ARGUMENT);
   struct Case {
     const char *what;
-    bool mt19937;
+    int stream;     // 0 rand, 1 mt19937, 2 philox4x32_10
     size_t offset;  // the byte changed, or SIZE_MAX for a size one short
     unsigned char value;
   };
   const Case cases[] = {
-      {"size", false, SIZE_MAX, 0},       {"magic", false, 0, 'X'},
-      {"version", false, 8, 2},           {"kind", false, 12, KESTREL_ENGINE_RAND0},
-      {"next zero", false, 16, 0},        {"next beyond the modulus", false, 19, 0xFF},
-      {"step zero", false, 24, 0},        {"reserved", false, 36, 1},
-      {"mt19937 position 880", true, 33, 3},  // 0x370
-      {"mt19937 size", true, SIZE_MAX, 0},
+      {"size", 0, SIZE_MAX, 0},       {"magic", 0, 0, 'X'},
+      {"version", 0, 8, 2},           {"kind", 0, 12, KESTREL_ENGINE_RAND0},
+      {"next zero", 0, 16, 0},        {"next beyond the modulus", 0, 19, 0xFF},
+      {"step zero", 0, 24, 0},        {"reserved", 0, 36, 1},
+      {"mt19937 position 880", 1, 33, 3},  // 0x370
+      {"mt19937 size", 1, SIZE_MAX, 0},
+      {"philox4x32_10 size", 2, SIZE_MAX, 0},  {"philox4x32_10 word 4", 2, 32, 4},
+      {"philox4x32_10 stride 0", 2, 24, 0},    {"philox4x32_10 reserved", 2, 39, 1},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    Stream &target = c.mt19937 ? mt : rand_stream;
+    Stream &target = *streams[c.stream];
     unsigned char bytes[KESTREL_STREAM_STATE_BYTES];
-    memcpy(bytes, c.mt19937 ? mt_good : good, sizeof bytes);
-    size_t length = c.mt19937 ? mt_size : size;
+    memcpy(bytes, good[c.stream], sizeof bytes);
+    size_t length = sizes[c.stream];
     if (c.offset == SIZE_MAX) {
       --length;
     } else if (c.offset == 16 || c.offset == 24) {
