@@ -161,15 +161,8 @@ inline U32 load_u32_for_f64(const uint32_t *p) {
   return _mm256_blend_epi32(_mm256_blend_epi32(pairs_0_3, with_pair_2, 0x0C), with_pair_1, 0x30);
 }
 
-// philox4x32_10: the 64-bit products x m of every 32-bit lane, m the same in
-// every lane, as their high and low halves (see sse2.h): blends put the
-// halves of the even lanes' and the odd lanes' products together.
-inline void multiply_wide_u32(U32 x, U32 m, U32 &high, U32 &low) {
-  const __m256i even = _mm256_mul_epu32(x, m);
-  const __m256i odd = _mm256_mul_epu32(_mm256_srli_epi64(x, 32), m);
-  low = _mm256_blend_epi32(even, _mm256_slli_epi64(odd, 32), 0xAA);
-  high = _mm256_blend_epi32(_mm256_srli_epi64(even, 32), odd, 0xAA);
-}
+// philox4x32_10: the 64-bit products of the low halves of the 64-bit lanes.
+inline U64 multiply_low_halves(U64 x, U64 m) { return _mm256_mul_epu32(x, m); }
 // out[4 i + j] = x[j] lane i: the transposition of sse2.h in each 128-bit
 // half gives counters i and i + 4 side by side, which the stores pair.
 inline void store_by_counter(uint32_t *out, const U32 (&x)[4]) {

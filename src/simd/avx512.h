@@ -195,14 +195,8 @@ inline F64 high_u32_to_f64(U32 x) {
 // The 16 words from p, in the order low_u32_to_f64 and high_u32_to_f64 take them.
 inline U32 load_u32_for_f64(const uint32_t *p) { return load_u32(p); }
 
-// philox4x32_10: the 64-bit products x m of every 32-bit lane, m the same in
-// every lane, as their high and low halves (see avx2.h).
-inline void multiply_wide_u32(U32 x, U32 m, U32 &high, U32 &low) {
-  const __m512i even = _mm512_mul_epu32(x, m);
-  const __m512i odd = _mm512_mul_epu32(_mm512_srli_epi64(x, 32), m);
-  low = _mm512_mask_blend_epi32(0xAAAA, even, _mm512_slli_epi64(odd, 32));
-  high = _mm512_mask_blend_epi32(0xAAAA, _mm512_srli_epi64(even, 32), odd);
-}
+// philox4x32_10: the 64-bit products of the low halves of the 64-bit lanes.
+inline U64 multiply_low_halves(U64 x, U64 m) { return _mm512_mul_epu32(x, m); }
 // out[4 i + j] = x[j] lane i: the transposition of sse2.h in each 128-bit
 // quarter gives counters i, i + 4, i + 8, i + 12 in the quarters of one
 // vector; two rounds of quarter shuffles put them in order.

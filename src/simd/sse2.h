@@ -145,17 +145,9 @@ inline F64 high_u32_to_f64(U32 x) {
 // The 4 words from p, in the order low_u32_to_f64 and high_u32_to_f64 take them.
 inline U32 load_u32_for_f64(const uint32_t *p) { return load_u32(p); }
 
-// philox4x32_10: the 64-bit products x m of every 32-bit lane, m the same in
-// every lane, as their high and low halves.  The products of the even lanes
-// and of the odd ones (moved down) come apart; each is then split and the
-// halves of lanes 0 to 3 put back in order.
-inline void multiply_wide_u32(U32 x, U32 m, U32 &high, U32 &low) {
-  const __m128i even = _mm_shuffle_epi32(_mm_mul_epu32(x, m), _MM_SHUFFLE(3, 1, 2, 0));
-  const __m128i odd = _mm_shuffle_epi32(_mm_mul_epu32(_mm_srli_epi64(x, 32), m),
-                                        _MM_SHUFFLE(3, 1, 2, 0));
-  low = _mm_unpacklo_epi32(even, odd);
-  high = _mm_unpackhi_epi32(even, odd);
-}
+// philox4x32_10: the 64-bit products of the low 32-bit halves of x's and
+// m's 64-bit lanes (the high halves are ignored).
+inline U64 multiply_low_halves(U64 x, U64 m) { return _mm_mul_epu32(x, m); }
 // Four vectors of words, x[j] lane i word j of counter i, stored counter by
 // counter: out[4 i + j] = x[j] lane i (a 4 x 4 transposition).
 inline void store_by_counter(uint32_t *out, const U32 (&x)[4]) {

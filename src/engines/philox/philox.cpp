@@ -13,32 +13,66 @@ namespace {
 using Wide = unsigned __int128;
 using philox::Position;
 
-// Counters handled side by side: two batches of W, so that one batch's
-// products overlap the other's.
-constexpr int kBatches = 2;
+// Batches of W counters handled side by side, so that one batch's products
+// overlap the other's.
+constexpr int kBatches = 1;
 constexpr int kStepWords = kBatches * 4 * kWordLanes;
 static_assert(kPhiloxWords % kStepWords == 0, "whole steps fill the buffer");
 
 inline U32 as_u32(VU32 x) { return (U32)x; }
 inline VU32 as_vu32(U32 x) { return (VU32)x; }
 
-// The ten rounds on x[b][j], word j of the W counters of batch b.
-inline void rounds(U32 (&x)[kBatches][4], uint32_t key0, uint32_t key1) {
-  const U32 m0 = simd::splat_u32(philox::kMultiplier0);
-  const U32 m1 = simd::splat_u32(philox::kMultiplier1);
+// The key of every round in every lane, made once per refill.
+struct RoundKeys {
+  VU32 k0[philox::kRounds], k1[philox::kRounds];
+};
+
+RoundKeys round_keys(const uint32_t (&key)[2]) {
+  RoundKeys keys;
+  for (int round = 0; round < philox::kRounds; ++round) {
+    keys.k0[round] = VU32{} + (key[0] + uint32_t(round) * philox::kWeyl0);
+    keys.k1[round] = VU32{} + (key[1] + uint32_t(round) * philox::kWeyl1);
+  }
+  return keys;
+}
+
+// The ten rounds on x[b][j], word j of the W counters of batch b.  Each
+// batch goes as two halves of 64-bit lanes, the even-numbered counters' words
+// in the low halves of one and the odd-numbered counters' in the other's:
+// the products take the low halves, so the high ones may hold anything
+// until the halves are put together again.
+__attribute__((always_inline)) inline void rounds(U32 (&x)[kBatches][4], const RoundKeys &keys) {
+  const U64 m0 = simd::splat_u64(philox::kMultiplier0);
+  const U64 m1 = simd::splat_u64(philox::kMultiplier1);
+  constexpr int kHalves = 2 * kBatches;
+  VU64 h[kHalves][4];
+#pragma unroll
+  for (int b = 0; b < kBatches; ++b) {
+#pragma unroll
+    for (int j = 0; j < 4; ++j) {
+      h[2 * b][j] = (VU64)x[b][j];
+      h[2 * b + 1][j] = (VU64)x[b][j] >> 32;
+    }
+  }
 #pragma unroll
   for (int round = 0; round < philox::kRounds; ++round) {
-    const VU32 k0 = as_vu32(simd::splat_u32(key0 + uint32_t(round) * philox::kWeyl0));
-    const VU32 k1 = as_vu32(simd::splat_u32(key1 + uint32_t(round) * philox::kWeyl1));
+    const VU64 k0 = (VU64)keys.k0[round], k1 = (VU64)keys.k1[round];
 #pragma unroll
-    for (int b = 0; b < kBatches; ++b) {
-      U32 high0, low0, high1, low1;
-      simd::multiply_wide_u32(x[b][0], m0, high0, low0);
-      simd::multiply_wide_u32(x[b][2], m1, high1, low1);
-      x[b][0] = as_u32(as_vu32(high1) ^ as_vu32(x[b][1]) ^ k0);
-      x[b][1] = low1;
-      x[b][2] = as_u32(as_vu32(high0) ^ as_vu32(x[b][3]) ^ k1);
-      x[b][3] = low0;
+    for (int half = 0; half < kHalves; ++half) {
+      VU64(&y)[4] = h[half];
+      const VU64 p0 = (VU64)simd::multiply_low_halves((U64)y[0], m0);
+      const VU64 p1 = (VU64)simd::multiply_low_halves((U64)y[2], m1);
+      y[0] = (p1 >> 32) ^ y[1] ^ k0;
+      y[1] = p1;
+      y[2] = (p0 >> 32) ^ y[3] ^ k1;
+      y[3] = p0;
+    }
+  }
+#pragma unroll
+  for (int b = 0; b < kBatches; ++b) {
+#pragma unroll
+    for (int j = 0; j < 4; ++j) {
+      x[b][j] = (U32)((h[2 * b][j] & 0xFFFFFFFFu) | h[2 * b + 1][j] << 32);
     }
   }
 }
@@ -69,12 +103,13 @@ void consecutive_counters(Wide first, U32 (&x)[4]) {
 
 // 128 consecutive words from word 0 of counter `first`.
 void fill_consecutive(uint32_t *words, Wide first, const uint32_t (&key)[2]) {
+  const RoundKeys keys = round_keys(key);
   for (int step = 0; step < kPhiloxWords; step += kStepWords) {
     U32 x[kBatches][4];
     for (int b = 0; b < kBatches; ++b) {
       consecutive_counters(first + uint32_t((step + b * 4 * kWordLanes) / 4), x[b]);
     }
-    rounds(x, key[0], key[1]);
+    rounds(x, keys);
     for (int b = 0; b < kBatches; ++b) simd::store_by_counter(words + step + b * 4 * kWordLanes, x[b]);
   }
 }
@@ -82,6 +117,7 @@ void fill_consecutive(uint32_t *words, Wide first, const uint32_t (&key)[2]) {
 // The 128 values from `position`, `stride` apart: each lane its own counter,
 // then the lane's word of the four.
 void fill_strided(uint32_t *words, Position position, uint64_t stride, const uint32_t (&key)[2]) {
+  const RoundKeys keys = round_keys(key);
   Wide counter = counter_of(position);
   uint32_t word = position.word;
   for (int step = 0; step < kPhiloxWords; step += kBatches * kWordLanes) {
@@ -98,7 +134,7 @@ void fill_strided(uint32_t *words, Position position, uint64_t stride, const uin
     U32 x[kBatches][4];
     for (int b = 0; b < kBatches; ++b)
       for (int j = 0; j < 4; ++j) x[b][j] = simd::load_u32(lanes[b][j]);
-    rounds(x, key[0], key[1]);
+    rounds(x, keys);
     for (int b = 0; b < kBatches; ++b) {
       const VU32 pick = as_vu32(simd::load_u32(lanes[b][4]));
       VU32 value = VU32{};
