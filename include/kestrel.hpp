@@ -101,11 +101,14 @@ struct mcg31m1_kind : detail::kind<KESTREL_ENGINE_MCG31M1, std::uint32_t, 1, 214
 struct mcg59_kind
     : detail::kind<KESTREL_ENGINE_MCG59, std::uint64_t, 1, (std::uint64_t(1) << 59) - 1> {};
 struct mt19937_kind : detail::kind<KESTREL_ENGINE_MT19937, std::uint32_t, 0, 0xFFFFFFFFu> {};
+struct philox4x32_10_kind
+    : detail::kind<KESTREL_ENGINE_PHILOX4X32_10, std::uint32_t, 0, 0xFFFFFFFFu> {};
 inline constexpr rand0_kind rand0{};
 inline constexpr rand_kind rand{};
 inline constexpr mcg31m1_kind mcg31m1{};
 inline constexpr mcg59_kind mcg59{};
 inline constexpr mt19937_kind mt19937{};
+inline constexpr philox4x32_10_kind philox4x32_10{};
 
 // One stream of one kind: a UniformRandomBitGenerator (and min(), max() are
 // the kind's exact range).  Copies continue the same values independently.
