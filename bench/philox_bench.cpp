@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
-// philox4x32_10 through the stream interface of the variant this executable
-// is compiled for, beside mt19937 on the same variant: raw u32 and normal
-// double fills of n = 10^6, and skip-ahead of large counts.  Built a second
+// philox4x32_10's skip-ahead through the stream interface of the variant
+// this executable is compiled for (its fills, beside mt19937's, are in
+// stream_bench.cpp).  Built a second
 // time with KESTREL_BENCH_BASELINES (and -O3 -march=native, as a user would
 // build it) for Random123's scalar philox4x32 filling the same buffer,
 // counter after counter.
@@ -47,45 +47,6 @@ BENCHMARK(random123_philox_words)
 #include "bench_variant.h"
 
 namespace {
-
-#if defined(KESTREL_BENCH_sse2)
-constexpr int kThisVariant = KESTREL_VARIANT_SSE2;
-#elif defined(KESTREL_BENCH_archavx2)
-constexpr int kThisVariant = KESTREL_VARIANT_ARCHAVX2;
-#else
-constexpr int kThisVariant = KESTREL_VARIANT_ARCHAVX512;
-#endif
-
-template <class T, class Fill>
-void fill_of(benchmark::State &state, int kind, Fill fill) {
-  const size_t n = size_t(state.range(0));
-  T *buffer = reinterpret_cast<T *>(bench_doubles(n));
-  kestrel_stream stream = kestrel_stream_new(kind, 1, kThisVariant);
-  for (auto _ : state) {
-    if (fill(stream, n, buffer) != STATUS_OK) state.SkipWithError("fill failed");
-    benchmark::DoNotOptimize(buffer);
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * int64_t(n));
-  kestrel_stream_delete(stream);
-}
-
-void fill_u32(benchmark::State &state, int kind) {
-  fill_of<uint32_t>(state, kind, kestrel_stream_fill_u32);
-}
-void fill_normal(benchmark::State &state, int kind) {
-  fill_of<double>(state, kind, [](kestrel_stream s, size_t n, double *out) {
-    return kestrel_stream_fill_normal_double(s, 0.0, 1.0, n, out);
-  });
-}
-BENCHMARK_CAPTURE(fill_u32, philox, KESTREL_ENGINE_PHILOX4X32_10)
-    ->Name(VARIANT "/philox/fill_u32 philox4x32_10")->Arg(1000000)->UseRealTime();
-BENCHMARK_CAPTURE(fill_u32, mt19937, KESTREL_ENGINE_MT19937)
-    ->Name(VARIANT "/philox/fill_u32 mt19937")->Arg(1000000)->UseRealTime();
-BENCHMARK_CAPTURE(fill_normal, philox, KESTREL_ENGINE_PHILOX4X32_10)
-    ->Name(VARIANT "/philox/fill_normal_double philox4x32_10")->Arg(1000000)->UseRealTime();
-BENCHMARK_CAPTURE(fill_normal, mt19937, KESTREL_ENGINE_MT19937)
-    ->Name(VARIANT "/philox/fill_normal_double mt19937")->Arg(1000000)->UseRealTime();
 
 // Skips of counts spread over 64 bits (and, for the u128 form, over 128),
 // each followed by nothing: the cost of moving the counter.
