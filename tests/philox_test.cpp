@@ -224,9 +224,16 @@ TEST_F(Philox, LeapfrogTakesEveryStrideThValue) {
   EXPECT_EQ(V(get_status)(), STATUS_BAD_ARGUMENT);
   EXPECT_EQ(V(leapfrog_engine)(engine, 0, 0), nullptr);
   EXPECT_EQ(V(get_status)(), STATUS_BAD_STRIDE);
+  // Strides near 2^62: positions taken modulo 2^130 (a value drawn, then
+  // the next one but one of the strided sequence).
+  ASSERT_EQ(V(leapfrog_engine)(engine, 0, INT32_MAX), engine);
+  ASSERT_EQ(V(leapfrog_engine)(engine, 0, INT32_MAX), engine);
+  V(generate_uint)(engine);
+  ASSERT_EQ(V(leapfrog_engine)(engine, 1, 1), engine);
+  const unsigned __int128 far = (unsigned __int128)2 * INT32_MAX * INT32_MAX;
+  EXPECT_EQ(V(generate_uint)(engine),
+            reference_words(1, counter_of(uint64_t(far >> 2), uint64_t(far >> 66)), 4)[far & 3]);
   // Strides whose product passes 2^64 are refused, the engine unchanged.
-  ASSERT_EQ(V(leapfrog_engine)(engine, 0, INT32_MAX), engine);
-  ASSERT_EQ(V(leapfrog_engine)(engine, 0, INT32_MAX), engine);
   const std::vector<unsigned char> before =
       kt::record_bytes(engine, sizeof(variant::PhiloxEngine));
   EXPECT_EQ(V(leapfrog_engine)(engine, 0, 5), nullptr);

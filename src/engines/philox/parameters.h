@@ -36,8 +36,8 @@ struct Position {
 // position + count x stride, modulo 2^130 (count given as its two halves).
 Position advance(const Position &position, uint64_t count_low, uint64_t count_high,
                  uint64_t stride);
-// position - count, modulo 2^130.
-Position retreat(const Position &position, uint64_t count);
+// position - count x stride, modulo 2^130 (count x stride below 2^128).
+Position retreat(const Position &position, uint64_t count, uint64_t stride);
 
 }  // namespace philox
 }  // namespace kestrel

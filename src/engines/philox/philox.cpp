@@ -162,7 +162,7 @@ KESTREL_REGCALL void refill(PhiloxEngine *engine) {
 }
 
 Position next_value_position(const PhiloxEngine *engine) {
-  return philox::retreat(engine->next, uint64_t(kPhiloxWords - engine->position) * engine->stride);
+  return philox::retreat(engine->next, uint64_t(kPhiloxWords - engine->position), engine->stride);
 }
 
 void move_to(PhiloxEngine *engine, const Position &position) {

@@ -31,9 +31,10 @@ Position advance(const Position &position, uint64_t count_low, uint64_t count_hi
   return at(counter, word & 3);
 }
 
-Position retreat(const Position &position, uint64_t count) {
-  const uint32_t back = uint32_t(count & 3);
-  Wide counter = counter_of(position) - (count >> 2);
+Position retreat(const Position &position, uint64_t count, uint64_t stride) {
+  const Wide words = Wide(count) * stride;
+  const uint32_t back = uint32_t(words & 3);
+  Wide counter = counter_of(position) - (words >> 2);
   uint32_t word = position.word;
   if (word < back) {
     word += 4;
