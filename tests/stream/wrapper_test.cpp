@@ -6,9 +6,16 @@
 
 #include <algorithm>
 #include <numeric>
+#include <system_error>
+#include <thread>
 #include <random>
 #include <sstream>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -175,6 +182,19 @@ TEST(Wrapper, ParallelFillsEqualTheSerialFill) {
   unit.fill(twister_serial, serial_values.data(), serial_values.size());
   EXPECT_EQ(parallel_values, serial_values);
   EXPECT_EQ(twister(), twister_serial());
+  // Doubles of [0, 1) take two mt19937 words each and one mcg59 value; the
+  // 31-bit kinds' take a varying count (filled on one thread).
+  kestrel::uniform_real_distribution<double> unit_double(-1, 1);
+  auto expect_serial_values = [&unit_double](auto parallel, auto serial) {
+    std::vector<double> p(300001), q(300001);
+    unit_double.parallel_fill(parallel, p.data(), p.size(), 3);
+    unit_double.fill(serial, q.data(), q.size());
+    EXPECT_EQ(p, q);
+    EXPECT_EQ(parallel(), serial());
+  };
+  expect_serial_values(kestrel::engine(kestrel::mt19937, 4), kestrel::engine(kestrel::mt19937, 4));
+  expect_serial_values(kestrel::engine(kestrel::mcg59, 4), kestrel::engine(kestrel::mcg59, 4));
+  expect_serial_values(kestrel::engine(kestrel::mcg31m1, 4), kestrel::engine(kestrel::mcg31m1, 4));
 
   // The batch of operator() comes first.
   kestrel::engine a(kestrel::rand0, 1), b(kestrel::rand0, 1);
@@ -185,6 +205,42 @@ TEST(Wrapper, ParallelFillsEqualTheSerialFill) {
   batched.parallel_fill(a, got.data() + 1, got.size() - 1, 4);
   EXPECT_EQ(got, expected);
 }
+
+}  // namespace
+
+namespace {
+
+#if defined(__linux__)
+// In a child process that may have `threads` more threads (RLIMIT_NPROC,
+// as a user other than root, whom the limit does not bind): parallel_fill
+// draws the parts of threads it cannot start on the calling thread, so it
+// gives the serial fill's values and leaves the engine where that does.
+void fill_with_at_most(rlim_t threads) {
+  kestrel::normal_distribution<double> normal(1.0, 2.0);
+  kestrel::engine serial(kestrel::mt19937, 3), parallel(kestrel::mt19937, 3);
+  std::vector<double> expected(100001), got(100001);
+  normal.fill(serial, expected.data(), expected.size());
+  if (geteuid() == 0 && setuid(65534) != 0) _exit(3);
+  const rlimit limit{threads + 1, threads + 1};  // the process counts itself
+  if (setrlimit(RLIMIT_NPROC, &limit) != 0) _exit(4);
+  if (threads == 0) {
+    try {
+      std::thread([] {}).join();
+      _exit(2);  // the limit did not hold: nothing would be tested
+    } catch (const std::system_error &) {
+    }
+  }
+  normal.parallel_fill(parallel, got.data(), got.size(), 4);
+  _exit(got == expected && parallel() == serial() ? 0 : 1);
+}
+
+TEST(WrapperDeathTest, ParallelFillWithThreadsRefusedGivesTheSerialValues) {
+  for (rlim_t threads : {0, 1}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads to be had");
+    EXPECT_EXIT(fill_with_at_most(threads), testing::ExitedWithCode(0), "");
+  }
+}
+#endif
 
 }  // namespace
 
@@ -224,6 +280,39 @@ TEST(Wrapper, SpawnedEnginesAndJumps) {
   for (int i = 0; i < 100; ++i) ASSERT_EQ(spawned[1](), jumped());
   twister();
   EXPECT_THROW(twister.jump(), std::logic_error);
+}
+
+// philox4x32_10: the tag's seed is the key, seed(value) and seed(sequence)
+// start at counter 0 of that key (the sequence's first two words, low half
+// first), a jump is the next stream id.
+TEST(Wrapper, PhiloxSeedsAreKeysAndJumpsStreamIds) {
+  auto words_of = [](kestrel_stream s, size_t n) {
+    std::vector<uint32_t> words(n);
+    EXPECT_EQ(kestrel_stream_fill_u32(s, n, words.data()), STATUS_OK);
+    kestrel_stream_delete(s);
+    return words;
+  };
+  auto draws_of = [](kestrel::engine<kestrel::philox4x32_10_kind> &eng, size_t n) {
+    std::vector<uint32_t> words(n);
+    for (uint32_t &w : words) w = eng();
+    return words;
+  };
+  const uint64_t key = 0xFEEDFACE12345678u;
+  kestrel::engine eng(kestrel::philox4x32_10, key);
+  EXPECT_EQ(draws_of(eng, 600), words_of(kestrel_stream_new_philox(key, 0, KESTREL_VARIANT_AUTO), 600));
+  eng.seed(77u);
+  EXPECT_EQ(draws_of(eng, 50), words_of(kestrel_stream_new_philox(77, 0, KESTREL_VARIANT_AUTO), 50));
+  std::seed_seq sequence{1, 2, 3};
+  std::uint32_t pair[2];
+  sequence.generate(pair, pair + 2);
+  std::seed_seq again{1, 2, 3};
+  eng.seed(again);
+  const uint64_t sequence_key = uint64_t(pair[1]) << 32 | pair[0];
+  EXPECT_EQ(draws_of(eng, 50),
+            words_of(kestrel_stream_new_philox(sequence_key, 0, KESTREL_VARIANT_AUTO), 50));
+  kestrel::engine jumped(kestrel::philox4x32_10, key);
+  jumped.jump(3);
+  EXPECT_EQ(draws_of(jumped, 40), words_of(kestrel_stream_new_philox(key, 3, KESTREL_VARIANT_AUTO), 40));
 }
 
 }  // namespace
