@@ -81,7 +81,9 @@ case $battery in
     case $form in u31) form=p31 ;; esac
     echo "pipeline: ${producer[*]##*/} | words $form | RNG_test stdin32 -tlmin 1MB -tlmax $length -tlfail -multithreaded"
     "${producer[@]}" | "$bin/words" "$form" |
-      "$bin/RNG_test" stdin32 -tlmin 1MB -tlmax "$length" -tlfail -multithreaded |
+      # RNG_test line-buffered: a run stopped early by ending RNG_test keeps
+      # every length it reported (awk then reads to the end and summarises).
+      stdbuf -oL "$bin/RNG_test" stdin32 -tlmin 1MB -tlmax "$length" -tlfail -multithreaded |
       awk -v max="$length" '
         { print }
         /^length=/ { at = $2 " " $3 }
