@@ -13,11 +13,9 @@ namespace {
 using Wide = unsigned __int128;
 using philox::Position;
 
-// Batches of W counters handled side by side, so that one batch's products
-// overlap the other's.
-constexpr int kBatches = 1;
-constexpr int kStepWords = kBatches * 4 * kWordLanes;
-static_assert(kPhiloxWords % kStepWords == 0, "whole steps fill the buffer");
+// A batch: W counters, 4 W words.
+constexpr int kBatchWords = 4 * kWordLanes;
+static_assert(kPhiloxWords % kBatchWords == 0, "whole batches fill the buffer");
 
 inline U32 as_u32(VU32 x) { return (U32)x; }
 inline VU32 as_vu32(U32 x) { return (VU32)x; }
@@ -36,30 +34,25 @@ RoundKeys round_keys(const uint32_t (&key)[2]) {
   return keys;
 }
 
-// The ten rounds on x[b][j], word j of the W counters of batch b.  Each
-// batch goes as two halves of 64-bit lanes, the even-numbered counters' words
-// in the low halves of one and the odd-numbered counters' in the other's:
-// the products take the low halves, so the high ones may hold anything
-// until the halves are put together again.
-__attribute__((always_inline)) inline void rounds(U32 (&x)[kBatches][4], const RoundKeys &keys) {
+// The ten rounds on x[j], word j of a batch's W counters.  The batch goes
+// as two halves of 64-bit lanes, the even-numbered counters' words in the
+// low halves of one and the odd-numbered counters' in the other's: the
+// products take the low halves, so the high ones may hold anything until
+// the halves are put together again; the two halves' products overlap.
+__attribute__((always_inline)) inline void rounds(U32 (&x)[4], const RoundKeys &keys) {
   const U64 m0 = simd::splat_u64(philox::kMultiplier0);
   const U64 m1 = simd::splat_u64(philox::kMultiplier1);
-  constexpr int kHalves = 2 * kBatches;
-  VU64 h[kHalves][4];
+  VU64 h[2][4];
 #pragma unroll
-  for (int b = 0; b < kBatches; ++b) {
-#pragma unroll
-    for (int j = 0; j < 4; ++j) {
-      h[2 * b][j] = (VU64)x[b][j];
-      h[2 * b + 1][j] = (VU64)x[b][j] >> 32;
-    }
+  for (int j = 0; j < 4; ++j) {
+    h[0][j] = (VU64)x[j];
+    h[1][j] = (VU64)x[j] >> 32;
   }
 #pragma unroll
   for (int round = 0; round < philox::kRounds; ++round) {
     const VU64 k0 = (VU64)keys.k0[round], k1 = (VU64)keys.k1[round];
 #pragma unroll
-    for (int half = 0; half < kHalves; ++half) {
-      VU64(&y)[4] = h[half];
+    for (VU64(&y)[4] : h) {
       const VU64 p0 = (VU64)simd::multiply_low_halves((U64)y[0], m0);
       const VU64 p1 = (VU64)simd::multiply_low_halves((U64)y[2], m1);
       y[0] = (p1 >> 32) ^ y[1] ^ k0;
@@ -69,12 +62,7 @@ __attribute__((always_inline)) inline void rounds(U32 (&x)[kBatches][4], const R
     }
   }
 #pragma unroll
-  for (int b = 0; b < kBatches; ++b) {
-#pragma unroll
-    for (int j = 0; j < 4; ++j) {
-      x[b][j] = (U32)((h[2 * b][j] & 0xFFFFFFFFu) | h[2 * b + 1][j] << 32);
-    }
-  }
+  for (int j = 0; j < 4; ++j) x[j] = (U32)((h[0][j] & 0xFFFFFFFFu) | h[1][j] << 32);
 }
 
 Wide counter_of(const Position &position) {
@@ -104,13 +92,11 @@ void consecutive_counters(Wide first, U32 (&x)[4]) {
 // 128 consecutive words from word 0 of counter `first`.
 void fill_consecutive(uint32_t *words, Wide first, const uint32_t (&key)[2]) {
   const RoundKeys keys = round_keys(key);
-  for (int step = 0; step < kPhiloxWords; step += kStepWords) {
-    U32 x[kBatches][4];
-    for (int b = 0; b < kBatches; ++b) {
-      consecutive_counters(first + uint32_t((step + b * 4 * kWordLanes) / 4), x[b]);
-    }
+  for (int batch = 0; batch < kPhiloxWords; batch += kBatchWords) {
+    U32 x[4];
+    consecutive_counters(first + uint32_t(batch / 4), x);
     rounds(x, keys);
-    for (int b = 0; b < kBatches; ++b) simd::store_by_counter(words + step + b * 4 * kWordLanes, x[b]);
+    simd::store_by_counter(words + batch, x);
   }
 }
 
@@ -120,27 +106,22 @@ void fill_strided(uint32_t *words, Position position, uint64_t stride, const uin
   const RoundKeys keys = round_keys(key);
   Wide counter = counter_of(position);
   uint32_t word = position.word;
-  for (int step = 0; step < kPhiloxWords; step += kBatches * kWordLanes) {
-    alignas(kVectorBytes) uint32_t lanes[kBatches][5][kWordLanes];  // four counter words, the pick
-    for (int b = 0; b < kBatches; ++b) {
-      for (int i = 0; i < kWordLanes; ++i) {
-        for (int j = 0; j < 4; ++j) lanes[b][j][i] = uint32_t(counter >> (32 * j));
-        lanes[b][4][i] = word;
-        const uint32_t moved = word + uint32_t(stride & 3);
-        counter += (stride >> 2) + (moved >> 2);
-        word = moved & 3;
-      }
+  for (int at = 0; at < kPhiloxWords; at += kWordLanes) {
+    alignas(kVectorBytes) uint32_t lanes[5][kWordLanes];  // four counter words, the pick
+    for (int i = 0; i < kWordLanes; ++i) {
+      for (int j = 0; j < 4; ++j) lanes[j][i] = uint32_t(counter >> (32 * j));
+      lanes[4][i] = word;
+      const uint32_t moved = word + uint32_t(stride & 3);
+      counter += (stride >> 2) + (moved >> 2);
+      word = moved & 3;
     }
-    U32 x[kBatches][4];
-    for (int b = 0; b < kBatches; ++b)
-      for (int j = 0; j < 4; ++j) x[b][j] = simd::load_u32(lanes[b][j]);
+    U32 x[4];
+    for (int j = 0; j < 4; ++j) x[j] = simd::load_u32(lanes[j]);
     rounds(x, keys);
-    for (int b = 0; b < kBatches; ++b) {
-      const VU32 pick = as_vu32(simd::load_u32(lanes[b][4]));
-      VU32 value = VU32{};
-      for (int j = 0; j < 4; ++j) value |= as_vu32(x[b][j]) & (VU32)(pick == uint32_t(j));
-      simd::store_u32(words + step + b * kWordLanes, as_u32(value));
-    }
+    const VU32 pick = as_vu32(simd::load_u32(lanes[4]));
+    VU32 value = VU32{};
+    for (int j = 0; j < 4; ++j) value |= as_vu32(x[j]) & (VU32)(pick == uint32_t(j));
+    simd::store_u32(words + at, as_u32(value));
   }
 }
 
