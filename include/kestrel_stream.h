@@ -131,10 +131,11 @@ KESTREL_STREAM_API int kestrel_stream_kind(kestrel_stream stream);
 /* Moves the stream on by count values: the next value is the one that count
  * draws would have reached.  The congruential kinds built from one seed and
  * never leapfrogged jump in time proportional to the bits of count; mt19937
- * draws and discards fewer than 2^27 values and jumps further ones by a
- * polynomial computed for the count (at most about 0.15 s); philox4x32_10
- * adds to its counter, in constant time, leapfrogged or not; other
- * leapfrogged and multi-seed streams draw and discard. */
+ * draws and discards fewer than 2^21 values and jumps further ones by a
+ * polynomial computed for the count (at most about 1 ms; STATUS_NO_MEMORY,
+ * the stream unmoved, where its 160 KiB table cannot be had);
+ * philox4x32_10 adds to its counter, in constant time, leapfrogged or not;
+ * other leapfrogged and multi-seed streams draw and discard. */
 KESTREL_STREAM_API int kestrel_stream_skip_ahead(kestrel_stream stream, uint64_t count);
 /* kestrel_stream_skip_ahead by count_high x 2^64 + count_low values.  Counts
  * of 2^64 and more: philox4x32_10 only, in constant time (counts wrap modulo
@@ -156,9 +157,11 @@ KESTREL_STREAM_API int kestrel_stream_skips_fast(kestrel_stream stream);
 KESTREL_STREAM_API int kestrel_stream_leapfrog(kestrel_stream stream, int32_t offset,
                                                int32_t stride);
 
-/* mt19937: moves the stream on by count x 2^128 values, about a millisecond
- * per 2^128; philox4x32_10: by count stream ids (count x 2^66 values of the
- * key, leapfrogged or not), in constant time; other kinds
+/* mt19937: moves the stream on by count x 2^128 values, by one polynomial
+ * computed for the count: about 0.25 ms for a count of 1, at most about 2 ms
+ * for any count (STATUS_NO_MEMORY, the stream unmoved, as for
+ * kestrel_stream_skip_ahead); philox4x32_10: by count stream ids (count x
+ * 2^66 values of the key, leapfrogged or not), in constant time; other kinds
  * STATUS_UNSUPPORTED. */
 KESTREL_STREAM_API int kestrel_stream_jump(kestrel_stream stream, uint64_t count);
 /* count new streams that never overlap each other or the parent for

@@ -62,7 +62,7 @@ __attribute__((noinline)) KESTREL_REGCALL auto refilling_block(kestrel_engine ha
 // The blocks of the method table: make(the next Words words, parameters...),
 // Words being N, or 2N for ulong blocks.
 template <int Words, auto make, class... Parameters>
-KESTREL_REGCALL auto philox_block(kestrel_engine handle, Parameters... parameters) {
+KESTREL_BLOCK_KERNEL auto philox_block(kestrel_engine handle, Parameters... parameters) {
   PhiloxEngine *engine = as_record<PhiloxEngine>(handle);
   const int p = engine->position;
   if (__builtin_expect(p > kPhiloxWords - Words, 0)) {
