@@ -179,7 +179,11 @@ void expect_refusal(int status, int expected, const char *what) {
 class Session {
  public:
   Session(FuzzInput &in, int variant) : in_(in), variant_(variant) {
-    const int kind = in.take<uint8_t>() % KESTREL_ENGINE_KIND_COUNT;
+    // The kinds the model knows: the congruential ones and mt19937.
+    static const int kModelled[] = {KESTREL_ENGINE_RAND0, KESTREL_ENGINE_RAND,
+                                    KESTREL_ENGINE_MCG31M1, KESTREL_ENGINE_MCG59,
+                                    KESTREL_ENGINE_MT19937};
+    const int kind = kModelled[in.take<uint8_t>() % 5];
     uint64_t seed = in.take<uint64_t>();
     if (kind != KESTREL_ENGINE_MCG59) seed = uint32_t(seed);
     stream_ = kestrel_stream_new(kind, seed, variant);

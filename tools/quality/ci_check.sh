@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Apache-2.0
-# The quality check of CI: SmallCrush on the raw words of mt19937 and rand0,
-# on mt19937's normal doubles through the normal distribution function, and
-# on 64 spawned children of mcg59 and of mt19937 interleaved; the set of
-# failed tests must equal the committed one in tools/quality/expected/ (the
-# seeds are fixed, so the outcome is too).
+# The quality check of CI: SmallCrush on the raw words of mt19937, rand0 and
+# philox4x32_10, on 64 interleaved philox4x32_10 streams of consecutive
+# stream ids, on mt19937's normal doubles through the normal distribution
+# function, and on 64 spawned children of mcg59 and of mt19937 interleaved;
+# the set of failed tests must equal the committed one in
+# tools/quality/expected/ (the seeds are fixed, so the outcome is too).
 #
 #   tools/quality/ci_check.sh TESTU01-ARCHIVE CACHE-DIR [KESTREL-TOOL]
 set -euo pipefail
@@ -17,7 +18,8 @@ kestrel=${3:-$here/../../build/cli/kestrel}
 "$here/build.sh" --testu01 "$1" --cache "$2"
 status=0
 # SOURCE or SOURCE/INTERLEAVE (run.sh --interleave).
-for run in mt19937 rand0 mt19937:normal-double mcg59/64:spawn mt19937/64:spawn; do
+for run in mt19937 rand0 mt19937:normal-double philox4x32_10 philox4x32_10:streams64 \
+  mcg59/64:spawn mt19937/64:spawn; do
   source=${run%%/*} interleave=()
   [ "$run" = "$source" ] || interleave=(--interleave "${run#*/}")
   name=smallcrush-${source/:/-}

@@ -49,6 +49,14 @@ static int kind_by_name(const char *name) {
   return -1;
 }
 
+static size_t raw_bytes_of(int kind) {
+#define INTERLEAVE_RAW_BYTES(NAME, name_, number, raw_bits, seed_bits) \
+  if (kind == KESTREL_ENGINE_##NAME) return raw_bits / 8;
+  KESTREL_ENGINE_KINDS(INTERLEAVE_RAW_BYTES)
+#undef INTERLEAVE_RAW_BYTES
+  return 4;
+}
+
 static int variant_by_name(const char *name) {
   for (int variant = KESTREL_VARIANT_AUTO; kestrel_variant_name(variant) != NULL; ++variant)
     if (strcmp(name, kestrel_variant_name(variant)) == 0) return variant;
@@ -116,7 +124,7 @@ int main(int argc, char **argv) {
   if (status != STATUS_OK) return fail(method, status);
 
   signal(SIGPIPE, SIG_IGN);
-  const size_t bytes = kestrel_stream_fill_u64(parent, 0, NULL) == STATUS_OK ? 8 : 4;
+  const size_t bytes = raw_bytes_of(kind);
   unsigned char *values = malloc((size_t)k * kBlock * bytes);
   unsigned char *turns = malloc((size_t)k * kBlock * bytes);
   if (values == NULL || turns == NULL) return fail("buffers", STATUS_NO_MEMORY);
