@@ -21,6 +21,8 @@ struct Bounded32 {
   using Raw = typename Words::Raw;
   using Out = Element;
   static constexpr int kDraws = Words::kDraws;
+  // More than one candidate in 256 rejected.
+  bool often_rejects() const { return threshold >= uint32_t(1) << 24; }
   Element lo;
   uint32_t s;
   uint32_t threshold;
@@ -41,6 +43,7 @@ struct Bounded64 {
   using Raw = typename Words::Raw;
   using Out = uint64_t;
   static constexpr int kDraws = Words::kDraws;
+  bool often_rejects() const { return threshold >= uint64_t(1) << 56; }
   uint64_t lo;
   uint64_t s;
   uint64_t threshold;
@@ -60,6 +63,7 @@ struct Offset {
   using Raw = typename Words::Raw;
   using Out = Element;
   static constexpr int kDraws = Words::kDraws;
+  static constexpr bool often_rejects() { return false; }
   Element lo;
   bool operator()(const Raw *raw, Element *out) const {
     Word w;

@@ -96,6 +96,7 @@ struct Canonical<KESTREL_ENGINE_MT19937, double> {
   using Raw = uint32_t;
   using Out = double;
   static constexpr int kDraws = 2;
+  static constexpr bool often_rejects() { return false; }
   bool operator()(const Raw *raw, double *out) const {
     *out = (double(int32_t(raw[0] >> 5)) * 0x1p26 + double(int32_t(raw[1] >> 6))) * 0x1p-53;
     return true;
@@ -106,6 +107,7 @@ struct Canonical<KESTREL_ENGINE_MT19937, float> {
   using Raw = uint32_t;
   using Out = float;
   static constexpr int kDraws = 1;
+  static constexpr bool often_rejects() { return false; }
   bool operator()(const Raw *raw, float *out) const {
     *out = float(int32_t(raw[0] >> 8)) * 0x1p-24f;
     return true;
@@ -116,6 +118,7 @@ struct Canonical<KESTREL_ENGINE_MCG59, double> {
   using Raw = uint64_t;
   using Out = double;
   static constexpr int kDraws = 1;
+  static constexpr bool often_rejects() { return false; }
   bool operator()(const Raw *raw, double *out) const {
     *out = exact_double(raw[0] >> 6) * 0x1p-53;
     return true;
@@ -126,6 +129,7 @@ struct Canonical<KESTREL_ENGINE_MCG59, float> {
   using Raw = uint64_t;
   using Out = float;
   static constexpr int kDraws = 1;
+  static constexpr bool often_rejects() { return false; }
   bool operator()(const Raw *raw, float *out) const {
     *out = float(int32_t(uint32_t(raw[0] >> 35))) * 0x1p-24f;
     return true;
@@ -137,6 +141,7 @@ struct Canonical<KESTREL_ENGINE_RAND0, double> {
   using Raw = uint32_t;
   using Out = double;
   static constexpr int kDraws = 2;
+  static constexpr bool often_rejects() { return true; }
   bool operator()(const Raw *raw, double *out) const {
     const uint64_t v = mcg31_pair(raw);
     *out = exact_double(v & ((uint64_t(1) << 53) - 1)) * 0x1p-53;
@@ -148,6 +153,7 @@ struct Canonical<KESTREL_ENGINE_RAND0, float> {
   using Raw = uint32_t;
   using Out = float;
   static constexpr int kDraws = 1;
+  static constexpr bool often_rejects() { return true; }
   bool operator()(const Raw *raw, float *out) const {
     const uint32_t d = raw[0] - 1;
     *out = float(int32_t(d & 0xffffff)) * 0x1p-24f;
