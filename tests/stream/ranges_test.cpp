@@ -282,6 +282,31 @@ TEST(Ranges, SmallRangesAreUniform) {
   }
 }
 
+// Outputs at any address: the values of an aligned fill.
+TEST(Ranges, AnyAlignmentGivesTheSameValues) {
+  const size_t n = 1500;
+  for (int kind : {KESTREL_ENGINE_MT19937, KESTREL_ENGINE_RAND0}) {
+    Owned a{kestrel_stream_new_seeded(kind, &kRangeSeed, 1, KESTREL_VARIANT_AUTO)};
+    Owned b{kestrel_stream_new_seeded(kind, &kRangeSeed, 1, KESTREL_VARIANT_AUTO)};
+    std::vector<double> aligned(n);
+    std::vector<int64_t> bounded(n);
+    std::vector<unsigned char> bytes(n * 8 + 8);
+    std::vector<unsigned char> bounded_bytes(n * 8 + 8);
+    ASSERT_EQ(kestrel_stream_fill_canonical_double(a.s, n, aligned.data()), STATUS_OK);
+    ASSERT_EQ(kestrel_stream_fill_bounded_int64(a.s, -7, 1000, n, bounded.data()), STATUS_OK);
+    // Addresses one byte past an aligned one: no object of the type lives
+    // there; the fills write their bytes.
+    ASSERT_EQ(kestrel_stream_fill_canonical_double(
+                  b.s, n, reinterpret_cast<double *>(bytes.data() + 1)),
+              STATUS_OK);
+    ASSERT_EQ(kestrel_stream_fill_bounded_int64(
+                  b.s, -7, 1000, n, reinterpret_cast<int64_t *>(bounded_bytes.data() + 1)),
+              STATUS_OK);
+    EXPECT_EQ(memcmp(bytes.data() + 1, aligned.data(), n * 8), 0);
+    EXPECT_EQ(memcmp(bounded_bytes.data() + 1, bounded.data(), n * 8), 0);
+  }
+}
+
 TEST(Ranges, RefusalsWriteNothingAndMoveNothing) {
   Owned s{kestrel_stream_new(KESTREL_ENGINE_MT19937, 5489, KESTREL_VARIANT_AUTO)};
   Owned twin{kestrel_stream_copy(s.s)};
