@@ -168,8 +168,11 @@ KESTREL_STREAM_API int kestrel_stream_load(kestrel_stream stream, const void *by
 /* Fills out[0 .. n-1], any n (0 included), any alignment; the stream moves on
  * exactly n values.  Raw values: u32 for rand0, rand, mcg31m1 and mt19937,
  * u64 for mcg59 (STATUS_UNSUPPORTED otherwise).  Uniform values: a < b, both
- * finite, b - a finite (STATUS_BAD_PARAMETERS otherwise); int values
- * floor(a + (b - a) u).  Normal values: mean finite, sigma finite and > 0
+ * finite, b - a finite (STATUS_BAD_PARAMETERS otherwise); a + (b - a) u,
+ * as numpy documents its uniform in [a, b) with b reachable by rounding
+ * (and where u is 1, docs/distributions.md), never above b; int values
+ * floor(a + (b - a) u), in [a, b - 1] but for the few raw values that round
+ * to b.  Normal values: mean finite, sigma finite and > 0
  * (STATUS_BAD_ARGUMENT otherwise).  Then a null stream: STATUS_NULL_ENGINE;
  * null out with n > 0: STATUS_BAD_ARGUMENT.  (A distribution fill checks
  * its parameters first, so one with a null stream and n = 0 tells whether
