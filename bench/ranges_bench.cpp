@@ -11,14 +11,6 @@
 #include "bench_variant.h"
 #include "stream_bench.h"
 
-#if defined(KESTREL_BENCH_sse2)
-constexpr int kRangesVariant = KESTREL_VARIANT_SSE2;
-#elif defined(KESTREL_BENCH_archavx2)
-constexpr int kRangesVariant = KESTREL_VARIANT_ARCHAVX2;
-#else
-constexpr int kRangesVariant = KESTREL_VARIANT_ARCHAVX512;
-#endif
-
 namespace {
 
 constexpr size_t kValues = 1000000;
@@ -27,7 +19,7 @@ template <class T, class Fill>
 void ranges_fill(benchmark::State &state, int kind, size_t raw_per_value, Fill fill) {
   T *buffer = reinterpret_cast<T *>(bench_doubles(2 * kValues));
   const uint32_t seed = 1;
-  kestrel_stream stream = kestrel_stream_new_seeded(kind, &seed, 1, kRangesVariant);
+  kestrel_stream stream = kestrel_stream_new_seeded(kind, &seed, 1, KESTREL_BENCH_VARIANT);
   for (auto _ : state) {
     if (fill(stream, kValues * raw_per_value, buffer) != STATUS_OK)
       state.SkipWithError("fill failed");

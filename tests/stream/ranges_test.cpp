@@ -12,7 +12,13 @@
 #include <type_traits>
 #include <vector>
 
+#include "stream_support.h"
+
 namespace {
+
+using stream_support::Owned;
+using stream_support::raw_values;
+using stream_support::runnable_variants;
 
 struct CanonicalCase {
   int kind;
@@ -30,29 +36,7 @@ struct BoundedCase {
 };
 #include "ranges_reference.inc"
 
-std::vector<int> variants_here() {
-  std::vector<int> variants;
-  for (int v : {KESTREL_VARIANT_SSE2, KESTREL_VARIANT_ARCHAVX2, KESTREL_VARIANT_ARCHAVX512})
-    if (kestrel_variant_supported(v)) variants.push_back(v);
-  return variants;
-}
-
-struct Owned {
-  kestrel_stream s;
-  ~Owned() { kestrel_stream_delete(s); }
-};
-
-uint64_t next_raw(kestrel_stream s) {
-  uint64_t value = 0;
-  if (kestrel_stream_kind(s) == KESTREL_ENGINE_MCG59) {
-    EXPECT_EQ(kestrel_stream_fill_u64(s, 1, &value), STATUS_OK);
-  } else {
-    uint32_t word = 0;
-    EXPECT_EQ(kestrel_stream_fill_u32(s, 1, &word), STATUS_OK);
-    value = word;
-  }
-  return value;
-}
+uint64_t next_raw(kestrel_stream s) { return raw_values(s, 1)[0]; }
 
 // A request in one piece, and in pieces of 1, 31, 700 and the rest.
 const std::vector<std::vector<size_t>> kSplits = {{kRangeCount}, {1, 31, 700, kRangeCount - 732}};
@@ -62,7 +46,7 @@ const std::vector<std::vector<size_t>> kSplits = {{kRangeCount}, {1, 31, 700, kR
 template <class T, class Fill, class AsInteger>
 void check_fills(int kind, const std::vector<uint64_t> &first, uint64_t sum, uint64_t next,
                  Fill fill, AsInteger as_integer) {
-  for (int variant : variants_here()) {
+  for (int variant : runnable_variants()) {
     for (const std::vector<size_t> &split : kSplits) {
       SCOPED_TRACE(std::string(kestrel_variant_name(variant)) + " pieces " +
                    std::to_string(split.size()));
@@ -190,7 +174,7 @@ Owned crafted(int kind, const std::vector<uint64_t> &raw, int variant) {
 TEST(Ranges, ExtremeRawValuesStayInsideTheRanges) {
   for (uint32_t y : {0u, 1u, 0x7fffffffu, 0x80000000u, 0xfffffffeu, 0xffffffffu})
     ASSERT_EQ(temper(untemper(y)), y);
-  for (int variant : variants_here()) {
+  for (int variant : runnable_variants()) {
     SCOPED_TRACE(kestrel_variant_name(variant));
     const std::vector<uint64_t> top = {0xffffffffu, 0xffffffffu, 0xffffff80u, 0xffffffffu, 0, 0};
     {

@@ -10,7 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "stream_support.h"
+
 namespace {
+
+using stream_support::Owned;
+using stream_support::raw_values;
+using stream_support::runnable_variants;
 
 struct SeedSequenceCase {
   std::vector<uint32_t> words, key;
@@ -23,35 +29,11 @@ struct NumpyMt19937Case {
 };
 #include "seeding_numpy.inc"
 
-std::vector<int> variants_here() {
-  std::vector<int> variants;
-  for (int v : {KESTREL_VARIANT_SSE2, KESTREL_VARIANT_ARCHAVX2, KESTREL_VARIANT_ARCHAVX512})
-    if (kestrel_variant_supported(v)) variants.push_back(v);
-  return variants;
-}
-
-// Owns a stream.
-struct Owned {
-  kestrel_stream s;
-  ~Owned() { kestrel_stream_delete(s); }
-};
-
 Owned seeded(int kind, const std::vector<uint32_t> &words, int variant = KESTREL_VARIANT_AUTO) {
   return {kestrel_stream_new_seeded(kind, words.data(), words.size(), variant)};
 }
 
-// n raw values of any kind, widened.
-std::vector<uint64_t> raw(kestrel_stream s, size_t n) {
-  std::vector<uint64_t> values(n);
-  if (kestrel_stream_kind(s) == KESTREL_ENGINE_MCG59) {
-    EXPECT_EQ(kestrel_stream_fill_u64(s, n, values.data()), STATUS_OK);
-  } else {
-    std::vector<uint32_t> words(n);
-    EXPECT_EQ(kestrel_stream_fill_u32(s, n, words.data()), STATUS_OK);
-    values.assign(words.begin(), words.end());
-  }
-  return values;
-}
+std::vector<uint64_t> raw(kestrel_stream s, size_t n) { return raw_values(s, n); }
 
 TEST(Seeding, SeedSequenceWordsEqualNumpys) {
   for (const SeedSequenceCase &c : kSeedSequenceCases) {
@@ -66,7 +48,7 @@ TEST(Seeding, SeedSequenceWordsEqualNumpys) {
 
 TEST(Seeding, Mt19937StreamsEqualNumpysMt19937OnEveryVariant) {
   for (const NumpyMt19937Case &c : kNumpyMt19937Cases) {
-    for (int variant : variants_here()) {
+    for (int variant : runnable_variants()) {
       SCOPED_TRACE(::testing::PrintToString(c.words) + " " + kestrel_variant_name(variant));
       Owned stream = seeded(KESTREL_ENGINE_MT19937, c.words, variant);
       ASSERT_NE(stream.s, nullptr);
@@ -104,7 +86,7 @@ TEST(Seeding, CongruentialStreamsStartWhereTheDocsSayOnEveryVariant) {
         model(Mcg31m1(first31), first31), model(Mcg59(first59), first59)};
     for (int kind : {KESTREL_ENGINE_RAND0, KESTREL_ENGINE_RAND, KESTREL_ENGINE_MCG31M1,
                      KESTREL_ENGINE_MCG59}) {
-      for (int variant : variants_here()) {
+      for (int variant : runnable_variants()) {
         SCOPED_TRACE(::testing::PrintToString(c.words) + " kind " + std::to_string(kind) + " " +
                      kestrel_variant_name(variant));
         Owned stream = seeded(kind, c.words, variant);
