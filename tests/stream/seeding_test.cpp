@@ -151,6 +151,35 @@ TEST(Seeding, SystemEntropyIsReadBackAndReproducesTheStream) {
   }
 }
 
+// Seeded streams split and save as raw-seeded ones do; children report the
+// parent's words.
+TEST(Seeding, SeededStreamsSpawnLeapfrogAndSave) {
+  for (int kind = 0; kind < KESTREL_ENGINE_KIND_COUNT; ++kind) {
+    SCOPED_TRACE(kind);
+    Owned parent = seeded(kind, {7, 8});
+    kestrel_stream children[2] = {nullptr, nullptr};
+    ASSERT_EQ(kestrel_stream_spawn(parent.s, 2, 1000, children), STATUS_OK);
+    Owned first{children[0]}, second{children[1]};
+    std::vector<uint32_t> words(2);
+    size_t count = 0;
+    ASSERT_EQ(kestrel_stream_seed_words(second.s, words.data(), 2, &count), STATUS_OK);
+    EXPECT_EQ(words, (std::vector<uint32_t>{7, 8}));
+    if (kind != KESTREL_ENGINE_MT19937) {
+      // Child 1 starts 1000 values on, as a skip of the parent would.
+      Owned skipped = seeded(kind, {7, 8});
+      ASSERT_EQ(kestrel_stream_skip_ahead(skipped.s, 1000), STATUS_OK);
+      EXPECT_EQ(raw(first.s, 10), raw(skipped.s, 10));
+      EXPECT_EQ(kestrel_stream_leapfrog(second.s, 1, 3), STATUS_OK);
+    }
+    unsigned char state[KESTREL_STREAM_STATE_BYTES];
+    size_t size = 0;
+    ASSERT_EQ(kestrel_stream_save(parent.s, state, sizeof state, &size), STATUS_OK);
+    Owned loaded = seeded(kind, {99});
+    ASSERT_EQ(kestrel_stream_load(loaded.s, state, size), STATUS_OK);
+    EXPECT_EQ(raw(loaded.s, 700), raw(parent.s, 700));
+  }
+}
+
 TEST(Seeding, RefusalsNameTheirStatus) {
   const uint32_t word = 1;
   struct Refusal {
