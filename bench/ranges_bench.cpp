@@ -49,7 +49,8 @@ int wide(kestrel_stream s, size_t n, int64_t *out) {
 }
 
 template <class T>
-void add(const char *name, int kind, size_t raw_per_value, int (*fill)(kestrel_stream, size_t, T *)) {
+void add(const char *name, int kind, size_t raw_per_value,
+         int (*fill)(kestrel_stream, size_t, T *)) {
   benchmark::RegisterBenchmark((std::string(VARIANT "/ranges/") + name).c_str(),
                                [=](benchmark::State &state) {
                                  ranges_fill<T>(state, kind, raw_per_value, fill);

@@ -113,7 +113,8 @@ std::optional<std::vector<uint32_t>> parse_seed_words(const std::string &text) {
   size_t start = 0;
   while (true) {
     const size_t comma = text.find(',', start);
-    const std::string number = text.substr(start, comma == std::string::npos ? comma : comma - start);
+    const std::string number =
+        text.substr(start, comma == std::string::npos ? comma : comma - start);
     if (number.empty()) return std::nullopt;
     // Decimal digits to base 2^32, most significant digit first.
     std::vector<uint32_t> digits{0};

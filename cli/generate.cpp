@@ -152,7 +152,9 @@ Plan plan_of(const Request &request) {
   const char *raw_type = plan.engine->raw_bits == 64 ? "u64" : "u32";
   std::string type = request.type;
   if (type.empty())
-    type = request.distribution.empty() ? raw_type : request.distribution == "integers" ? "i64" : "f64";
+    type = request.distribution.empty()            ? raw_type
+           : request.distribution == "integers" ? "i64"
+                                                : "f64";
   plan.type = static_cast<Type>(index_of(kTypes, type));
   const bool raw = plan.type == Type::u32 || plan.type == Type::u64;
   if (raw && type != raw_type)
@@ -163,7 +165,8 @@ Plan plan_of(const Request &request) {
     throw UsageError("--distribution " + request.distribution + ": --type " + type +
                      " is the engine's raw values; the distributions' values are --type i32, "
                      "i64, f32 or f64");
-  const int named = request.distribution.empty() ? 0 : index_of(kDistributions, request.distribution);
+  const int named =
+      request.distribution.empty() ? 0 : index_of(kDistributions, request.distribution);
   plan.distribution = raw ? Distribution::raw : static_cast<Distribution>(named + 1);
   const bool integer_type = plan.type == Type::i32 || plan.type == Type::i64;
   const bool integers = plan.distribution == Distribution::integers;

@@ -20,7 +20,9 @@
  * this thread's stream status word (kestrel_stream_get_status) and, where
  * the stream's variant is known, in that variant's status word of
  * kestrel.h.  A failing call writes nothing to its output and leaves the
- * stream where it was.  Successful calls never write either word.
+ * stream where it was.  Successful calls never write either word.  The codes
+ * are named KESTREL_STATUS_* (kestrel_codes.h) and, unless
+ * KESTREL_NO_SHORT_STATUS_NAMES is defined before this header, STATUS_*.
  *
  * Threads: a stream is used by one thread at a time; different streams may
  * be used by different threads at once.
