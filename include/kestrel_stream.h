@@ -229,8 +229,8 @@ KESTREL_STREAM_API int kestrel_stream_fill_bounded_uint64(kestrel_stream stream,
 KESTREL_STREAM_API int kestrel_stream_get_status(void);
 KESTREL_STREAM_API int kestrel_stream_set_status(int status);
 
-/* A short English description of a status code ("unknown status" for a
- * value that is none); never null. */
+/* An English description of a status code that names the cases giving it
+ * ("unknown status" for a value that is none); never null. */
 KESTREL_STREAM_API const char *kestrel_status_message(int status);
 /* "sse2", "archavx2", "archavx512", "auto"; null for other values. */
 KESTREL_STREAM_API const char *kestrel_variant_name(int variant);
