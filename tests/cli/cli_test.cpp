@@ -60,11 +60,10 @@ std::vector<int> runnable_variants() {
   return variants;
 }
 
-// The bytes that `fill` writes for n values from a stream (kind, seed, variant).
+// The bytes that `fill` writes for n values from stream s, which it releases.
 template <class T>
-std::string stream_bytes(int kind, uint64_t seed, int variant, size_t n,
+std::string filled_bytes(kestrel_stream s, size_t n,
                          const std::function<int(kestrel_stream, size_t, T *)> &fill) {
-  kestrel_stream s = kestrel_stream_new(kind, seed, variant);
   EXPECT_NE(s, nullptr);
   std::vector<T> values(n);
   EXPECT_EQ(fill(s, n, values.data()), STATUS_OK);
@@ -72,16 +71,19 @@ std::string stream_bytes(int kind, uint64_t seed, int variant, size_t n,
   return std::string(reinterpret_cast<const char *>(values.data()), n * sizeof(T));
 }
 
-// The same for a stream seeded from entropy words.
+// ... of a stream (kind, seed, variant) ...
+template <class T>
+std::string stream_bytes(int kind, uint64_t seed, int variant, size_t n,
+                         const std::function<int(kestrel_stream, size_t, T *)> &fill) {
+  return filled_bytes(kestrel_stream_new(kind, seed, variant), n, fill);
+}
+
+// ... and of a stream seeded from entropy words.
 template <class T>
 std::string seeded_bytes(int kind, const std::vector<uint32_t> &words, int variant, size_t n,
                          const std::function<int(kestrel_stream, size_t, T *)> &fill) {
-  kestrel_stream s = kestrel_stream_new_seeded(kind, words.data(), words.size(), variant);
-  EXPECT_NE(s, nullptr);
-  std::vector<T> values(n);
-  EXPECT_EQ(fill(s, n, values.data()), STATUS_OK);
-  kestrel_stream_delete(s);
-  return std::string(reinterpret_cast<const char *>(values.data()), n * sizeof(T));
+  return filled_bytes(kestrel_stream_new_seeded(kind, words.data(), words.size(), variant), n,
+                      fill);
 }
 
 // The text lines of the tool, parsed, as the bytes of T values.
