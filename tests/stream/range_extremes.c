@@ -2,8 +2,8 @@
 /* 10^9 canonical floats and doubles and bounded int64 values in [0, 5] of
  * every kind (seeded from the entropy word 2027): the largest of each and
  * how many fell outside [0, 1) or [0, 5], beside how often the same streams'
- * uniform_float(0, 1) gave 1.0.  By hand, not in CI (about a minute per
- * kind on one core):
+ * uniform_float(0, 1) gave 1.0.  By hand, not in CI (about half a minute
+ * on one core):
  *   cmake --build build --target kestrel_range_extremes && build/tests/kestrel_range_extremes */
 #include <kestrel_stream.h>
 #include <stdio.h>
