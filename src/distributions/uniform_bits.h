@@ -79,10 +79,18 @@ struct WideWords {
   }
 };
 
-// An integer below 2^53 as a double, exactly, through two conversions of
-// 32-bit signed integers (which every variant has as vector instructions).
+// An integer below 2^53 as a double, exactly, in 64-bit lanes: each 32-bit
+// half ORed into the significand of 2^52 and 2^84, those subtracted, and the
+// two exact parts added (no conversion instruction, no narrowing).
+inline double from_bits(uint64_t bits) {
+  double value;
+  __builtin_memcpy(&value, &bits, sizeof value);
+  return value;
+}
 inline double exact_double(uint64_t v) {
-  return double(int32_t(uint32_t(v >> 26))) * 0x1p26 + double(int32_t(uint32_t(v) & 0x3ffffff));
+  const double low = from_bits(0x4330000000000000u | (v & 0xffffffffu)) - 0x1p52;
+  const double high = from_bits(0x4530000000000000u | (v >> 32)) - 0x1p84;
+  return high + low;
 }
 
 // What every candidate kernel declares: its raw values' type, its value
