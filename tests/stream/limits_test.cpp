@@ -19,7 +19,7 @@
 #include <unistd.h>
 #endif
 
-#include "raw_values.h"
+#include "stream_support.h"
 
 namespace {
 
@@ -152,7 +152,7 @@ TEST(StreamLimits, FillsOfMoreThanAnyBufferHoldsAreRefused) {
       EXPECT_EQ(fill.call(stream, n, buffer.data()), STATUS_BAD_ARGUMENT);
       EXPECT_EQ(kestrel_stream_get_status(), STATUS_BAD_ARGUMENT);
       EXPECT_TRUE(buffer.untouched());
-      EXPECT_EQ(raw_values(stream, 20), raw_values(twin, 20));
+      EXPECT_EQ(stream_support::raw_values(stream, 20), stream_support::raw_values(twin, 20));
       kestrel_stream_delete(stream);
       kestrel_stream_delete(twin);
     }
@@ -201,7 +201,7 @@ TEST(StreamLimits, SpawnCountsWhoseSizesOverflowAreRefused) {
     EXPECT_EQ(kestrel_stream_spawn(parent, c.count, c.length, children), STATUS_BAD_COUNT);
     EXPECT_EQ(kestrel_stream_get_status(), STATUS_BAD_COUNT);
     for (kestrel_stream child : children) EXPECT_EQ(child, nullptr);
-    EXPECT_EQ(raw_values(parent, 20), raw_values(twin, 20));
+    EXPECT_EQ(stream_support::raw_values(parent, 20), stream_support::raw_values(twin, 20));
     kestrel_stream_delete(parent);
     kestrel_stream_delete(twin);
   }
@@ -218,11 +218,11 @@ TEST(StreamLimits, LeapfrogOfStrideOneIsASkip) {
     ASSERT_EQ(kestrel_stream_leapfrog(frog, 5, 1), STATUS_OK);
     ASSERT_EQ(kestrel_stream_skip_ahead(skipped, 5), STATUS_OK);
     ASSERT_EQ(kestrel_stream_skips_fast(frog), 1);
-    EXPECT_EQ(raw_values(frog, 30), raw_values(skipped, 30));
+    EXPECT_EQ(stream_support::raw_values(frog, 30), stream_support::raw_values(skipped, 30));
     // A skip of 2^64 - 1 values completes (it would take centuries drawn).
     ASSERT_EQ(kestrel_stream_skip_ahead(frog, UINT64_MAX), STATUS_OK);
     ASSERT_EQ(kestrel_stream_skip_ahead(skipped, UINT64_MAX), STATUS_OK);
-    EXPECT_EQ(raw_values(frog, 30), raw_values(skipped, 30));
+    EXPECT_EQ(stream_support::raw_values(frog, 30), stream_support::raw_values(skipped, 30));
     EXPECT_EQ(kestrel_stream_leapfrog(frog, 1, 3), STATUS_OK);
     kestrel_stream_delete(frog);
     kestrel_stream_delete(skipped);

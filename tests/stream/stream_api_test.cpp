@@ -17,17 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "raw_values.h"
+#include "stream_support.h"
 
 namespace {
 
-// The variants this processor runs.
-std::vector<int> runnable_variants() {
-  std::vector<int> variants;
-  for (int v : {KESTREL_VARIANT_SSE2, KESTREL_VARIANT_ARCHAVX2, KESTREL_VARIANT_ARCHAVX512})
-    if (kestrel_variant_supported(v)) variants.push_back(v);
-  return variants;
-}
+using stream_support::runnable_variants;
 
 struct Stream {
   kestrel_stream s;
@@ -37,7 +31,7 @@ struct Stream {
   ~Stream() { kestrel_stream_delete(s); }
   Stream(const Stream &) = delete;
   Stream &operator=(const Stream &) = delete;
-  std::vector<uint64_t> raw(size_t n) { return raw_values(s, n); }
+  std::vector<uint64_t> raw(size_t n) { return stream_support::raw_values(s, n); }
 };
 
 template <class Engine>
