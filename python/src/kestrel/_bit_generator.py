@@ -1,0 +1,282 @@
+# SPDX-License-Identifier: Apache-2.0
+"""numpy bit generators over kestrel's engines.
+
+Each class implements numpy's BitGenerator protocol (``capsule``, ``lock``,
+``random_raw``, ``state``, ``seed_seq``, ``spawn``, ``ctypes``), so
+``numpy.random.Generator(kestrel.MT19937(seed))`` runs numpy's own methods
+over kestrel's engine.  The per-value functions of the capsule read a buffer
+that the library's bulk fill refills.
+
+How each kind's raw values make numpy's draws:
+
+=========================== ============ ================= ==================
+kind (class)                32-bit word  64-bit word       double in [0, 1)
+=========================== ============ ================= ==================
+mt19937 (MT19937)           one value    two words, the    (a >> 5, b >> 6) of
+                                         first high        two values: 53 bits
+mcg59 (MCG59)               top 32 bits  two words         top 53 bits of one
+                            (x >> 27)                      value (x >> 6)
+rand0, rand, mcg31m1        top 16 bits  two words         (a >> 4, b >> 5) of
+(RAND0, RAND, MCG31M1)      of two                         two values: 53 bits
+=========================== ============ ================= ==================
+
+``random_raw`` gives the raw values themselves, as uint64.
+"""
+import collections
+import ctypes
+import struct
+
+import numpy as np
+
+from . import _kestrel
+
+_MAGIC = b"KSTRSTAT"
+_HEADER = struct.Struct("<8sII QQ II")  # magic, version, kind, next, multiplier, pos, zero
+_MT_WORDS = 624
+
+# The modulus of the values of each congruential kind: a seeded state is a
+# value in [1, modulus - 1].
+_MODULUS = {"rand0": 2**31 - 1, "rand": 2**31 - 1, "mcg31m1": 2**31 - 1, "mcg59": 2**59}
+
+interface = collections.namedtuple(
+    "interface", ["state_address", "state", "next_uint64", "next_uint32", "next_double",
+                  "bit_generator"])
+
+
+def _saved_from_state(kind, state):
+    """The library's saved-state bytes from a state dict's inner part."""
+    number = _kestrel.kinds.index(kind)
+    if kind == "mt19937":
+        key = np.asarray(state["key"])
+        pos = int(state["pos"])
+        if key.shape != (_MT_WORDS,) or not 0 <= pos <= _MT_WORDS:
+            raise ValueError("an MT19937 state needs a key of 624 words and pos in [0, 624]")
+        words = key.astype("<u4", casting="unsafe")
+        if not np.array_equal(words, key):
+            raise ValueError("MT19937 key words must be in [0, 2**32)")
+        return _HEADER.pack(_MAGIC, 1, number, 0, 0, pos, 0) + words.tobytes()
+    try:
+        return _HEADER.pack(_MAGIC, 1, number, int(state["next"]), int(state["multiplier"]), 0, 0)
+    except (struct.error, KeyError, TypeError) as error:
+        raise ValueError(f"not a state of {kind}: {error}") from None
+
+
+def _state_from_saved(kind, saved):
+    _, _, _, next_value, multiplier, pos, _ = _HEADER.unpack_from(saved)
+    if kind == "mt19937":
+        key = np.frombuffer(saved, dtype="<u4", offset=_HEADER.size).astype(np.uint32)
+        return {"key": key, "pos": pos}
+    return {"next": next_value, "multiplier": multiplier}
+
+
+def _seeded_engine(kind, seed_seq, variant):
+    """The engine of `kind` that numpy's SeedSequence seeding gives: for
+    mt19937 numpy's MT19937(seed_seq) state, for the congruential kinds a
+    value in [1, modulus - 1] from the sequence's first 64-bit word."""
+    if kind == "mt19937":
+        state = np.random.MT19937(seed_seq).state["state"]
+        return _kestrel.Engine.restore(kind, variant, _saved_from_state(kind, state))
+    word = int(seed_seq.generate_state(1, np.uint64)[0])
+    return _kestrel.Engine.raw_seeded(kind, word % (_MODULUS[kind] - 1) + 1, variant)
+
+
+def _as_seed_sequence(seed):
+    if isinstance(seed, np.random.bit_generator.ISeedSequence):
+        return seed
+    if isinstance(seed, (str, bytes)):
+        raise TypeError(f"seed must be None, an int, a sequence of ints or a SeedSequence, "
+                        f"got {seed!r}")
+    return np.random.SeedSequence(seed)
+
+
+class BitGenerator:
+    """Base of kestrel's bit generators: numpy's BitGenerator protocol over
+    one kestrel stream.
+
+    Parameters
+    ----------
+    seed : None, int, sequence of ints or numpy.random.SeedSequence, optional
+        Entropy, mixed by numpy's SeedSequence (None: fresh entropy from the
+        operating system).
+    variant : str, optional
+        One of ``kestrel.variants``; "auto" picks the widest this processor
+        runs.  Raw values are the same in every variant.
+    """
+
+    kind = ""
+
+    def __init__(self, seed=None, *, variant="auto"):
+        self._seed_seq = _as_seed_sequence(seed)
+        self._attach(_seeded_engine(self.kind, self._seed_seq, variant))
+
+    def _attach(self, engine):
+        self._engine = engine
+        self.lock = engine.lock
+        self.capsule = engine.capsule
+
+    @classmethod
+    def _from_engine(cls, engine, seed_seq=None):
+        bit_generator = cls.__new__(cls)
+        bit_generator._seed_seq = seed_seq
+        bit_generator._attach(engine)
+        return bit_generator
+
+    @classmethod
+    def from_raw_seed(cls, seed, *, variant="auto"):
+        """The stream interface's raw-seeded stream of this kind.
+
+        Parameters
+        ----------
+        seed : int or, for MT19937, sequence of ints
+            The seed as kestrel_stream_new takes it (a key of words for
+            mt19937's init-by-array).
+        variant : str, optional
+            As for the constructor.
+
+        Returns
+        -------
+        BitGenerator
+            Without a seed_seq: spawn() is refused.
+        """
+        return cls._from_engine(_kestrel.Engine.raw_seeded(cls.kind, seed, variant))
+
+    @property
+    def seed_seq(self):
+        """The numpy.random.SeedSequence this bit generator was seeded from
+        (None for a raw-seeded one)."""
+        return self._seed_seq
+
+    @property
+    def variant(self):
+        """The variant of kestrel that runs the engine."""
+        return self._engine.variant
+
+    @property
+    def state(self):
+        """The state as a dict: ``{"bit_generator": name, "state": {...}}``.
+
+        MT19937's inner dict is numpy's (``key``, 624 untempered words, and
+        ``pos``), so a state moves between kestrel.MT19937 and
+        numpy.random.MT19937; the congruential kinds' holds ``next`` (the
+        next raw value) and ``multiplier``.
+        """
+        return {"bit_generator": type(self).__name__,
+                "state": _state_from_saved(self.kind, self._engine.saved)}
+
+    @state.setter
+    def state(self, value):
+        if not isinstance(value, dict) or value.get("bit_generator") != type(self).__name__:
+            raise ValueError(f"state must be a dict of a {type(self).__name__} state")
+        self._engine.saved = _saved_from_state(self.kind, value["state"])
+
+    def random_raw(self, size=None, output=True):
+        """Raw values of the engine, as uint64.
+
+        Parameters
+        ----------
+        size : int or tuple of ints, optional
+            Output shape; None: one value.
+        output : bool, optional
+            False draws the values and returns None.
+
+        Returns
+        -------
+        int, ndarray of uint64 or None
+        """
+        return self._engine.random_raw(size, output)
+
+    def spawn(self, n_children):
+        """Bit generators of the same kind and variant from
+        ``seed_seq.spawn(n_children)``, numpy's way of making independent
+        children.
+
+        Parameters
+        ----------
+        n_children : int
+
+        Returns
+        -------
+        list of BitGenerator
+        """
+        if self._seed_seq is None:
+            raise TypeError("a raw-seeded bit generator has no SeedSequence to spawn from; "
+                            "split its stream with kestrel.Generator.split instead")
+        return [type(self)(child, variant=self.variant)
+                for child in self._seed_seq.spawn(n_children)]
+
+    @property
+    def ctypes(self):
+        """ctypes interface: (state_address, state, next_uint64, next_uint32,
+        next_double, bit_generator), as numpy's bit generators offer."""
+        address = self._engine.state_address
+        next64, next32, next_double, _ = self._engine.function_addresses
+        return interface(
+            address, ctypes.c_void_p(address),
+            ctypes.CFUNCTYPE(ctypes.c_uint64, ctypes.c_void_p)(next64),
+            ctypes.CFUNCTYPE(ctypes.c_uint32, ctypes.c_void_p)(next32),
+            ctypes.CFUNCTYPE(ctypes.c_double, ctypes.c_void_p)(next_double),
+            ctypes.c_void_p(address))
+
+    @property
+    def cffi(self):
+        """cffi interface, as ctypes (needs the cffi package)."""
+        import cffi
+        ffi = cffi.FFI()
+        address = self._engine.state_address
+        next64, next32, next_double, _ = self._engine.function_addresses
+        return interface(
+            address, ffi.cast("void *", address),
+            ffi.cast("uint64_t (*)(void *)", next64), ffi.cast("uint32_t (*)(void *)", next32),
+            ffi.cast("double (*)(void *)", next_double), ffi.cast("void *", address))
+
+    def __reduce__(self):
+        return _restore, (type(self).__name__, self.variant, self._engine.saved, self._seed_seq)
+
+    def __repr__(self):
+        return f"{type(self).__name__}(variant={self.variant!r})"
+
+
+def _jumped(self, jumps=1):
+    """A new bit generator 2^128 x jumps values ahead of this one.
+
+    numpy's MT19937.jumped also moves the position within the state, so its
+    values differ from these; kestrel's jump is exactly 2^128 x jumps values
+    on (as kestrel_stream_jump).
+
+    Parameters
+    ----------
+    jumps : int, optional
+
+    Returns
+    -------
+    MT19937
+    """
+    engine = self._engine.copy()
+    engine.jump(jumps)
+    return type(self)._from_engine(engine, self._seed_seq)
+
+
+def _make_class(kind):
+    attributes = {"kind": kind, "__module__": "kestrel",
+                  "__doc__": f"numpy bit generator over kestrel's {kind} engine.\n\n"
+                             + BitGenerator.__doc__.split("\n\n", 1)[1]}
+    if kind == "mt19937":
+        attributes["jumped"] = _jumped
+    return type(kind.upper(), (BitGenerator,), attributes)
+
+
+BIT_GENERATORS = {kind: _make_class(kind) for kind in _kestrel.kinds}
+
+
+def bit_generator_class(kind):
+    """The bit generator class of an engine kind of ``kestrel.kinds``."""
+    try:
+        return BIT_GENERATORS[kind]
+    except (KeyError, TypeError):
+        raise ValueError(f"unknown engine kind {kind!r} (one of {', '.join(_kestrel.kinds)})") \
+            from None
+
+
+def _restore(name, variant, saved, seed_seq):
+    cls = next(c for c in BIT_GENERATORS.values() if c.__name__ == name)
+    return cls._from_engine(_kestrel.Engine.restore(cls.kind, variant, saved), seed_seq)
