@@ -8,6 +8,7 @@
 
 #include "kestrel_stream.h"
 #include "engines/mt19937/jump.h"
+#include "seeding/seed_sequence.h"
 #include "simd/processor.h"
 #include "stream/variant_ops.h"
 
@@ -25,6 +26,10 @@ struct kestrel_stream_record {
   // A congruential engine from one seed, never leapfrogged: its skip-ahead
   // is exact and it may be leapfrogged.
   bool single_stream;
+  // The entropy words of a seeded stream (null for raw seeds), copies and
+  // spawned children included.
+  uint32_t *seed_words;
+  size_t seed_count;
   // One record per kind of values, made on first use, with the parameters
   // it holds.
   kestrel_distribution records[kShapes];
@@ -148,6 +153,8 @@ kestrel_stream wrap(const VariantOps *ops, int variant, int kind, kestrel_engine
   stream->kind = kind;
   stream->engine = engine;
   stream->single_stream = single_stream;
+  stream->seed_words = nullptr;
+  stream->seed_count = 0;
   for (int shape = 0; shape < kShapes; ++shape) stream->records[shape] = nullptr;
   return stream;
 }
@@ -211,6 +218,27 @@ int fill_raw(kestrel_stream stream, int bits, size_t n, T *out,
   if (facts_of(stream->kind).raw_bits != bits) return fail(stream->ops, STATUS_UNSUPPORTED);
   if (out == nullptr && n != 0) return fail(stream->ops, STATUS_BAD_ARGUMENT);
   if (n != 0) (stream->ops->*fill)(stream->engine, n, out);
+  return STATUS_OK;
+}
+
+template <class T>
+int fill_canonical(kestrel_stream stream, size_t n, T *out,
+                   void (*VariantOps::*fill)(kestrel_engine, int, size_t, T *)) {
+  if (stream == nullptr) return fail(nullptr, STATUS_NULL_ENGINE);
+  if (out == nullptr && n != 0) return fail(stream->ops, STATUS_BAD_ARGUMENT);
+  if (n != 0) (stream->ops->*fill)(stream->engine, stream->kind, n, out);
+  return STATUS_OK;
+}
+
+// Bounds first (lo <= hi, else STATUS_BAD_PARAMETERS), as the distribution
+// fills check their parameters first.
+template <class T>
+int fill_bounded(kestrel_stream stream, bool ordered, T lo, T span, size_t n, T *out,
+                 void (*VariantOps::*fill)(kestrel_engine, int, T, T, size_t, T *)) {
+  if (!ordered) return fail(stream == nullptr ? nullptr : stream->ops, STATUS_BAD_PARAMETERS);
+  if (stream == nullptr) return fail(nullptr, STATUS_NULL_ENGINE);
+  if (out == nullptr && n != 0) return fail(stream->ops, STATUS_BAD_ARGUMENT);
+  if (n != 0) (stream->ops->*fill)(stream->engine, stream->kind, lo, span, n, out);
   return STATUS_OK;
 }
 
@@ -311,6 +339,17 @@ int move_mt19937(kestrel_stream stream, void (*move)(uint32_t (&)[kestrel::mt199
   return stream->ops->write_state(stream->engine, state);
 }
 
+// Keeps a copy of `count` entropy words (count > 0) in the stream; false
+// when out of memory.
+bool keep_seed_words(kestrel_stream stream, const uint32_t *words, size_t count) {
+  if (count > SIZE_MAX / sizeof(uint32_t)) return false;
+  stream->seed_words = static_cast<uint32_t *>(malloc(count * sizeof(uint32_t)));
+  if (stream->seed_words == nullptr) return false;
+  memcpy(stream->seed_words, words, count * sizeof(uint32_t));
+  stream->seed_count = count;
+  return true;
+}
+
 }  // namespace
 
 extern "C" {
@@ -357,6 +396,65 @@ kestrel_stream kestrel_stream_new_ex(int kind, size_t count, const uint64_t *see
   return stream;
 }
 
+kestrel_stream kestrel_stream_new_seeded_key(int kind, const uint32_t *words, size_t count,
+                                            const uint32_t *key, size_t key_count,
+                                            int variant) {
+  if (!valid_kind(kind)) return fail(nullptr, STATUS_BAD_ARGUMENT), nullptr;
+  const int resolved = resolve_variant(variant);
+  if (resolved < 0) return fail(nullptr, resolved), nullptr;
+  const VariantOps *ops = variant_ops[resolved];
+  if ((key == nullptr && key_count != 0) || (words == nullptr && count != 0))
+    return fail(ops, STATUS_BAD_ARGUMENT), nullptr;
+  uint32_t system_words[kestrel::seeding::kSystemEntropyWords];
+  if (count == 0) {
+    count = kestrel::seeding::kSystemEntropyWords;
+    if (!kestrel::seeding::system_entropy(system_words, count))
+      return fail(ops, STATUS_UNSUPPORTED), nullptr;
+    words = system_words;
+  }
+  const kestrel::EngineState state =
+      kestrel::seeding::seeded_state(kind, kestrel::seeding::mix_entropy(words, count, key, key_count));
+  kestrel_engine engine = ops->new_engine(kind, 1);
+  if (engine == nullptr) return fail(ops, constructor_failure(ops)), nullptr;
+  const int status = ops->write_state(engine, state);
+  if (status != STATUS_OK) {
+    ops->delete_engine(engine);
+    return fail(ops, status), nullptr;
+  }
+  kestrel_stream stream = wrap(ops, resolved, kind, engine, facts_of(kind).congruential);
+  if (stream == nullptr) return fail(ops, STATUS_NO_MEMORY), nullptr;
+  if (!keep_seed_words(stream, words, count)) {
+    kestrel_stream_delete(stream);
+    return fail(ops, STATUS_NO_MEMORY), nullptr;
+  }
+  return stream;
+}
+
+kestrel_stream kestrel_stream_new_seeded(int kind, const uint32_t *words, size_t count,
+                                         int variant) {
+  return kestrel_stream_new_seeded_key(kind, words, count, nullptr, 0, variant);
+}
+
+int kestrel_stream_seed_words(kestrel_stream stream, uint32_t *words, size_t capacity,
+                              size_t *count) {
+  if (stream == nullptr) return fail(nullptr, STATUS_NULL_ENGINE);
+  if (stream->seed_words == nullptr) return fail(stream->ops, STATUS_UNSUPPORTED);
+  if (count != nullptr) *count = stream->seed_count;
+  if (words == nullptr) return STATUS_OK;
+  if (capacity < stream->seed_count) return fail(stream->ops, STATUS_BAD_ARGUMENT);
+  memcpy(words, stream->seed_words, stream->seed_count * sizeof(uint32_t));
+  return STATUS_OK;
+}
+
+int kestrel_seed_sequence_generate(const uint32_t *words, size_t count, const uint32_t *key,
+                                   size_t key_count, size_t n, uint32_t *out) {
+  if ((words == nullptr && count != 0) || (key == nullptr && key_count != 0) ||
+      (out == nullptr && n != 0))
+    return fail(nullptr, STATUS_BAD_ARGUMENT);
+  kestrel::seeding::generate_words(kestrel::seeding::mix_entropy(words, count, key, key_count), out, n);
+  return STATUS_OK;
+}
+
 kestrel_stream kestrel_stream_copy(kestrel_stream stream) {
   if (stream == nullptr) return fail(nullptr, STATUS_NULL_ENGINE), nullptr;
   kestrel_engine engine = stream->ops->copy_engine(stream->engine);
@@ -364,6 +462,10 @@ kestrel_stream kestrel_stream_copy(kestrel_stream stream) {
   kestrel_stream copy =
       wrap(stream->ops, stream->variant, stream->kind, engine, stream->single_stream);
   if (copy == nullptr) return fail(stream->ops, STATUS_NO_MEMORY), nullptr;
+  if (stream->seed_words != nullptr && !keep_seed_words(copy, stream->seed_words, stream->seed_count)) {
+    kestrel_stream_delete(copy);
+    return fail(stream->ops, STATUS_NO_MEMORY), nullptr;
+  }
   return copy;
 }
 
@@ -372,6 +474,7 @@ void kestrel_stream_delete(kestrel_stream stream) {
   for (kestrel_distribution record : stream->records)
     if (record != nullptr) stream->ops->delete_distribution(record);
   stream->ops->delete_engine(stream->engine);
+  free(stream->seed_words);
   free(stream);
 }
 
@@ -525,6 +628,36 @@ int kestrel_stream_fill_normal_double(kestrel_stream stream, double mean, double
                                       size_t n, double *out) {
   return fill_shape(stream, Shape::normal_double, normal_parameters_usable(mean, sigma),
                     STATUS_BAD_ARGUMENT, mean, sigma, n, out, &VariantOps::fill_double);
+}
+
+int kestrel_stream_fill_canonical_float(kestrel_stream stream, size_t n, float *out) {
+  return fill_canonical(stream, n, out, &VariantOps::fill_canonical_float);
+}
+
+int kestrel_stream_fill_canonical_double(kestrel_stream stream, size_t n, double *out) {
+  return fill_canonical(stream, n, out, &VariantOps::fill_canonical_double);
+}
+
+int kestrel_stream_fill_bounded_int32(kestrel_stream stream, int32_t lo, int32_t hi, size_t n,
+                                      int32_t *out) {
+  return fill_bounded(stream, lo <= hi, uint32_t(lo), uint32_t(hi) - uint32_t(lo), n,
+                      reinterpret_cast<uint32_t *>(out), &VariantOps::fill_bounded32);
+}
+
+int kestrel_stream_fill_bounded_int64(kestrel_stream stream, int64_t lo, int64_t hi, size_t n,
+                                      int64_t *out) {
+  return fill_bounded(stream, lo <= hi, uint64_t(lo), uint64_t(hi) - uint64_t(lo), n,
+                      reinterpret_cast<uint64_t *>(out), &VariantOps::fill_bounded64);
+}
+
+int kestrel_stream_fill_bounded_uint32(kestrel_stream stream, uint32_t lo, uint32_t hi, size_t n,
+                                       uint32_t *out) {
+  return fill_bounded(stream, lo <= hi, lo, hi - lo, n, out, &VariantOps::fill_bounded32);
+}
+
+int kestrel_stream_fill_bounded_uint64(kestrel_stream stream, uint64_t lo, uint64_t hi, size_t n,
+                                       uint64_t *out) {
+  return fill_bounded(stream, lo <= hi, lo, hi - lo, n, out, &VariantOps::fill_bounded64);
 }
 
 int kestrel_stream_get_status(void) { return stream_status; }
