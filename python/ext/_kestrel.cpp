@@ -16,6 +16,7 @@
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -260,6 +261,15 @@ struct Draws<Mapping::full32> {
     return static_cast<uint32_t>(next());
   }
   template <class Next>
+  static uint64_t word64(Next &next) {
+    const uint64_t high = word32(next);
+    return high << 32 | word32(next);
+  }
+  template <class Next>
+  static float canonical_float(Next &next) {
+    return static_cast<float>(word32(next) >> 8) * (1.0f / 16777216.0f);
+  }
+  template <class Next>
   static double canonical(Next &next) {
     const uint32_t a = static_cast<uint32_t>(next()) >> 5;
     const uint32_t b = static_cast<uint32_t>(next()) >> 6;
@@ -267,18 +277,54 @@ struct Draws<Mapping::full32> {
   }
 };
 
+// The 31-bit kinds' raw values x are 1 + d, d uniform on [0, N), N =
+// 2^31 - 2; two make v = d1 N + d2, uniform on [0, N^2), whose low 32 or 53
+// bits are taken where v is below the largest multiple of 2^32 or 2^53 under
+// N^2, and the pair is drawn again otherwise (as the library's canonical and
+// bounded fills do).
+constexpr uint64_t kSpan31 = 2147483646u;
+constexpr uint64_t kPairSpan31 = kSpan31 * kSpan31;
+
+template <class Next>
+uint64_t pair31(Next &next) {
+  const uint64_t d1 = static_cast<uint32_t>(next()) - 1;
+  return d1 * kSpan31 + (static_cast<uint32_t>(next()) - 1);
+}
+
 template <>
 struct Draws<Mapping::top31> {
   template <class Next>
   static uint32_t word32(Next &next) {
-    const uint32_t high = static_cast<uint32_t>(next()) >> 15;
-    return high << 16 | static_cast<uint32_t>(next()) >> 15;
+    for (;;) {
+      const uint64_t v = pair31(next);
+      if (v < kPairSpan31 >> 32 << 32) return static_cast<uint32_t>(v);
+    }
+  }
+  template <class Next>
+  static uint64_t word64(Next &next) {
+    for (;;) {  // both halves drawn, either rejected: drawn again
+      const uint64_t high = pair31(next), low = pair31(next);
+      if (high < kPairSpan31 >> 32 << 32 && low < kPairSpan31 >> 32 << 32)
+        return high << 32 | static_cast<uint32_t>(low);
+    }
+  }
+  // Floats from one value: the low 24 bits of d below the largest multiple
+  // of 2^24 under N.
+  template <class Next>
+  static float canonical_float(Next &next) {
+    for (;;) {
+      const uint32_t d = static_cast<uint32_t>(next()) - 1;
+      if (d < (kSpan31 >> 24 << 24))
+        return static_cast<float>(d & 0xffffff) * (1.0f / 16777216.0f);
+    }
   }
   template <class Next>
   static double canonical(Next &next) {
-    const uint32_t a = static_cast<uint32_t>(next()) >> 4;
-    const uint32_t b = static_cast<uint32_t>(next()) >> 5;
-    return (a * 67108864.0 + b) / 9007199254740992.0;
+    for (;;) {
+      const uint64_t v = pair31(next);
+      if (v < kPairSpan31 >> 53 << 53)
+        return static_cast<double>(v & ((uint64_t{1} << 53) - 1)) / 9007199254740992.0;
+    }
   }
 };
 
@@ -289,16 +335,19 @@ struct Draws<Mapping::top59> {
     return static_cast<uint32_t>(next() >> 27);
   }
   template <class Next>
+  static uint64_t word64(Next &next) {
+    const uint64_t high = word32(next);
+    return high << 32 | word32(next);
+  }
+  template <class Next>
+  static float canonical_float(Next &next) {
+    return static_cast<float>(word32(next) >> 8) * (1.0f / 16777216.0f);
+  }
+  template <class Next>
   static double canonical(Next &next) {
     return static_cast<double>(next() >> 6) / 9007199254740992.0;
   }
 };
-
-template <Mapping M, class Next>
-uint64_t word64(Next &next) {
-  const uint64_t high = Draws<M>::word32(next);
-  return high << 32 | Draws<M>::word32(next);
-}
 
 class Engine {
  public:
@@ -339,6 +388,18 @@ class Engine {
     for (py::handle word : py::reinterpret_borrow<py::sequence>(seed))
       seeds.push_back(as_uint64(word, "seed"));
     return new Engine(kestrel_stream_new_ex(kind, seeds.size(), seeds.data(), number));
+  }
+
+  // numpy's SeedSequence(words, spawn_key=key) seeding
+  // (kestrel_stream_new_seeded_key).
+  static Engine *seeded(const std::string &kind, const std::vector<uint32_t> &words,
+                        const std::vector<uint32_t> &key, const std::string &variant) {
+    // count 0 would ask for the operating system's entropy: the caller's
+    // empty entropy is numpy's SeedSequence([]) only through words {}.
+    if (words.empty()) throw py::value_error("empty entropy");
+    return new Engine(kestrel_stream_new_seeded_key(kind_number(kind), words.data(), words.size(),
+                                                    key.data(), key.size(),
+                                                    variant_number(variant)));
   }
 
   // An engine of `kind` in the saved state, on `variant` where this
@@ -442,29 +503,24 @@ class Engine {
                      kestrel_stream_fill_normal_double);
   }
 
-  // [0, 1) doubles of 53 bits and floats of 24, the bit generator's own
-  // next_double and numpy's float mapping, a bulk pass over raw values.
+  // [0, 1) doubles of 53 bits and floats of 24: the library's canonical
+  // fills; a scalar is the bit generator's next_double (or the top 24 bits
+  // of next_uint32), the same value.
   py::object random(py::handle size, py::handle dtype, py::handle out) {
     const char type = real_type(dtype, "random");
     if (size.is_none() && out.is_none()) {
       Hold hold(*this);
-      return type == 'd' ? py::cast(bitgen_.next_double(this))
-                         : py::cast(static_cast<float>((bitgen_.next_uint32(this) >> 8) *
-                                                       (1.0f / 16777216.0f)));
+      return type == 'd' ? py::cast(bitgen_.next_double(this)) : py::cast(next_float_(this));
     }
-    if (type == 'd')
-      return fill<double>(size, out, [this](kestrel_stream s, size_t n, double *values) {
-        return canonical_fill(s, n, values);
-      });
-    return fill<float>(size, out, [this](kestrel_stream s, size_t n, float *values) {
-      return canonical_fill(s, n, values);
-    });
+    if (type == 'd') return fill<double>(size, out, kestrel_stream_fill_canonical_double);
+    return fill<float>(size, out, kestrel_stream_fill_canonical_float);
   }
 
   // low + (high - low) u, u of random(): numpy's uniform over this bit
   // generator, value for value.
   py::object uniform(double low, double high, py::handle size) {
     const double scale = high - low;
+    if (scale < 0) throw py::value_error("high - low < 0");
     if (!std::isfinite(scale)) {
       PyErr_SetString(PyExc_OverflowError, "high - low range exceeds valid bounds");
       throw py::error_already_set();
@@ -474,9 +530,43 @@ class Engine {
       return py::cast(low + scale * bitgen_.next_double(this));
     }
     return fill<double>(size, py::none(), [=](kestrel_stream s, size_t n, double *values) {
-      const int status = canonical_fill(s, n, values);
+      const int status = kestrel_stream_fill_canonical_double(s, n, values);
       for (size_t i = 0; i < n; ++i) values[i] = low + scale * values[i];
       return status;
+    });
+  }
+
+  // Integers uniform on [lo, lo + span] as T: one from the buffer (Lemire's
+  // method on the bit generator's words, as the library's fills and numpy
+  // draw them) or the library's bounded fill.  span 0 draws nothing, as in
+  // numpy.
+  template <class T>
+  py::object bounded(T lo, uint64_t span, py::handle size, PyObject *scalar_type) {
+    if (size.is_none()) {
+      uint64_t r = 0;
+      if (span != 0) {
+        Hold hold(*this);
+        r = span <= UINT32_MAX ? bounded_word<uint32_t>(span) : bounded_word<uint64_t>(span);
+      }
+      py::object value = py::reinterpret_steal<py::object>(
+          std::is_signed_v<T> ? PyLong_FromLongLong(static_cast<long long>(lo + static_cast<T>(r)))
+                              : PyLong_FromUnsignedLongLong(lo + static_cast<T>(r)));
+      return py::reinterpret_steal<py::object>(PyObject_CallOneArg(scalar_type, value.ptr()));
+    }
+    const T hi = static_cast<T>(lo + static_cast<T>(span));
+    return fill<T>(size, py::none(), [=](kestrel_stream s, size_t n, T *values) {
+      if (span == 0) {
+        std::fill(values, values + n, lo);
+        return int{STATUS_OK};
+      }
+      if constexpr (std::is_same_v<T, int32_t>)
+        return kestrel_stream_fill_bounded_int32(s, lo, hi, n, values);
+      else if constexpr (std::is_same_v<T, int64_t>)
+        return kestrel_stream_fill_bounded_int64(s, lo, hi, n, values);
+      else if constexpr (std::is_same_v<T, uint32_t>)
+        return kestrel_stream_fill_bounded_uint32(s, lo, hi, n, values);
+      else
+        return kestrel_stream_fill_bounded_uint64(s, lo, hi, n, values);
     });
   }
 
@@ -580,6 +670,26 @@ class Engine {
                           reinterpret_cast<uintptr_t>(bitgen_.next_raw));
   }
 
+  // r uniform on [0, span] from Word-wide words (span > 0; 64-bit words
+  // only for spans of 2^32 and more).
+  template <class Word>
+  uint64_t bounded_word(uint64_t span) {
+    auto word = [this]() -> Word {
+      if constexpr (sizeof(Word) == 4)
+        return bitgen_.next_uint32(this);
+      else
+        return bitgen_.next_uint64(this);
+    };
+    if (span == static_cast<Word>(~Word{0})) return word();
+    using Wide = std::conditional_t<sizeof(Word) == 4, uint64_t, unsigned __int128>;
+    const Word s = static_cast<Word>(span + 1);
+    const Word threshold = static_cast<Word>(Word{0} - s) % s;
+    for (;;) {
+      const Wide m = static_cast<Wide>(word()) * s;
+      if (static_cast<Word>(m) >= threshold) return static_cast<uint64_t>(m >> (8 * sizeof(Word)));
+    }
+  }
+
   // For the tests: every refill from now on skips its first value, as a
   // faulty refill would.
   void plant_refill_fault() { planted_fault_ = true; }
@@ -596,7 +706,7 @@ class Engine {
     bitgen_.next_uint64 = [](void *state) {
       auto *engine = static_cast<Engine *>(state);
       auto next = [engine] { return engine->next_raw<RawOf<M>>(); };
-      return word64<M>(next);
+      return Draws<M>::word64(next);
     };
     bitgen_.next_uint32 = [](void *state) {
       auto *engine = static_cast<Engine *>(state);
@@ -611,8 +721,10 @@ class Engine {
     bitgen_.next_raw = [](void *state) -> uint64_t {
       return static_cast<Engine *>(state)->next_raw<RawOf<M>>();
     };
-    canonical_double_ = &canonical_chunks<M, double>;
-    canonical_float_ = &canonical_chunks<M, float>;
+    next_float_ = [](Engine *engine) {
+      auto next = [engine] { return engine->next_raw<RawOf<M>>(); };
+      return Draws<M>::canonical_float(next);
+    };
   }
 
   template <class Raw>
@@ -645,44 +757,6 @@ class Engine {
   uint32_t *buffer32() { return reinterpret_cast<uint32_t *>(buffer_); }
   uint64_t *buffer64() { return reinterpret_cast<uint64_t *>(buffer_); }
 
-  template <class T>
-  int canonical_fill(kestrel_stream, size_t n, T *values) {
-    if constexpr (std::is_same_v<T, double>)
-      return canonical_double_(this, n, values);
-    else
-      return canonical_float_(this, n, values);
-  }
-
-  // [0, 1) values in chunks of raw values through the buffer's storage,
-  // after rewind(): the stream is where the buffer would start.
-  template <Mapping M, class T>
-  static int canonical_chunks(Engine *engine, size_t n, T *values) {
-    using Raw = RawOf<M>;
-    constexpr size_t per_value = sizeof(T) == 8 ? (M == Mapping::top59 ? 1 : 2)
-                                                : (M == Mapping::top31 ? 2 : 1);
-    constexpr size_t chunk = kBufferBytes / sizeof(Raw) / per_value;
-    Raw *raw = reinterpret_cast<Raw *>(engine->buffer_);
-    for (size_t done = 0; done < n; done += chunk) {
-      const size_t count = std::min(chunk, n - done);
-      int status;
-      if constexpr (sizeof(Raw) == 8)
-        status = kestrel_stream_fill_u64(engine->stream_, count * per_value, raw);
-      else
-        status = kestrel_stream_fill_u32(engine->stream_, count * per_value, raw);
-      if (status != STATUS_OK) return status;
-      T *out = values + done;
-      for (size_t k = 0; k < count; ++k) {
-        const Raw *first = raw + k * per_value;
-        auto next = [&first] { return *first++; };
-        if constexpr (sizeof(T) == 8)
-          out[k] = Draws<M>::canonical(next);
-        else
-          out[k] = static_cast<float>(Draws<M>::word32(next) >> 8) * (1.0f / 16777216.0f);
-      }
-    }
-    return STATUS_OK;
-  }
-
   kestrel_stream stream_;
   bool wide_;
   Mapping mapping_;
@@ -692,8 +766,7 @@ class Engine {
   unsigned char before_[KESTREL_STREAM_STATE_BYTES];
   size_t before_size_ = 0;
   bitgen_t bitgen_;
-  int (*canonical_double_)(Engine *, size_t, double *) = nullptr;
-  int (*canonical_float_)(Engine *, size_t, float *) = nullptr;
+  float (*next_float_)(Engine *) = nullptr;
   py::object lock_object_;
   Lock *lock_;
   py::object capsule_;
@@ -740,6 +813,72 @@ py::object uniform(Engine &engine, PyObject *const *args) {
   return engine.uniform(low, high, args[2]);
 }
 
+// An int as a 128-bit integer; false when it is beyond [-2^63, 2^64).
+bool wide_int(PyObject *value, __int128 *result) {
+  int overflow = 0;
+  const long long small = PyLong_AsLongLongAndOverflow(value, &overflow);
+  if (small == -1 && PyErr_Occurred()) throw py::error_already_set();
+  if (overflow == 0) {
+    *result = small;
+    return true;
+  }
+  if (overflow < 0) return false;
+  const unsigned long long big = PyLong_AsUnsignedLongLong(value);
+  if (PyErr_Occurred()) {
+    PyErr_Clear();
+    return false;
+  }
+  *result = big;
+  return true;
+}
+
+// numpy's integers for int bounds and the dtypes of the library's bounded
+// fills (int32, int64, uint32, uint64); NotImplemented for others.
+py::object integers(Engine &engine, PyObject *const *args) {
+  PyObject *low = args[0], *high = args[1], *size = args[2], *dtype = args[3];
+  if (!PyLong_Check(low) || !(high == Py_None || PyLong_Check(high)))
+    return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+  static PyObject *numpy_types[4] = {};
+  static const char *names[4] = {"int64", "int32", "uint64", "uint32"};
+  if (numpy_types[0] == nullptr) {
+    py::module_ numpy = py::module_::import("numpy");
+    for (int i = 0; i < 4; ++i) numpy_types[i] = py::object(numpy.attr(names[i])).release().ptr();
+  }
+  int type = 0;
+  while (type < 4 && dtype != numpy_types[type]) ++type;
+  if (type == 4) {
+    // Other spellings of the four (strings, dtype objects).
+    py::dtype requested = py::dtype::from_args(py::reinterpret_borrow<py::object>(dtype));
+    type = has_dtype<int64_t>(requested)    ? 0
+           : has_dtype<int32_t>(requested)  ? 1
+           : has_dtype<uint64_t>(requested) ? 2
+           : has_dtype<uint32_t>(requested) ? 3
+                                            : 4;
+    if (type == 4) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+  }
+  const int closed = PyObject_IsTrue(args[4]);
+  if (closed < 0) throw py::error_already_set();
+  __int128 lo = 0, hi = 0;
+  const bool lo_fits = high == Py_None || wide_int(low, &lo);
+  const bool hi_fits = wide_int(high == Py_None ? low : high, &hi);
+  if (!closed) --hi;
+  const bool is_signed = type < 2;
+  const int bits = type % 2 == 0 ? 64 : 32;
+  const __int128 least = is_signed ? -(__int128{1} << (bits - 1)) : 0;
+  const __int128 most = is_signed ? (__int128{1} << (bits - 1)) - 1 : (__int128{1} << bits) - 1;
+  const std::string name = names[type];
+  if (!lo_fits || lo < least) throw py::value_error("low is out of bounds for " + name);
+  if (!hi_fits || hi > most) throw py::value_error("high is out of bounds for " + name);
+  if (lo > hi) throw py::value_error(closed ? "low > high" : "low >= high");
+  const uint64_t span = static_cast<uint64_t>(hi - lo);
+  switch (type) {
+    case 0: return engine.bounded<int64_t>(static_cast<int64_t>(lo), span, size, numpy_types[0]);
+    case 1: return engine.bounded<int32_t>(static_cast<int32_t>(lo), span, size, numpy_types[1]);
+    case 2: return engine.bounded<uint64_t>(static_cast<uint64_t>(lo), span, size, numpy_types[2]);
+    default: return engine.bounded<uint32_t>(static_cast<uint32_t>(lo), span, size, numpy_types[3]);
+  }
+}
+
 py::object random(Engine &engine, PyObject *const *args) {
   return engine.random(args[0], args[1], args[2]);
 }
@@ -772,6 +911,11 @@ PyObject *fast_method(PyObject *self, PyObject *const *args, Py_ssize_t count) {
 }
 
 PyMethodDef kFastMethods[] = {
+    {"integers", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(
+                     &fast_method<integers, 5>)),
+     METH_FASTCALL,
+     "integers(low, high, size, dtype, endpoint): bounded integers; NotImplemented for array "
+     "bounds or other dtypes"},
     {"random", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(
                    &fast_method<random, 3>)),
      METH_FASTCALL, "random(size, dtype, out): [0, 1) values"},
@@ -832,6 +976,7 @@ PYBIND11_MODULE(_kestrel, module) {
   engine
       .def_static("raw_seeded", &Engine::raw_seeded, "kind"_a, "seed"_a, "variant"_a = "auto")
       .def_static("restore", &Engine::restore, "kind"_a, "variant"_a, "saved"_a)
+      .def_static("seeded", &Engine::seeded, "kind"_a, "words"_a, "key"_a, "variant"_a = "auto")
       .def_property_readonly("kind", &Engine::kind)
       .def_property_readonly("variant", &Engine::variant)
       .def_property_readonly("capsule", &Engine::capsule)

@@ -97,17 +97,45 @@ def test_planted_refill_fault_is_caught():
     assert not np.array_equal(ours.random(10), theirs.random(10))
 
 
+# Draws whose fast path is the library's fill: (method, arguments, options).
+FAST_CALLS = [
+    ("random", (), {}), ("uniform", (1.0, 2.0), {}), ("uniform", (-3.0, 5.0), {}),
+    ("integers", (0, 1000), {}), ("integers", (-7, 7), {"endpoint": True}),
+    ("integers", (1000,), {"dtype": np.int32}), ("integers", (3, 4), {}),
+    ("integers", (0, 2**32), {"dtype": np.uint32, "endpoint": False}),
+    ("integers", (2**31 - 11, 2**31 - 1), {"dtype": np.int32}),
+    ("integers", (0, 2**40 + 3), {}), ("integers", (-2**63, 2**63 - 1), {"endpoint": True}),
+    ("integers", (0, 2**64 - 1), {"dtype": np.uint64, "endpoint": True}),
+    ("integers", (5, 2**63 + 2**61), {"dtype": "uint64"}),
+]
+
+
 @pytest.mark.parametrize("kind", kestrel.kinds)
 def test_kestrels_fast_methods_are_numpys_over_the_same_bit_generator(kind):
     fast = kestrel.Generator(7, kind=kind)
     over = np.random.Generator(kestrel.bit_generator_class(kind)(7))
     for size in [None, 3, 10_000]:
-        np.testing.assert_array_equal(fast.random(size), over.random(size))
-        np.testing.assert_array_equal(fast.random(size, dtype=np.float32),
-                                      over.random(size, dtype=np.float32))
-        np.testing.assert_array_equal(fast.uniform(1.0, 2.0, size), over.uniform(1.0, 2.0, size))
-        np.testing.assert_array_equal(fast.integers(0, 1000, size), over.integers(0, 1000, size))
+        for name, arguments, options in FAST_CALLS:
+            ours = getattr(fast, name)(*arguments, size=size, **options)
+            theirs = getattr(over, name)(*arguments, size=size, **options)
+            assert type(ours) is type(theirs), (name, arguments)
+            np.testing.assert_array_equal(ours, theirs, err_msg=repr((name, arguments)))
     assert np.all(fast.random(10**5) < 1.0)
+
+
+@pytest.mark.parametrize("kind", kestrel.kinds)
+def test_float_random_is_one_sequence(kind):
+    """numpy's float32 random is the top 24 bits of next_uint32; kestrel's
+    equals it but for the 31-bit kinds, whose floats take one value each."""
+    fast = kestrel.Generator(9, kind=kind)
+    values = fast.copy().random(5001, dtype=np.float32)
+    pieces = [fast.random(dtype=np.float32), fast.random(1000, dtype=np.float32)]
+    pieces += [fast.random(dtype=np.float32) for _ in range(4000)]
+    np.testing.assert_array_equal(np.hstack(pieces), values)
+    assert values.dtype == np.float32 and values.max() < 1.0
+    if kind in ("mt19937", "mcg59"):
+        over = np.random.Generator(kestrel.bit_generator_class(kind)(9))
+        np.testing.assert_array_equal(over.random(5001, dtype=np.float32), values)
 
 
 def test_state_moves_between_kestrel_and_numpy():
@@ -284,3 +312,18 @@ def test_default_rng_and_generator_take_what_numpy_takes():
         kestrel.Generator("mcg59")
     with pytest.raises(ValueError, match="unknown engine kind"):
         kestrel.Generator(1, kind="pcg64")
+
+
+@pytest.mark.parametrize("kind", kestrel.kinds)
+def test_library_seeding_is_the_derivation_from_seedsequence_output(kind):
+    """The library mixes the entropy itself; the same state follows from
+    numpy's SeedSequence output, which seeds any other seed sequence."""
+    from kestrel._bit_generator import _derived_engine
+    for seed in SEEDS[1:]:
+        seed_seq = seed if isinstance(seed, np.random.SeedSequence) else np.random.SeedSequence(seed)
+        ours = kestrel.bit_generator_class(kind)(seed)
+        derived = _derived_engine(kind, seed_seq, "auto")
+        np.testing.assert_array_equal(ours.random_raw(50), derived.random_raw(50))
+    # First values of small seeds spread over [0, 1) (raw seeding's do not).
+    firsts = [kestrel.Generator(seed, kind=kind).random() for seed in range(1000)]
+    assert 0.4 < np.mean(firsts) < 0.6 and min(firsts) < 0.01 and max(firsts) > 0.99

@@ -24,6 +24,7 @@ rand0, rand, mcg31m1        top 16 bits  two words         (a >> 4, b >> 5) of
 """
 import collections
 import ctypes
+import operator
 import struct
 
 import numpy as np
@@ -33,10 +34,6 @@ from . import _kestrel
 _MAGIC = b"KSTRSTAT"
 _HEADER = struct.Struct("<8sII QQ II")  # magic, version, kind, next, multiplier, pos, zero
 _MT_WORDS = 624
-
-# The modulus of the values of each congruential kind: a seeded state is a
-# value in [1, modulus - 1].
-_MODULUS = {"rand0": 2**31 - 1, "rand": 2**31 - 1, "mcg31m1": 2**31 - 1, "mcg59": 2**59}
 
 interface = collections.namedtuple(
     "interface", ["state_address", "state", "next_uint64", "next_uint32", "next_double",
@@ -69,15 +66,53 @@ def _state_from_saved(kind, saved):
     return {"next": next_value, "multiplier": multiplier}
 
 
+def _words(value):
+    """numpy's SeedSequence encoding of entropy as 32-bit words: an int's
+    base-2^32 digits, least significant first; a sequence's one after
+    another."""
+    if isinstance(value, np.ndarray) and value.dtype == np.uint32:
+        return [int(v) for v in value.ravel()]
+    try:
+        number = operator.index(value)
+    except TypeError:
+        if isinstance(value, (str, bytes)) or not hasattr(value, "__iter__"):
+            raise TypeError(f"entropy must be ints, got {value!r}") from None
+        return [word for item in value for word in _words(item)]
+    if number < 0:
+        raise ValueError(f"entropy must be non-negative, got {number}")
+    words = [number & 0xFFFFFFFF]
+    number >>= 32
+    while number:
+        words.append(number & 0xFFFFFFFF)
+        number >>= 32
+    return words
+
+
 def _seeded_engine(kind, seed_seq, variant):
-    """The engine of `kind` that numpy's SeedSequence seeding gives: for
-    mt19937 numpy's MT19937(seed_seq) state, for the congruential kinds a
-    value in [1, modulus - 1] from the sequence's first 64-bit word."""
+    """The engine that seed_seq seeds: the library's SeedSequence seeding
+    (kestrel_stream_new_seeded_key) for numpy's SeedSequence of the usual
+    pool, otherwise the same derivation from seed_seq's own words."""
+    if type(seed_seq) is np.random.SeedSequence and seed_seq.pool_size == 4:
+        words = _words(seed_seq.entropy)
+        if words:
+            return _kestrel.Engine.seeded(kind, words, _words(seed_seq.spawn_key), variant)
+    return _derived_engine(kind, seed_seq, variant)
+
+
+def _derived_engine(kind, seed_seq, variant):
+    """The engine state that the library derives from a SeedSequence's
+    output, from any seed sequence: mt19937 as numpy's MT19937(seed_seq);
+    the congruential kinds' first raw value from x, the first 64-bit word:
+    1 + x mod (2^31 - 2), or (x >> 5) | 1 for mcg59."""
     if kind == "mt19937":
         state = np.random.MT19937(seed_seq).state["state"]
         return _kestrel.Engine.restore(kind, variant, _saved_from_state(kind, state))
-    word = int(seed_seq.generate_state(1, np.uint64)[0])
-    return _kestrel.Engine.raw_seeded(kind, word % (_MODULUS[kind] - 1) + 1, variant)
+    x = int(seed_seq.generate_state(1, np.uint64)[0])
+    first = (x >> 5) | 1 if kind == "mcg59" else 1 + x % (2**31 - 2)
+    engine = _kestrel.Engine.raw_seeded(kind, 1, variant)
+    state = _state_from_saved(kind, engine.saved)
+    engine.saved = _saved_from_state(kind, {**state, "next": first})
+    return engine
 
 
 def _as_seed_sequence(seed):

@@ -81,6 +81,7 @@ class Generator:
         self._standard_normal = engine.standard_normal
         self._normal = engine.normal
         self._uniform = engine.uniform
+        self._integers = engine.integers
 
     @classmethod
     def from_raw_seed(cls, kind: str, seed, variant: str = "auto") -> "Generator":
@@ -189,7 +190,7 @@ class Generator:
         Parameters
         ----------
         low, high : float or array_like of floats, optional
-            high - low must be finite; high < low is allowed (then (high, low]).
+            0 <= high - low < infinity.
         size : int or tuple of ints, optional
             Output shape.  None: a single value when the parameters are
             scalars, otherwise the broadcast shape of the parameters.
@@ -208,6 +209,8 @@ class Generator:
         if values is NotImplemented:
             low, high = np.asarray(low, dtype=np.float64), np.asarray(high, dtype=np.float64)
             scale = high - low
+            if np.any(scale < 0):
+                raise ValueError("high - low < 0")
             if not np.all(np.isfinite(scale)):
                 raise OverflowError("high - low range exceeds valid bounds")
             shape = _broadcast_shape(size, low, high)
@@ -236,10 +239,18 @@ class Generator:
 
         Notes
         -----
-        Unbiased, and never the excluded bound.  Draws: numpy's bounded
-        integers over the bit generator, value for value.
+        Unbiased, and never the excluded bound.  int32, int64, uint32 and
+        uint64 with scalar bounds: the library's bounded fills (Lemire's
+        method on the bit generator's 32-bit words for ranges up to 2^32,
+        64-bit ones beyond), which are numpy's ``integers`` over the bit
+        generator value for value; a range of one value draws nothing, as in
+        numpy.  Other dtypes and array bounds: numpy's ``integers`` over the
+        bit generator.
         """
-        return self._numpy.integers(low, high, size, dtype, endpoint)
+        values = self._integers(low, high, size, dtype, endpoint)
+        if values is NotImplemented:
+            values = self._numpy.integers(low, high, size, dtype, endpoint)
+        return values
 
     # numpy's algorithms over kestrel's bit generator.
 
