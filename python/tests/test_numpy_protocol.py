@@ -327,3 +327,38 @@ def test_library_seeding_is_the_derivation_from_seedsequence_output(kind):
     # First values of small seeds spread over [0, 1) (raw seeding's do not).
     firsts = [kestrel.Generator(seed, kind=kind).random() for seed in range(1000)]
     assert 0.4 < np.mean(firsts) < 0.6 and min(firsts) < 0.01 and max(firsts) > 0.99
+
+
+TYPED_USE = """
+import numpy as np
+import kestrel
+rng: kestrel.Generator = kestrel.default_rng(42)
+x: np.ndarray = rng.standard_normal((3, 4))
+bg: kestrel.MT19937 = kestrel.MT19937(1)
+y = np.random.Generator(bg).random(5)
+n: int = len(rng.spawn(2)) + len(kestrel.kinds)
+rng.shuffle(x)
+"""
+
+
+def test_the_package_is_typed(tmp_path):
+    """mypy reads the package's annotations and stubs (py.typed)."""
+    mypy = pytest.importorskip("mypy.api")
+    import os
+    package = os.path.dirname(kestrel.__file__)
+    assert {"py.typed", "_kestrel.pyi"} <= set(os.listdir(package))
+    script = tmp_path / "use.py"
+    script.write_text(TYPED_USE)
+    stdout, stderr, status = mypy.run([str(script), "--no-incremental", "--cache-dir",
+                                       str(tmp_path / "cache"), "--follow-imports=silent"])
+    assert status == 0, stdout + stderr
+
+
+@pytest.mark.parametrize("name", kestrel.__all__)
+def test_public_names_have_numpy_style_docstrings(name):
+    target = getattr(kestrel, name)
+    if callable(target):
+        assert target.__doc__ and len(target.__doc__.strip()) > 20, name
+    for attribute in (dir(target) if isinstance(target, type) else []):
+        if not attribute.startswith("_"):
+            assert getattr(target, attribute).__doc__, (name, attribute)

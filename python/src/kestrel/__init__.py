@@ -18,12 +18,9 @@ dask arrays.
 import os as _os
 
 from . import _kestrel
-from ._bit_generator import BIT_GENERATORS as _BIT_GENERATORS
-from ._bit_generator import BitGenerator, bit_generator_class
+from ._bit_generator import MCG31M1, MCG59, MT19937, RAND, RAND0, BitGenerator, bit_generator_class
 from ._generator import Generator, default_rng
 from ._kestrel import kinds, library_version, variant, variant_supported, variants
-
-globals().update({cls.__name__: cls for cls in _BIT_GENERATORS.values()})
 
 # A forked child has only the forking thread: a lock another thread held
 # would never be released there.
@@ -32,7 +29,7 @@ _os.register_at_fork(after_in_child=_kestrel.reset_locks_after_fork)
 __version__ = library_version()
 __all__ = ["Generator", "default_rng", "BitGenerator", "bit_generator_class", "kinds",
            "variants", "variant", "variant_supported", "library_version",
-           *(cls.__name__ for cls in _BIT_GENERATORS.values())]
+           "MT19937", "MCG59", "MCG31M1", "RAND", "RAND0"]
 
 
 def __getattr__(name):

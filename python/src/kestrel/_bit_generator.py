@@ -26,6 +26,7 @@ import collections
 import ctypes
 import operator
 import struct
+from typing import TYPE_CHECKING
 
 import numpy as np
 
@@ -124,7 +125,13 @@ def _as_seed_sequence(seed):
     return np.random.SeedSequence(seed)
 
 
-class BitGenerator:
+# To type checkers these are numpy BitGenerators: they implement its protocol,
+# which is all numpy's Generator uses (numpy's class cannot be subclassed
+# from Python with a capsule of one's own).
+_Protocol = np.random.BitGenerator if TYPE_CHECKING else object
+
+
+class BitGenerator(_Protocol):
     """Base of kestrel's bit generators: numpy's BitGenerator protocol over
     one kestrel stream.
 
@@ -271,36 +278,72 @@ class BitGenerator:
         return f"{type(self).__name__}(variant={self.variant!r})"
 
 
-def _jumped(self, jumps=1):
-    """A new bit generator 2^128 x jumps values ahead of this one.
-
-    numpy's MT19937.jumped also moves the position within the state, so its
-    values differ from these; kestrel's jump is exactly 2^128 x jumps values
-    on (as kestrel_stream_jump).
+class MT19937(BitGenerator):
+    """numpy bit generator over kestrel's mt19937 engine: numpy's MT19937
+    stream for the same seed.
 
     Parameters
     ----------
-    jumps : int, optional
-
-    Returns
-    -------
-    MT19937
+    seed : None, int, sequence of ints or numpy.random.SeedSequence, optional
+        Entropy, mixed by numpy's SeedSequence.
+    variant : str, optional
+        One of ``kestrel.variants``.
     """
-    engine = self._engine.copy()
-    engine.jump(jumps)
-    return type(self)._from_engine(engine, self._seed_seq)
+
+    kind = "mt19937"
+
+    def jumped(self, jumps=1):
+        """A new bit generator 2^128 x jumps values ahead of this one.
+
+        numpy's MT19937.jumped also moves the position within the state, so
+        its values differ from these; kestrel's jump is exactly 2^128 x jumps
+        values on (as kestrel_stream_jump).
+
+        Parameters
+        ----------
+        jumps : int, optional
+
+        Returns
+        -------
+        MT19937
+        """
+        engine = self._engine.copy()
+        engine.jump(jumps)
+        return type(self)._from_engine(engine, self._seed_seq)
 
 
-def _make_class(kind):
-    attributes = {"kind": kind, "__module__": "kestrel",
-                  "__doc__": f"numpy bit generator over kestrel's {kind} engine.\n\n"
-                             + BitGenerator.__doc__.split("\n\n", 1)[1]}
-    if kind == "mt19937":
-        attributes["jumped"] = _jumped
-    return type(kind.upper(), (BitGenerator,), attributes)
+class MCG59(BitGenerator):
+    """numpy bit generator over kestrel's mcg59 engine (multiplicative
+    congruential, modulus 2^59).  Parameters as MT19937's."""
+
+    kind = "mcg59"
 
 
-BIT_GENERATORS = {kind: _make_class(kind) for kind in _kestrel.kinds}
+class MCG31M1(BitGenerator):
+    """numpy bit generator over kestrel's mcg31m1 engine (multiplicative
+    congruential, modulus 2^31 - 1).  Parameters as MT19937's."""
+
+    kind = "mcg31m1"
+
+
+class RAND(BitGenerator):
+    """numpy bit generator over kestrel's rand engine (multiplier 48271,
+    modulus 2^31 - 1).  Parameters as MT19937's."""
+
+    kind = "rand"
+
+
+class RAND0(BitGenerator):
+    """numpy bit generator over kestrel's rand0 engine (multiplier 16807,
+    modulus 2^31 - 1).  Parameters as MT19937's."""
+
+    kind = "rand0"
+
+
+BIT_GENERATORS = {cls.kind: cls for cls in BitGenerator.__subclasses__()}
+if set(BIT_GENERATORS) != set(_kestrel.kinds):
+    raise ImportError("engine kinds and bit generator classes differ: "
+                      f"{sorted(_kestrel.kinds)} against {sorted(BIT_GENERATORS)}")
 
 
 def bit_generator_class(kind):
