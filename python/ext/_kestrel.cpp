@@ -254,20 +254,26 @@ struct bitgen_t {
 template <Mapping M>
 struct Draws;
 
-template <>
-struct Draws<Mapping::full32> {
-  template <class Next>
-  static uint32_t word32(Next &next) {
-    return static_cast<uint32_t>(next());
-  }
+// Kinds whose values give one whole word each: 64-bit words of two (the
+// first the high half), floats of a word's top 24 bits, as numpy's.
+template <class Kind>
+struct WholeWords {
   template <class Next>
   static uint64_t word64(Next &next) {
-    const uint64_t high = word32(next);
-    return high << 32 | word32(next);
+    const uint64_t high = Kind::word32(next);
+    return high << 32 | Kind::word32(next);
   }
   template <class Next>
   static float canonical_float(Next &next) {
-    return static_cast<float>(word32(next) >> 8) * (1.0f / 16777216.0f);
+    return static_cast<float>(Kind::word32(next) >> 8) * (1.0f / 16777216.0f);
+  }
+};
+
+template <>
+struct Draws<Mapping::full32> : WholeWords<Draws<Mapping::full32>> {
+  template <class Next>
+  static uint32_t word32(Next &next) {
+    return static_cast<uint32_t>(next());
   }
   template <class Next>
   static double canonical(Next &next) {
@@ -329,19 +335,10 @@ struct Draws<Mapping::top31> {
 };
 
 template <>
-struct Draws<Mapping::top59> {
+struct Draws<Mapping::top59> : WholeWords<Draws<Mapping::top59>> {
   template <class Next>
   static uint32_t word32(Next &next) {
     return static_cast<uint32_t>(next() >> 27);
-  }
-  template <class Next>
-  static uint64_t word64(Next &next) {
-    const uint64_t high = word32(next);
-    return high << 32 | word32(next);
-  }
-  template <class Next>
-  static float canonical_float(Next &next) {
-    return static_cast<float>(word32(next) >> 8) * (1.0f / 16777216.0f);
   }
   template <class Next>
   static double canonical(Next &next) {

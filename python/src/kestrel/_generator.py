@@ -5,11 +5,10 @@
 kestrel's bulk fills; every other method is numpy's own Generator method over
 the same bit generator, so all of them draw from one sequence.
 """
-from typing import Any, Optional, Sequence, Tuple, Union
+from typing import Optional, Tuple, Union
 
 import numpy as np
 
-from . import _kestrel
 from ._bit_generator import BitGenerator, bit_generator_class
 
 Size = Optional[Union[int, Tuple[int, ...]]]
