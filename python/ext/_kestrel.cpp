@@ -597,6 +597,11 @@ class Engine {
 
   void fill_normal(py::handle out, double loc, double scale) {
     if (!py::isinstance<py::array>(out)) throw py::type_error("out must be a numpy array");
+    if (!std::isfinite(loc))
+      throw py::value_error("loc must be finite, got " + std::string(py::repr(py::float_(loc))));
+    if (!(std::isfinite(scale) && scale > 0))
+      throw py::value_error("scale must be finite and > 0, got " +
+                            std::string(py::repr(py::float_(scale))));
     normal(loc, scale, py::none(), py::reinterpret_borrow<py::array>(out).dtype(), out);
   }
 

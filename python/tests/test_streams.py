@@ -163,25 +163,33 @@ def status_message(library, name):
     return library.kestrel_status_message(codes[name]).decode()
 
 
-# (call on a generator, exception, the library's status when the library refuses)
+# (call on a generator, exception, the message: the library's status name
+# where the library refuses, otherwise the text)
 BAD_CALLS = [
-    (lambda g, out: g.fill_normal(out, 0.0, 0.0), ValueError, "BAD_ARGUMENT"),
-    (lambda g, out: g.fill_normal(out, 0.0, -1.0), ValueError, "BAD_ARGUMENT"),
-    (lambda g, out: g.fill_normal(out, math.nan, 1.0), ValueError, "BAD_ARGUMENT"),
-    (lambda g, out: g.fill_normal(out, 0.0, math.inf), ValueError, "BAD_ARGUMENT"),
-    (lambda g, out: g.fill_normal(out, 0.0, math.nan), ValueError, "BAD_ARGUMENT"),
-    (lambda g, out: g.normal(0.0, -1.0, size=3), ValueError, None),
-    (lambda g, out: g.normal(0.0, math.nan), ValueError, None),
+    (lambda g, out: g.fill_normal(out, 0.0, 0.0), ValueError,
+     "scale must be finite and > 0, got 0.0"),
+    (lambda g, out: g.fill_normal(out, 0.0, -1.0), ValueError,
+     "scale must be finite and > 0, got -1.0"),
+    (lambda g, out: g.fill_normal(out, math.nan, 1.0), ValueError, "loc must be finite, got nan"),
+    (lambda g, out: g.fill_normal(out, 0.0, math.inf), ValueError,
+     "scale must be finite and > 0, got inf"),
+    (lambda g, out: g.fill_normal(out, 0.0, math.nan), ValueError,
+     "scale must be finite and > 0, got nan"),
+    (lambda g, out: g.normal(0.0, -1.0, size=3), ValueError,
+     "scale must be non-negative, got -1.0"),
+    (lambda g, out: g.normal(0.0, math.nan), ValueError, "scale must be non-negative, got nan"),
     (lambda g, out: g.normal([0.0], [1.0, -1.0]), ValueError, None),
     (lambda g, out: g.normal([0.0, 1.0], 1.0, size=3), ValueError, None),
     (lambda g, out: g.uniform(0.0, math.inf, size=3), OverflowError, None),
     (lambda g, out: g.uniform(-1e308, 1e308), OverflowError, None),
-    (lambda g, out: g.uniform(2.0, 1.0, size=3), ValueError, None),
+    (lambda g, out: g.uniform(2.0, 1.0, size=3), ValueError, "high - low < 0"),
     (lambda g, out: g.uniform([0.0, 2.0], 1.0), ValueError, None),
-    (lambda g, out: g.integers(0, 2**31 + 1, dtype=np.int32), ValueError, None),
-    (lambda g, out: g.integers(-1, 5, dtype=np.uint64), ValueError, None),
+    (lambda g, out: g.integers(0, 2**31 + 1, dtype=np.int32), ValueError,
+     "high is out of bounds for int32"),
+    (lambda g, out: g.integers(-1, 5, dtype=np.uint64), ValueError,
+     "low is out of bounds for uint64"),
     (lambda g, out: g.integers(0, 2**64 + 1, dtype=np.uint64), ValueError, None),
-    (lambda g, out: g.integers(5, 4, endpoint=True), ValueError, None),
+    (lambda g, out: g.integers(5, 4, endpoint=True), ValueError, "low > high"),
     (lambda g, out: g.uniform([0.0], [math.inf]), OverflowError, None),
     (lambda g, out: g.random(dtype=np.float32, out=out), TypeError, None),
     (lambda g, out: g.standard_normal(dtype=np.int32), TypeError, None),
@@ -192,7 +200,7 @@ BAD_CALLS = [
     (lambda g, out: g.random(size=3, out=out), ValueError, None),
     (lambda g, out: g.standard_normal(size=-1), ValueError, None),
     (lambda g, out: g.random(size="3"), TypeError, None),
-    (lambda g, out: g.integers(5, 5, size=3), ValueError, None),
+    (lambda g, out: g.integers(5, 5, size=3), ValueError, "low >= high"),
     (lambda g, out: g.integers(0, 6, dtype=np.float64), TypeError, None),
     (lambda g, out: g.leapfrog(0, 2), ValueError, "UNSUPPORTED"),
     (lambda g, out: g.skip_ahead(-1), ValueError, None),
@@ -206,8 +214,10 @@ def test_bad_arguments_raise_and_write_nothing(c_library, call, exception, statu
     out = np.full(8, 123.25)
     with pytest.raises(exception) as raised:
         call(g, out)
-    if status is not None:
+    if status in ("BAD_ARGUMENT", "UNSUPPORTED"):
         assert str(raised.value) == status_message(c_library, status)
+    elif status is not None:
+        assert str(raised.value) == status
     np.testing.assert_array_equal(out, np.full(8, 123.25))
     assert g.random_raw() == before.random_raw()  # the generator did not move
 
