@@ -526,10 +526,17 @@ class Engine {
       Hold hold(*this);
       return py::cast(low + scale * bitgen_.next_double(this));
     }
+    // In pieces that stay in the first-level cache between the two passes.
     return fill<double>(size, py::none(), [=](kestrel_stream s, size_t n, double *values) {
-      const int status = kestrel_stream_fill_canonical_double(s, n, values);
-      for (size_t i = 0; i < n; ++i) values[i] = low + scale * values[i];
-      return status;
+      constexpr size_t kPiece = 2048;
+      for (size_t done = 0; done < n; done += kPiece) {
+        const size_t count = std::min(kPiece, n - done);
+        double *piece = values + done;
+        const int status = kestrel_stream_fill_canonical_double(s, count, piece);
+        if (status != STATUS_OK) return status;
+        for (size_t i = 0; i < count; ++i) piece[i] = low + scale * piece[i];
+      }
+      return int{STATUS_OK};
     });
   }
 
