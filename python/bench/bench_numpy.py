@@ -29,6 +29,7 @@ def contenders():
     rng = np.random.default_rng(5489)
     over_kestrel = np.random.Generator(kestrel.MT19937(5489))
     over_numpy = np.random.Generator(np.random.MT19937(5489))
+    buffer = np.zeros(LARGE)
     rows = [
         ("standard_normal(10**7)", lambda: g.standard_normal(LARGE),
          lambda: rng.standard_normal(LARGE), 1),
@@ -37,6 +38,11 @@ def contenders():
          lambda: rng.integers(0, 1000, LARGE), 1),
         ("uniform(-1, 1, 10**7)", lambda: g.uniform(-1.0, 1.0, LARGE),
          lambda: rng.uniform(-1.0, 1.0, LARGE), 1),
+        # Into an array that exists: without the fresh pages' faults and zeroing.
+        ("standard_normal(out=10**7 doubles)", lambda: g.standard_normal(out=buffer),
+         lambda: rng.standard_normal(out=buffer), 1),
+        ("random(out=10**7 doubles)", lambda: g.random(out=buffer),
+         lambda: rng.random(out=buffer), 1),
     ]
     small = [("random()", lambda r: r.random()), ("random(1)", lambda r: r.random(1)),
              ("standard_normal()", lambda r: r.standard_normal()),
