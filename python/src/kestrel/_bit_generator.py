@@ -7,18 +7,26 @@ Each class implements numpy's BitGenerator protocol (``capsule``, ``lock``,
 over kestrel's engine.  The per-value functions of the capsule read a buffer
 that the library's bulk fill refills.
 
-How each kind's raw values make numpy's draws:
+How each kind's raw values make numpy's draws (the library's canonical and
+bounded fills read the same words, so kestrel.Generator's random and
+integers equal numpy's over these bit generators):
 
-=========================== ============ ================= ==================
-kind (class)                32-bit word  64-bit word       double in [0, 1)
-=========================== ============ ================= ==================
-mt19937 (MT19937)           one value    two words, the    (a >> 5, b >> 6) of
-                                         first high        two values: 53 bits
-mcg59 (MCG59)               top 32 bits  two words         top 53 bits of one
-                            (x >> 27)                      value (x >> 6)
-rand0, rand, mcg31m1        top 16 bits  two words         (a >> 4, b >> 5) of
-(RAND0, RAND, MCG31M1)      of two                         two values: 53 bits
-=========================== ============ ================= ==================
+- mt19937 (MT19937): a 32-bit word is one value; a 64-bit word two, the
+  first the high half; a double (a >> 5) 2^26 + (b >> 6) of two values,
+  times 2^-53 (numpy's MT19937 exactly).
+- mcg59 (MCG59): a 32-bit word is the top 32 of a value's 59 bits
+  (x >> 27); a 64-bit word two of them; a double the top 53 bits of one
+  value (x >> 6) times 2^-53.
+- rand0, rand, mcg31m1 (RAND0, RAND, MCG31M1), values x in [1, 2^31 - 2]:
+  d = x - 1 is uniform on [0, N), N = 2^31 - 2, and two values make v =
+  d1 N + d2, uniform on [0, N^2).  A 32-bit word is v mod 2^32 and a double
+  (v mod 2^53) 2^-53, each drawn again where v lies above the largest
+  multiple of 2^32 (2^53) under N^2 (4 pairs in N^2 for words, about 1 in
+  2^9 for doubles);
+  a 64-bit word two 32-bit ones (both pairs drawn again if either is
+  rejected).  numpy's float32 random reads a 32-bit word; kestrel's
+  random(dtype=float32) one value, (d mod 2^24) 2^-24, drawn again above
+  the largest multiple of 2^24 under N (about 1 value in 2^7).
 
 ``random_raw`` gives the raw values themselves, as uint64.
 """
