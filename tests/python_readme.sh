@@ -10,9 +10,15 @@ library=$(cd "$1" && pwd) source=$(cd "$2" && pwd) work=$3
 rm -rf "$work"
 mkdir -p "$work/tree" "$work/elsewhere"
 work=$(cd "$work" && pwd)
-# The fresh copy: the files git knows, committed or not (no build output).
-(cd "$source" && git ls-files -z --cached --others --exclude-standard |
-  xargs -0 tar -cf - 2>/dev/null) | (cd "$work/tree" && tar -xf -)
+# The fresh copy: the files git knows, committed or not (no build output);
+# outside a git checkout, the tree without its build folders.
+if git -C "$source" rev-parse --is-inside-work-tree > /dev/null 2>&1; then
+  (cd "$source" && git ls-files -z --cached --others --exclude-standard |
+    xargs -0 tar -cf -) | (cd "$work/tree" && tar -xf -)
+else
+  (cd "$source" && tar -cf - --exclude='./build*' --exclude=./.venv \
+    --exclude=./python/build .) | (cd "$work/tree" && tar -xf -)
+fi
 commands=$(awk '/tests\/python_readme.sh/ { block = 1; next }
                 block && /^```sh/ { inside = 1; next }
                 inside && /^```/ { exit }

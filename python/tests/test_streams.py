@@ -229,6 +229,19 @@ def test_read_only_out_is_refused():
         kestrel.Generator(seed=1).fill_normal(out)
 
 
+@pytest.mark.parametrize("kind, seed, exception", [
+    ("rand0", [1, 2], ValueError),  # lane seeds: a stream that depends on the variant
+    ("mcg59", [3], ValueError),
+    ("rand0", 2**32, ValueError),
+    ("mt19937", -1, ValueError),
+    ("mt19937", "5489", TypeError),
+    ("philox", 1, ValueError),
+])
+def test_bad_raw_seeds_raise(kind, seed, exception):
+    with pytest.raises(exception):
+        kestrel.Generator.from_raw_seed(kind, seed)
+
+
 @pytest.mark.parametrize("arguments, exception", [
     ({"kind": "mt1993"}, ValueError),
     ({"variant": "avx"}, ValueError),
