@@ -391,8 +391,8 @@ class Engine {
   // (kestrel_stream_new_seeded_key).
   static Engine *seeded(const std::string &kind, const std::vector<uint32_t> &words,
                         const std::vector<uint32_t> &key, const std::string &variant) {
-    // count 0 would ask for the operating system's entropy: the caller's
-    // empty entropy is numpy's SeedSequence([]) only through words {}.
+    // count 0 would ask for the operating system's entropy (numpy's
+    // SeedSequence([]) is seeded from its output in _bit_generator.py).
     if (words.empty()) throw py::value_error("empty entropy");
     return new Engine(kestrel_stream_new_seeded_key(kind_number(kind), words.data(), words.size(),
                                                     key.data(), key.size(),
