@@ -10,7 +10,8 @@ import pytest
 
 import kestrel
 
-SEEDS = [0, 42, 2**100 + 7, [1, 2, 3], np.random.SeedSequence(99, spawn_key=(4,))]
+SEEDS = [0, 42, 2**100 + 7, [1, 2, 3], [], np.array([2**40, 5]),
+         np.random.SeedSequence(99, spawn_key=(4,)), np.random.SeedSequence(3, pool_size=8)]
 
 # (method, arguments): every public method of numpy's Generator.
 CALLS = [
