@@ -672,6 +672,7 @@ class Engine {
   const py::object &capsule() const { return capsule_; }
   const py::object &lock_object() const { return lock_object_; }
   uintptr_t state_address() const { return reinterpret_cast<uintptr_t>(this); }
+  uintptr_t bitgen_address() const { return reinterpret_cast<uintptr_t>(&bitgen_); }
   py::tuple function_addresses() const {
     return py::make_tuple(reinterpret_cast<uintptr_t>(bitgen_.next_uint64),
                           reinterpret_cast<uintptr_t>(bitgen_.next_uint32),
@@ -991,6 +992,7 @@ PYBIND11_MODULE(_kestrel, module) {
       .def_property_readonly("capsule", &Engine::capsule)
       .def_property_readonly("lock", &Engine::lock_object)
       .def_property_readonly("state_address", &Engine::state_address)
+      .def_property_readonly("bitgen_address", &Engine::bitgen_address)
       .def_property_readonly("function_addresses", &Engine::function_addresses)
       .def_property("saved", &Engine::saved, &Engine::set_saved)
       .def("raw", &Engine::raw, "size"_a = py::none(), "out"_a = py::none())

@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: Apache-2.0
 """kestrel's bit generators under numpy's own Generator, with numpy's
 MT19937 and SeedSequence as the oracle."""
+import ctypes
 import inspect
 import pickle
 import threading
@@ -189,6 +190,9 @@ def test_ctypes_functions_draw_the_sequence():
     assert interface.next_uint32(interface.state_address) == expected[0]
     assert interface.next_uint64(interface.state_address) == expected[1] << 32 | expected[2]
     assert interface.next_uint32(interface.state) == expected[3]
+    # bit_generator: numpy's bitgen_t record, whose first field is the state.
+    record = ctypes.cast(interface.bit_generator, ctypes.POINTER(ctypes.c_void_p))
+    assert record[0] == interface.state_address
 
 
 def test_lock_serves_every_value_once_across_threads():

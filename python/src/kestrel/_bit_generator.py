@@ -257,7 +257,9 @@ class BitGenerator(_Protocol):
     @property
     def ctypes(self):
         """ctypes interface: (state_address, state, next_uint64, next_uint32,
-        next_double, bit_generator), as numpy's bit generators offer."""
+        next_double, bit_generator), as numpy's bit generators offer; the
+        functions take the state, bit_generator points to the bitgen_t
+        record."""
         address = self._engine.state_address
         next64, next32, next_double, _ = self._engine.function_addresses
         return interface(
@@ -265,7 +267,7 @@ class BitGenerator(_Protocol):
             ctypes.CFUNCTYPE(ctypes.c_uint64, ctypes.c_void_p)(next64),
             ctypes.CFUNCTYPE(ctypes.c_uint32, ctypes.c_void_p)(next32),
             ctypes.CFUNCTYPE(ctypes.c_double, ctypes.c_void_p)(next_double),
-            ctypes.c_void_p(address))
+            ctypes.c_void_p(self._engine.bitgen_address))
 
     @property
     def cffi(self):
@@ -277,7 +279,8 @@ class BitGenerator(_Protocol):
         return interface(
             address, ffi.cast("void *", address),
             ffi.cast("uint64_t (*)(void *)", next64), ffi.cast("uint32_t (*)(void *)", next32),
-            ffi.cast("double (*)(void *)", next_double), ffi.cast("void *", address))
+            ffi.cast("double (*)(void *)", next_double),
+            ffi.cast("void *", self._engine.bitgen_address))
 
     def __reduce__(self):
         return _restore, (type(self).__name__, self.variant, self._engine.saved, self._seed_seq)
