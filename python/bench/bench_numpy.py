@@ -54,6 +54,10 @@ def contenders():
              ("random(size=1000)", lambda r: r.random(size=1000))]
     rows += [(name, (lambda c=call: c(g)), (lambda c=call: c(rng)), 20000) for name, call in small]
     rows += [
+        ("numpy Generator over MT19937: random()", lambda: over_kestrel.random(),
+         lambda: over_numpy.random(), 20000),
+        ("numpy Generator over MT19937: standard_normal()", lambda: over_kestrel.standard_normal(),
+         lambda: over_numpy.standard_normal(), 20000),
         ("numpy Generator over MT19937: random(10**7)", lambda: over_kestrel.random(LARGE),
          lambda: over_numpy.random(LARGE), 1),
         ("numpy Generator over MT19937: standard_normal(10**7)",

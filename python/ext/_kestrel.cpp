@@ -217,7 +217,7 @@ class Lock {
     return taken;
   }
   void release() {
-    if (!held_) throw py::value_error("release unlocked lock");
+    if (!held_) throw std::runtime_error("release unlocked lock");  // as threading.Lock
     unlock();
   }
   bool locked() const { return held_; }
@@ -238,6 +238,86 @@ class Lock {
   std::timed_mutex mutex_;
   bool held_ = false;
 };
+
+// kestrel._kestrel.Lock: a Python type of its own (not a pybind11 class),
+// so that numpy's `with bit_generator.lock:` costs what threading.Lock's
+// does.
+struct LockObject {
+  PyObject_HEAD
+  Lock *lock;
+};
+
+// Runs body, turning C++ exceptions into Python's; null on an error.
+template <class Body>
+PyObject *guarded(Body body) {
+  try {
+    return body();
+  } catch (py::error_already_set &error) {
+    error.restore();
+  } catch (py::builtin_exception &error) {
+    error.set_error();
+  } catch (std::bad_alloc &) {
+    PyErr_NoMemory();
+  } catch (std::exception &error) {
+    PyErr_SetString(PyExc_RuntimeError, error.what());
+  }
+  return nullptr;
+}
+
+Lock &lock_of(PyObject *self) { return *reinterpret_cast<LockObject *>(self)->lock; }
+
+PyObject *lock_acquire(PyObject *self, PyObject *args, PyObject *keywords) {
+  static const char *names[] = {"blocking", "timeout", nullptr};
+  int blocking = 1;
+  double timeout = -1.0;
+  if (!PyArg_ParseTupleAndKeywords(args, keywords, "|pd:acquire", const_cast<char **>(names),
+                                   &blocking, &timeout))
+    return nullptr;
+  return guarded([&] { return PyBool_FromLong(lock_of(self).acquire(blocking, timeout)); });
+}
+PyObject *lock_enter(PyObject *self, PyObject *) {
+  return guarded([&] { return PyBool_FromLong(lock_of(self).acquire(true, -1.0)); });
+}
+PyObject *lock_release(PyObject *self, PyObject *) {
+  return guarded([&] {
+    lock_of(self).release();
+    Py_RETURN_NONE;
+  });
+}
+PyObject *lock_exit(PyObject *self, PyObject *const *, Py_ssize_t) {
+  return lock_release(self, nullptr);
+}
+PyObject *lock_locked(PyObject *self, PyObject *) { return PyBool_FromLong(lock_of(self).locked()); }
+
+PyMethodDef kLockMethods[] = {
+    {"acquire", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&lock_acquire)),
+     METH_VARARGS | METH_KEYWORDS, "acquire(blocking=True, timeout=-1) -> bool"},
+    {"release", &lock_release, METH_NOARGS, "Releases the lock."},
+    {"locked", &lock_locked, METH_NOARGS, "Whether the lock is held."},
+    {"__enter__", &lock_enter, METH_NOARGS, nullptr},
+    {"__exit__", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&lock_exit)),
+     METH_FASTCALL, nullptr},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyTypeObject kLockType = [] {
+  PyTypeObject type{PyVarObject_HEAD_INIT(nullptr, 0)};
+  type.tp_name = "kestrel._kestrel.Lock";
+  type.tp_basicsize = sizeof(LockObject);
+  type.tp_flags = Py_TPFLAGS_DEFAULT;
+  type.tp_doc = "A lock with threading.Lock's interface.";
+  type.tp_methods = kLockMethods;
+  type.tp_new = [](PyTypeObject *subtype, PyObject *, PyObject *) -> PyObject * {
+    PyObject *self = subtype->tp_alloc(subtype, 0);
+    if (self != nullptr) reinterpret_cast<LockObject *>(self)->lock = new Lock;
+    return self;
+  };
+  type.tp_dealloc = [](PyObject *self) {
+    delete reinterpret_cast<LockObject *>(self)->lock;
+    Py_TYPE(self)->tp_free(self);
+  };
+  return type;
+}();
 
 // numpy's bitgen_t (numpy/random/bitgen.h), the record its capsule points to.
 struct bitgen_t {
@@ -360,8 +440,10 @@ class Engine {
       case Mapping::top31: connect<Mapping::top31>(); break;
       case Mapping::top59: connect<Mapping::top59>(); break;
     }
-    lock_object_ = py::cast(new Lock, py::return_value_policy::take_ownership);
-    lock_ = lock_object_.cast<Lock *>();
+    lock_object_ = py::reinterpret_steal<py::object>(
+        PyObject_CallNoArgs(reinterpret_cast<PyObject *>(&kLockType)));
+    if (!lock_object_) throw py::error_already_set();
+    lock_ = &lock_of(lock_object_.ptr());
     capsule_ = py::capsule(&bitgen_, "BitGenerator");
   }
   Engine(const Engine &) = delete;
@@ -906,18 +988,7 @@ PyObject *fast_method(PyObject *self, PyObject *const *args, Py_ssize_t count) {
     PyErr_Format(PyExc_TypeError, "takes %zd positional arguments (%zd given)", Count, count);
     return nullptr;
   }
-  try {
-    return Method(py::cast<Engine &>(py::handle(self)), args).release().ptr();
-  } catch (py::error_already_set &error) {
-    error.restore();
-  } catch (py::builtin_exception &error) {
-    error.set_error();
-  } catch (std::bad_alloc &) {
-    PyErr_NoMemory();
-  } catch (std::exception &error) {
-    PyErr_SetString(PyExc_RuntimeError, error.what());
-  }
-  return nullptr;
+  return guarded([&] { return Method(py::cast<Engine &>(py::handle(self)), args).release().ptr(); });
 }
 
 PyMethodDef kFastMethods[] = {
@@ -974,13 +1045,8 @@ PYBIND11_MODULE(_kestrel, module) {
   module.def("reset_locks_after_fork", &Lock::reset_after_fork,
              "Unlocks every kestrel lock; for a forked child, whose other threads are gone.");
 
-  py::class_<Lock>(module, "Lock", "A lock with threading.Lock's interface.")
-      .def(py::init<>())
-      .def("acquire", &Lock::acquire, "blocking"_a = true, "timeout"_a = -1.0)
-      .def("release", &Lock::release)
-      .def("locked", &Lock::locked)
-      .def("__enter__", [](Lock &lock) { return lock.acquire(true, -1.0); })
-      .def("__exit__", [](Lock &lock, py::args) { lock.release(); });
+  if (PyType_Ready(&kLockType) < 0) throw py::error_already_set();
+  module.attr("Lock") = py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject *>(&kLockType));
 
   py::class_<Engine> engine(module, "Engine", "One stream of the library and its buffer.");
   engine

@@ -229,8 +229,9 @@ def test_lock_has_threading_locks_interface():
     with lock:
         assert lock.locked()
     assert not lock.locked()
-    with pytest.raises(ValueError):
+    with pytest.raises(RuntimeError):
         lock.release()
+    assert type(lock) is type(kestrel.MCG59(1).lock) and lock is not kestrel.MT19937(1).lock
 
 
 def untempered_state(output, pos=0):
