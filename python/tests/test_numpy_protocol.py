@@ -157,6 +157,11 @@ def test_pickles_and_states_continue_the_sequence(kind):
     g.standard_exponential(333)  # numpy's draws, through the buffer
     for copy in [pickle.loads(pickle.dumps(g)), g.copy()]:
         np.testing.assert_array_equal(copy.random(50), g.copy().random(50))
+    numpy_over = np.random.Generator(g.bit_generator.spawn(1)[0])
+    numpy_over.standard_gamma(0.5, 77)
+    unpickled = pickle.loads(pickle.dumps(numpy_over))
+    np.testing.assert_array_equal(unpickled.random(9), numpy_over.random(9))
+    assert type(unpickled.bit_generator) is type(g.bit_generator)
     bit_generator = pickle.loads(pickle.dumps(g.bit_generator))
     assert type(bit_generator) is type(g.bit_generator)
     assert bit_generator.seed_seq.entropy == 3

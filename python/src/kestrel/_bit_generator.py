@@ -282,8 +282,13 @@ class BitGenerator(_Protocol):
             ffi.cast("double (*)(void *)", next_double),
             ffi.cast("void *", self._engine.bitgen_address))
 
+    # Pickles as numpy's Generator expects of its bit generator:
+    # (constructor, (what it takes,), state), the state set afterwards.
     def __reduce__(self):
-        return _restore, (type(self).__name__, self.variant, self._engine.saved, self._seed_seq)
+        return _restore, ((type(self).__name__, self.variant, self._seed_seq),), self.state
+
+    def __setstate__(self, state):
+        self.state = state
 
     def __repr__(self):
         return f"{type(self).__name__}(variant={self.variant!r})"
@@ -366,6 +371,13 @@ def bit_generator_class(kind):
             from None
 
 
-def _restore(name, variant, saved, seed_seq):
+def _restore(what):
+    """A bit generator of the class named, to be put in its state: on the
+    variant it ran on where this processor runs it, otherwise on "auto"'s
+    (raw values are the same in every variant)."""
+    name, variant, seed_seq = what
     cls = next(c for c in BIT_GENERATORS.values() if c.__name__ == name)
-    return cls._from_engine(_kestrel.Engine.restore(cls.kind, variant, saved), seed_seq)
+    variant = variant if _kestrel.variant_supported(variant) else "auto"
+    if seed_seq is None:
+        return cls._from_engine(_kestrel.Engine.raw_seeded(cls.kind, 1, variant))
+    return cls(seed_seq, variant=variant)
