@@ -12,6 +12,7 @@
 //
 // Every call that moves the stream holds the engine's Lock (the object numpy's
 // Generator holds as bit_generator.lock); long ones run without the GIL.
+#define KESTREL_NO_SHORT_STATUS_NAMES
 #include <kestrel_stream.h>
 
 #include <pybind11/numpy.h>
@@ -38,12 +39,12 @@ namespace {
 constexpr size_t kReleaseGilFrom = 4096;
 
 [[noreturn]] void raise_status(int status) {
-  if (status == STATUS_NO_MEMORY) throw std::bad_alloc();
+  if (status == KESTREL_STATUS_NO_MEMORY) throw std::bad_alloc();
   throw py::value_error(kestrel_status_message(status));
 }
 
 void check(int status) {
-  if (status != STATUS_OK) raise_status(status);
+  if (status != KESTREL_STATUS_OK) raise_status(status);
 }
 
 // How a kind's raw values make numpy's 32-bit words, 64-bit words and
@@ -81,7 +82,7 @@ constexpr int kVariants[] = {KESTREL_VARIANT_AUTO, KESTREL_VARIANTS(KESTREL_PYTH
 const Kind &kind_of(int number) {
   for (const Kind &kind : kKinds)
     if (kind.number == number) return kind;
-  raise_status(STATUS_BAD_ARGUMENT);
+  raise_status(KESTREL_STATUS_BAD_ARGUMENT);
 }
 
 int kind_number(const std::string &name) {
@@ -615,10 +616,10 @@ class Engine {
         const size_t count = std::min(kPiece, n - done);
         double *piece = values + done;
         const int status = kestrel_stream_fill_canonical_double(s, count, piece);
-        if (status != STATUS_OK) return status;
+        if (status != KESTREL_STATUS_OK) return status;
         for (size_t i = 0; i < count; ++i) piece[i] = low + scale * piece[i];
       }
-      return int{STATUS_OK};
+      return int{KESTREL_STATUS_OK};
     });
   }
 
@@ -643,7 +644,7 @@ class Engine {
     return fill<T>(size, py::none(), [=](kestrel_stream s, size_t n, T *values) {
       if (span == 0) {
         std::fill(values, values + n, lo);
-        return int{STATUS_OK};
+        return int{KESTREL_STATUS_OK};
       }
       if constexpr (std::is_same_v<T, int32_t>)
         return kestrel_stream_fill_bounded_int32(s, lo, hi, n, values);

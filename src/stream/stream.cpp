@@ -671,18 +671,32 @@ int kestrel_stream_set_status(int status) {
 const char *kestrel_status_message(int status) {
   switch (status) {
     case STATUS_OK: return "no failure";
-    case STATUS_BAD_COUNT: return "seed count rejected";
+    case STATUS_BAD_COUNT:
+      return "count rejected: a negative seed count, or one above 2^31 - 1, or a lane seed "
+             "count from 2 to one less than the variant's lanes (4 in archavx2, 8 in "
+             "archavx512); or a spawn that does not fit in the engine's period (count + 1 "
+             "parts of the requested length, or of at least one value, are longer than the "
+             "period left to the stream)";
     case STATUS_BAD_ARGUMENT:
-      return "bad argument (null pointer, unknown kind or variant, seed out of range, "
-             "negative count or offset, or bad normal parameters)";
+      return "bad argument: a null pointer where values are read or written, an unknown "
+             "engine kind or variant (KESTREL_VARIANT naming none included), a seed too wide "
+             "for the kind or a lane seed that reduces to zero, a negative skip count or "
+             "leapfrog offset, normal parameters other than a finite mean and a finite "
+             "sigma > 0, a saved state that is damaged or of another kind, or a buffer too "
+             "small for a saved state or for the seed words";
     case STATUS_BAD_STRIDE: return "leapfrog stride below 1";
     case STATUS_BAD_PARAMETERS:
-      return "uniform bounds rejected (they must be finite, with a < b and b - a finite)";
-    case STATUS_NULL_ENGINE: return "null engine or stream";
-    case STATUS_NULL_DISTRIBUTION: return "null distribution";
+      return "bounds rejected: uniform bounds must be finite with a < b and b - a finite "
+             "(integer ones a < b), bounded integers lo <= hi";
+    case STATUS_NULL_ENGINE: return "null engine or stream handle";
+    case STATUS_NULL_DISTRIBUTION: return "null distribution record";
     case STATUS_NO_MEMORY: return "out of memory";
     case STATUS_UNSUPPORTED:
-      return "not supported (by this engine kind, this stream, or this processor)";
+      return "not supported: by the engine kind (jumps but for mt19937, leapfrog of "
+             "mt19937, raw values of the other width), by this stream (leapfrog, spawn or a "
+             "saved state of a leapfrogged or multi-seed stream; seed words of a stream from "
+             "raw seeds), by this processor (a variant it cannot run), or no entropy from the "
+             "operating system";
   }
   return "unknown status";
 }
