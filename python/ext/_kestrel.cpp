@@ -906,8 +906,11 @@ py::object uniform(Engine &engine, PyObject *const *args) {
   return engine.uniform(low, high, args[2]);
 }
 
-// An int as a 128-bit integer; false when it is beyond [-2^63, 2^64).
+// An integer as a 128-bit one; false when it is beyond [-2^63, 2^64).
 bool wide_int(PyObject *value, __int128 *result) {
+  py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(value));
+  if (!index) throw py::error_already_set();
+  value = index.ptr();
   int overflow = 0;
   const long long small = PyLong_AsLongLongAndOverflow(value, &overflow);
   if (small == -1 && PyErr_Occurred()) throw py::error_already_set();
@@ -929,7 +932,8 @@ bool wide_int(PyObject *value, __int128 *result) {
 // fills (int32, int64, uint32, uint64); NotImplemented for others.
 py::object integers(Engine &engine, PyObject *const *args) {
   PyObject *low = args[0], *high = args[1], *size = args[2], *dtype = args[3];
-  if (!PyLong_Check(low) || !(high == Py_None || PyLong_Check(high)))
+  // ints, numpy integers and 0-d integer arrays (operator.index)
+  if (!PyIndex_Check(low) || !(high == Py_None || PyIndex_Check(high)))
     return py::reinterpret_borrow<py::object>(Py_NotImplemented);
   static PyObject *numpy_types[4] = {};
   static const char *names[4] = {"int64", "int32", "uint64", "uint32"};

@@ -109,6 +109,9 @@ FAST_CALLS = [
     ("integers", (0, 2**40 + 3), {}), ("integers", (-2**63, 2**63 - 1), {"endpoint": True}),
     ("integers", (0, 2**64 - 1), {"dtype": np.uint64, "endpoint": True}),
     ("integers", (5, 2**63 + 2**61), {"dtype": "uint64"}),
+    ("integers", (np.int64(-3), np.array(30)), {"dtype": np.dtype("int32")}),
+    ("integers", (np.uint8(200),), {"dtype": np.int16}),  # numpy's own algorithm
+    ("integers", ([0], [2**40]), {}),  # array bounds: numpy's own algorithm
 ]
 
 
