@@ -55,8 +55,9 @@ class Generator:
     Notes
     -----
     With kind="mt19937", the raw sequence is numpy's ``MT19937(seed)``, and
-    ``random`` and ``uniform`` give numpy's ``Generator(MT19937(seed))``
-    values.  ``standard_normal`` and ``normal`` are kestrel's own (one raw
+    ``random``, ``uniform`` and ``integers`` give numpy's
+    ``Generator(MT19937(seed))`` values; for every kind they equal numpy's
+    methods over ``bit_generator``.  ``standard_normal`` and ``normal`` are kestrel's own (one raw
     value each, by the inverse error function), not numpy's ziggurat.
     """
 
@@ -124,9 +125,11 @@ class Generator:
 
         Notes
         -----
-        Doubles carry 53 random bits, floats 24; never 1.0.  The values are
-        the bit generator's next_double (float: the top 24 bits of
-        next_uint32), so they equal numpy's ``random`` over the bit generator.
+        Doubles carry 53 random bits, floats 24; never 1.0.  The library's
+        canonical fills: the doubles are the bit generator's next_double, so
+        they equal numpy's ``random`` over the bit generator (with mt19937,
+        numpy's ``Generator(MT19937(seed))``); so do the floats but for the
+        31-bit kinds, whose floats take one raw value each.
         """
         return self._random(size, dtype, out)
 
