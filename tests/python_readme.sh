@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: Apache-2.0
 # Runs the README's Python commands (but the first, which installs Debian's
 # packages) in a fresh copy of the source tree, with the library of this
-# build, then imports the package from three folders and checks that
-# `pip wheel` makes a wheel that carries the library.
+# build, and its Python example; then imports the package from three
+# folders and checks that `pip wheel` makes a wheel that carries the library.
 # usage: python_readme.sh LIBRARY_DIR SOURCE_DIR WORK_DIR
 set -eu
 library=$(cd "$1" && pwd) source=$(cd "$2" && pwd) work=$3
@@ -27,6 +27,13 @@ commands=$(awk '/tests\/python_readme.sh/ { block = 1; next }
 cd "$work/tree"
 echo "$commands"
 KESTREL_LIBRARY_DIR=$library sh -eux -c "$commands"
+# The README's Python example after them, as it is.
+example=$(awk '/tests\/python_readme.sh/ { block = 1; next }
+               block && /^```python/ { inside = 1; next }
+               inside && /^```/ { exit }
+               inside { print }' "$source/README.md")
+[ -n "$example" ] || { echo "README: no Python example found" >&2; exit 1; }
+(cd "$work/elsewhere" && "$work/tree/.venv/bin/python" -c "$example")
 # Not shadowed by the source tree, wherever the interpreter starts.
 for folder in "$work/tree" "$work/tree/python" "$work/elsewhere"; do
   (cd "$folder" && "$work/tree/.venv/bin/python" -c "import kestrel, sys
