@@ -352,6 +352,8 @@ bg: kestrel.MT19937 = kestrel.MT19937(1)
 y = np.random.Generator(bg).random(5)
 n: int = len(rng.spawn(2)) + len(kestrel.kinds)
 rng.shuffle(x)
+import kestrel.dask
+z = kestrel.dask.standard_normal(size=(4, 4), chunks=2, seed=1).sum()
 """
 
 

@@ -18,6 +18,7 @@ Every method of kestrel.Generator that draws values one after another
 offered by name: ``kestrel.dask.gamma(2.0, size=..., chunks=..., seed=...)``.
 """
 import itertools
+from typing import Callable
 
 import dask.array as da
 import numpy as np
@@ -104,7 +105,7 @@ def array(method, *arguments, size, chunks="auto", seed=None, kind="mt19937",
     return da.Array(graph, name, chunks, dtype)
 
 
-def _method(name):
+def _method(name: str) -> Callable[..., da.Array]:
     def make(*arguments, size, chunks="auto", seed=None, kind="mt19937", variant="auto",
              **options):
         return array(name, *arguments, size=size, chunks=chunks, seed=seed, kind=kind,
@@ -115,5 +116,19 @@ def _method(name):
     return make
 
 
-globals().update({name: _method(name) for name in METHODS})
+_METHODS = {name: _method(name) for name in METHODS}
+
+
+def __getattr__(name: str) -> Callable[..., da.Array]:
+    """kestrel.dask.<method>: the function of a method of METHODS."""
+    try:
+        return _METHODS[name]
+    except KeyError:
+        raise AttributeError(f"module 'kestrel.dask' has no attribute {name!r}") from None
+
+
+def __dir__():
+    return sorted(list(globals()) + list(METHODS))
+
+
 __all__ = ["array", "BLOCK", "METHODS", *METHODS]
