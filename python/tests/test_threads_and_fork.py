@@ -34,12 +34,18 @@ def progress_during(work):
     return made
 
 
+def leapfrogged_skip():
+    g = kestrel.Generator.from_raw_seed("mcg31m1", 1)
+    g.leapfrog(0, 3)
+    g.skip_ahead(2**30)  # a leapfrogged stream draws what it skips
+
+
 # Calls of tens of milliseconds or more.  A call that holds the GIL lets the
-# other thread make one step or none.
+# other thread make one step or none.  (mt19937 jumps and skips take about
+# a millisecond whatever the count: too short to see.)
 LONG_CALLS = [
-    ("split", lambda: kestrel.Generator(1).split(300)),
-    ("jump", lambda: kestrel.Generator(1).jump(300)),
-    ("skip_ahead", lambda: kestrel.Generator(1).skip_ahead(2**27 - 1)),
+    ("split", lambda: kestrel.Generator(1).split(1000)),
+    ("skip_ahead", leapfrogged_skip),
     ("fill", lambda: kestrel.Generator(1).standard_normal(10**7)),
     ("random_raw", lambda: kestrel.MT19937(1).random_raw(10**7, output=False)),
 ]
