@@ -62,8 +62,8 @@ class BuildWithLibrary(build_ext):
         try:
             import numpy  # noqa: F401  (the extension needs it at run time only)
         except ImportError:
-            fail("numpy is missing: install Debian's python3-numpy (tools/install-dependencies.sh), "
-                 "and make the venv with --system-site-packages")
+            fail("numpy is missing: install Debian's python3-numpy "
+                 "(tools/install-dependencies.sh), and make the venv with --system-site-packages")
         probe = Path(self.build_temp) / "pybind11_probe.cpp"
         probe.parent.mkdir(parents=True, exist_ok=True)
         probe.write_text("#if !__has_include(<pybind11/pybind11.h>)\n#error no pybind11\n#endif\n")

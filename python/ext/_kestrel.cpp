@@ -288,7 +288,9 @@ PyObject *lock_release(PyObject *self, PyObject *) {
 PyObject *lock_exit(PyObject *self, PyObject *const *, Py_ssize_t) {
   return lock_release(self, nullptr);
 }
-PyObject *lock_locked(PyObject *self, PyObject *) { return PyBool_FromLong(lock_of(self).locked()); }
+PyObject *lock_locked(PyObject *self, PyObject *) {
+  return PyBool_FromLong(lock_of(self).locked());
+}
 
 PyMethodDef kLockMethods[] = {
     {"acquire", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&lock_acquire)),
@@ -567,7 +569,8 @@ class Engine {
   static char real_type(py::handle dtype, const char *what) {
     if (dtype.is_none() || dtype.ptr() == reinterpret_cast<PyObject *>(&PyFloat_Type))
       return 'd';
-    static PyObject *float64 = py::object(py::module_::import("numpy").attr("float64")).release().ptr();
+    static PyObject *float64 =
+        py::object(py::module_::import("numpy").attr("float64")).release().ptr();
     if (dtype.ptr() == float64) return 'd';
     py::dtype requested = py::dtype::from_args(py::reinterpret_borrow<py::object>(dtype));
     if (has_dtype<double>(requested)) return 'd';
@@ -872,7 +875,8 @@ bool scalar_double(PyObject *value, double *result) {
     *result = PyFloat_AS_DOUBLE(value);
     return true;
   }
-  static PyObject *generic = py::object(py::module_::import("numpy").attr("generic")).release().ptr();
+  static PyObject *generic =
+      py::object(py::module_::import("numpy").attr("generic")).release().ptr();
   if (PyFloat_Check(value) || PyLong_Check(value) || PyObject_IsInstance(value, generic) == 1) {
     *result = PyFloat_AsDouble(value);
     if (*result == -1.0 && PyErr_Occurred()) throw py::error_already_set();
@@ -888,7 +892,8 @@ py::object normal(Engine &engine, PyObject *const *args) {
   if (!scalar_double(args[0], &loc) || !scalar_double(args[1], &scale))
     return py::reinterpret_borrow<py::object>(Py_NotImplemented);
   if (!(scale >= 0))
-    throw py::value_error("scale must be non-negative, got " + std::string(py::repr(py::float_(scale))));
+    throw py::value_error("scale must be non-negative, got " +
+                          std::string(py::repr(py::float_(scale))));
   if (std::isfinite(loc) && std::isfinite(scale) && scale > 0)
     return engine.normal(loc, scale, args[2], py::none(), py::none());
   py::object values = engine.normal(0.0, 1.0, args[2], py::none(), py::none());
@@ -993,7 +998,8 @@ PyObject *fast_method(PyObject *self, PyObject *const *args, Py_ssize_t count) {
     PyErr_Format(PyExc_TypeError, "takes %zd positional arguments (%zd given)", Count, count);
     return nullptr;
   }
-  return guarded([&] { return Method(py::cast<Engine &>(py::handle(self)), args).release().ptr(); });
+  return guarded(
+      [&] { return Method(py::cast<Engine &>(py::handle(self)), args).release().ptr(); });
 }
 
 PyMethodDef kFastMethods[] = {
@@ -1030,7 +1036,8 @@ PYBIND11_MODULE(_kestrel, module) {
   for (size_t i = 0; i < std::size(kKinds); ++i) kinds[i] = kKinds[i].name;
   module.attr("kinds") = kinds;
   py::tuple variants(std::size(kVariants));
-  for (size_t i = 0; i < std::size(kVariants); ++i) variants[i] = kestrel_variant_name(kVariants[i]);
+  for (size_t i = 0; i < std::size(kVariants); ++i)
+    variants[i] = kestrel_variant_name(kVariants[i]);
   module.attr("variants") = variants;
 
   module.def(
@@ -1051,7 +1058,8 @@ PYBIND11_MODULE(_kestrel, module) {
              "Unlocks every kestrel lock; for a forked child, whose other threads are gone.");
 
   if (PyType_Ready(&kLockType) < 0) throw py::error_already_set();
-  module.attr("Lock") = py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject *>(&kLockType));
+  module.attr("Lock") =
+      py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject *>(&kLockType));
 
   py::class_<Engine> engine(module, "Engine", "One stream of the library and its buffer.");
   engine

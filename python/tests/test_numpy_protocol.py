@@ -22,12 +22,14 @@ CALLS = [
     ("integers", (0, 10, 20)), ("integers", (0, 2**40, 5)), ("integers", (-5, 5, 8, np.int8)),
     ("integers", (0, 2**64 - 1, 4, np.uint64), {"endpoint": True}),
     ("bytes", (13,)), ("choice", (10, 3), {"replace": False}), ("choice", ([1, 5, 9], 6)),
-    ("permutation", (12,)), ("shuffle", (np.arange(20).reshape(5, 4),), {"axis": 1}), ("permuted", (np.arange(12).reshape(3, 4),), {"axis": 1}),
+    ("permutation", (12,)), ("shuffle", (np.arange(20).reshape(5, 4),), {"axis": 1}),
+    ("permuted", (np.arange(12).reshape(3, 4),), {"axis": 1}),
     ("beta", (2.0, 3.0, 4)), ("binomial", (10, 0.3, 5)), ("chisquare", (3.0, 4)),
     ("dirichlet", ([1.0, 2.0, 3.0], 2)), ("exponential", (2.0, 6)), ("f", (3.0, 5.0, 4)),
     ("gamma", (0.5, 2.0, 6)), ("geometric", (0.2, 5)), ("gumbel", (0.0, 1.0, 4)),
     ("hypergeometric", (10, 5, 7, 4)), ("laplace", (0.0, 2.0, 4)), ("logistic", (1.0, 1.0, 4)),
-    ("lognormal", (0.0, 1.0, 4)), ("logseries", (0.7, 5)), ("multinomial", (20, [0.2, 0.3, 0.5], 3)),
+    ("lognormal", (0.0, 1.0, 4)), ("logseries", (0.7, 5)),
+    ("multinomial", (20, [0.2, 0.3, 0.5], 3)),
     ("multivariate_hypergeometric", ([5, 10, 3], 6, 2)),
     ("multivariate_normal", ([0.0, 1.0], [[1.0, 0.5], [0.5, 2.0]], 3)),
     ("negative_binomial", (5, 0.4, 5)), ("noncentral_chisquare", (3.0, 1.5, 4)),
@@ -182,7 +184,8 @@ def test_spawn_is_numpys_and_split_is_positions():
         np.testing.assert_array_equal(child.random_raw(10), numpy_child.random_raw(10))
     second = kestrel.Generator(8).spawn(2)[1]
     np.testing.assert_array_equal(
-        second.random_raw(5), np.random.MT19937(np.random.SeedSequence(8).spawn(2)[1]).random_raw(5))
+        second.random_raw(5),
+        np.random.MT19937(np.random.SeedSequence(8).spawn(2)[1]).random_raw(5))
     with pytest.raises(TypeError):
         kestrel.MT19937.from_raw_seed(5489).spawn(2)
     jumped = kestrel.MT19937(8).jumped(2)
@@ -334,7 +337,8 @@ def test_library_seeding_is_the_derivation_from_seedsequence_output(kind):
     numpy's SeedSequence output, which seeds any other seed sequence."""
     from kestrel._bit_generator import _derived_engine
     for seed in SEEDS[1:]:
-        seed_seq = seed if isinstance(seed, np.random.SeedSequence) else np.random.SeedSequence(seed)
+        is_sequence = isinstance(seed, np.random.SeedSequence)
+        seed_seq = seed if is_sequence else np.random.SeedSequence(seed)
         ours = kestrel.bit_generator_class(kind)(seed)
         derived = _derived_engine(kind, seed_seq, "auto")
         np.testing.assert_array_equal(ours.random_raw(50), derived.random_raw(50))

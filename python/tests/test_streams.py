@@ -329,4 +329,5 @@ def test_spawned_generators_start_at_their_parts():
     twister = kestrel.Generator.from_raw_seed("mt19937", 1)
     jumped = twister.copy()
     jumped.jump(2)
-    np.testing.assert_array_equal(twister.split(2)[1].random_raw(size=50), jumped.random_raw(size=50))
+    np.testing.assert_array_equal(twister.split(2)[1].random_raw(size=50),
+                                  jumped.random_raw(size=50))
