@@ -50,13 +50,13 @@ void check(int status) {
 // How a kind's raw values make numpy's 32-bit words, 64-bit words and
 // [0, 1) doubles (the bitgen_t functions, and kestrel's random()).
 enum class Mapping {
-  full32,  // 32 random bits a value: numpy's MT19937 mapping
+  full32,  // 32 random bits a value (mt19937, philox4x32_10): numpy's MT19937 mapping
   top31,   // values in [1, 2^31 - 2]: the top 16 bits of two make a word
   top59,   // 59-bit values: the top 32 bits make a word, the top 53 a double
 };
 
 constexpr Mapping mapping_of(int kind) {
-  return kind == KESTREL_ENGINE_MT19937 ? Mapping::full32
+  return (kind == KESTREL_ENGINE_MT19937 || kind == KESTREL_ENGINE_PHILOX4X32_10) ? Mapping::full32
          : kind == KESTREL_ENGINE_MCG59 ? Mapping::top59
          : (kind == KESTREL_ENGINE_RAND0 || kind == KESTREL_ENGINE_RAND ||
             kind == KESTREL_ENGINE_MCG31M1)

@@ -9,8 +9,9 @@ vectorised engines.
     bg = kestrel.MT19937(42)                   # a numpy bit generator
     np.random.Generator(bg).random(5)          # == numpy's over its MT19937(42)
 
-Engines (kestrel.kinds): rand0, rand, mcg31m1, mcg59, mt19937, as the bit
-generators RAND0, RAND, MCG31M1, MCG59, MT19937.  Variants (kestrel.variants):
+Engines (kestrel.kinds): rand0, rand, mcg31m1, mcg59, mt19937,
+philox4x32_10, as the bit generators RAND0, RAND, MCG31M1, MCG59, MT19937,
+PHILOX4X32_10.  Variants (kestrel.variants):
 "auto" picks the widest this processor runs unless the environment variable
 KESTREL_VARIANT names one; kestrel.variant() says which.  kestrel.dask makes
 dask arrays.
@@ -18,7 +19,8 @@ dask arrays.
 import os as _os
 
 from . import _kestrel
-from ._bit_generator import MCG31M1, MCG59, MT19937, RAND, RAND0, BitGenerator, bit_generator_class
+from ._bit_generator import (MCG31M1, MCG59, MT19937, PHILOX4X32_10, RAND, RAND0, BitGenerator,
+                             bit_generator_class)
 from ._generator import Generator, default_rng
 from ._kestrel import kinds, library_version, variant, variant_supported, variants
 
@@ -29,7 +31,7 @@ _os.register_at_fork(after_in_child=_kestrel.reset_locks_after_fork)
 __version__ = library_version()
 __all__ = ["Generator", "default_rng", "BitGenerator", "bit_generator_class", "kinds",
            "variants", "variant", "variant_supported", "library_version",
-           "MT19937", "MCG59", "MCG31M1", "RAND", "RAND0"]
+           "MT19937", "MCG59", "MCG31M1", "RAND", "RAND0", "PHILOX4X32_10"]
 
 
 def __getattr__(name):

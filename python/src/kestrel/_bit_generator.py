@@ -11,9 +11,10 @@ How each kind's raw values make numpy's draws (the library's canonical and
 bounded fills read the same words, so kestrel.Generator's random and
 integers equal numpy's over these bit generators):
 
-- mt19937 (MT19937): a 32-bit word is one value; a 64-bit word two, the
-  first the high half; a double (a >> 5) 2^26 + (b >> 6) of two values,
-  times 2^-53 (numpy's MT19937 exactly).
+- mt19937 (MT19937) and philox4x32_10 (PHILOX4X32_10): a 32-bit word is
+  one value; a 64-bit word two, the first the high half; a double
+  (a >> 5) 2^26 + (b >> 6) of two values, times 2^-53 (numpy's MT19937
+  exactly).
 - mcg59 (MCG59): a 32-bit word is the top 32 of a value's 59 bits
   (x >> 27); a 64-bit word two of them; a double the top 53 bits of one
   value (x >> 6) times 2^-53.
@@ -62,8 +63,15 @@ def _saved_from_state(kind, state):
             raise ValueError("MT19937 key words must be in [0, 2**32)")
         return _HEADER.pack(_MAGIC, 1, number, 0, 0, pos, 0) + words.tobytes()
     try:
+        if kind == "philox4x32_10":
+            counter = int(state["counter"])
+            if not 0 <= counter < 2**128:
+                raise ValueError("counter out of range")
+            return (_HEADER.pack(_MAGIC, 1, number, int(state["key"]), int(state["stride"]),
+                                 int(state["index"]), 0)
+                    + struct.pack("<QQ", counter & (2**64 - 1), counter >> 64))
         return _HEADER.pack(_MAGIC, 1, number, int(state["next"]), int(state["multiplier"]), 0, 0)
-    except (struct.error, KeyError, TypeError) as error:
+    except (struct.error, KeyError, TypeError, ValueError) as error:
         raise ValueError(f"not a state of {kind}: {error}") from None
 
 
@@ -72,6 +80,10 @@ def _state_from_saved(kind, saved):
     if kind == "mt19937":
         key = np.frombuffer(saved, dtype="<u4", offset=_HEADER.size).astype(np.uint32)
         return {"key": key, "pos": pos}
+    if kind == "philox4x32_10":
+        low, high = struct.unpack_from("<QQ", saved, _HEADER.size)
+        return {"key": next_value, "stride": multiplier, "index": pos,
+                "counter": high << 64 | low}
     return {"next": next_value, "multiplier": multiplier}
 
 
@@ -117,10 +129,13 @@ def _derived_engine(kind, seed_seq, variant):
         state = np.random.MT19937(seed_seq).state["state"]
         return _kestrel.Engine.restore(kind, variant, _saved_from_state(kind, state))
     x = int(seed_seq.generate_state(1, np.uint64)[0])
-    first = (x >> 5) | 1 if kind == "mcg59" else 1 + x % (2**31 - 2)
     engine = _kestrel.Engine.raw_seeded(kind, 1, variant)
     state = _state_from_saved(kind, engine.saved)
-    engine.saved = _saved_from_state(kind, {**state, "next": first})
+    if kind == "philox4x32_10":  # the key x, stream id 0
+        state = {**state, "key": x, "stride": 1, "index": 0, "counter": 0}
+    else:
+        state = {**state, "next": (x >> 5) | 1 if kind == "mcg59" else 1 + x % (2**31 - 2)}
+    engine.saved = _saved_from_state(kind, state)
     return engine
 
 
@@ -347,6 +362,14 @@ class RAND(BitGenerator):
     modulus 2^31 - 1).  Parameters as MT19937's."""
 
     kind = "rand"
+
+
+class PHILOX4X32_10(BitGenerator):
+    """numpy bit generator over kestrel's philox4x32_10 engine (counter-based;
+    its 32-bit words map to numpy's draws as MT19937's do).  Parameters as
+    MT19937's."""
+
+    kind = "philox4x32_10"
 
 
 class RAND0(BitGenerator):
