@@ -6,6 +6,7 @@
 // compile, and neither does a row that names another kind or leaves a slot
 // empty.
 #include "distributions/distributions.h"
+#include "distributions/transformed.h"
 #include "engines/mcg31/mcg31.h"
 #include "engines/mcg59/mcg59.h"
 #include "engines/mt19937/mt19937.h"
@@ -129,6 +130,28 @@ constexpr DistributionMethods uniform_methods = KESTREL_DISTRIBUTION_METHODS(
 #define KESTREL_NORMAL_DOUBLE(n) &normal_double_block<n>
 constexpr DistributionMethods normal_methods = KESTREL_DISTRIBUTION_METHODS(
     kNormal, KESTREL_UNSUPPORTED_INT_D, KESTREL_NORMAL_FLOAT, KESTREL_NORMAL_DOUBLE);
+
+// The kinds of distributions/transformed.h: float and double blocks.
+#define KESTREL_TRANSFORMED_SLOTS_(Name, element, n) \
+  .element##n = &transformed_block<Name, Element::element##_, n>
+#define KESTREL_TRANSFORMED_METHODS_(Name, name, arity, check, first, second)                 \
+  constexpr DistributionMethods name##_methods = {                                           \
+      .kind = k##Name,                                                                        \
+      .destroy = &delete_distribution_record,                                                 \
+      KESTREL_SLOTS(int, KESTREL_UNSUPPORTED_INT_D),                                          \
+      KESTREL_TRANSFORMED_SLOTS_(Name, float, 1), KESTREL_TRANSFORMED_SLOTS_(Name, float, 2),   \
+      KESTREL_TRANSFORMED_SLOTS_(Name, float, 4), KESTREL_TRANSFORMED_SLOTS_(Name, float, 8),   \
+      KESTREL_TRANSFORMED_SLOTS_(Name, float, 16), KESTREL_TRANSFORMED_SLOTS_(Name, float, 32), \
+      KESTREL_TRANSFORMED_SLOTS_(Name, double, 1), KESTREL_TRANSFORMED_SLOTS_(Name, double, 2), \
+      KESTREL_TRANSFORMED_SLOTS_(Name, double, 4), KESTREL_TRANSFORMED_SLOTS_(Name, double, 8), \
+      KESTREL_TRANSFORMED_SLOTS_(Name, double, 16),                                           \
+      KESTREL_TRANSFORMED_SLOTS_(Name, double, 32),                                           \
+      .int_value = &single_value<int32_t, KESTREL_UNSUPPORTED_INT_D(1), kestrel_engine,       \
+                                 kestrel_distribution>,                                       \
+  };
+KESTREL_TRANSFORMED_DISTRIBUTIONS(KESTREL_TRANSFORMED_METHODS_)
+#undef KESTREL_TRANSFORMED_METHODS_
+#undef KESTREL_TRANSFORMED_SLOTS_
 
 // Whether every slot of a row is set.
 #define KESTREL_SLOT_SET_(element, n) &&row.element##n != nullptr

@@ -17,7 +17,17 @@ namespace KESTREL_VARIANT {
 // kind's row in distribution_methods.
 #define KESTREL_DISTRIBUTION_KINDS(X) \
   X(Uniform, uniform, 0)              \
-  X(Normal, normal, 1)
+  X(Normal, normal, 1)                \
+  X(OpenUniform, open_uniform, 2)     \
+  X(Exponential, exponential, 3)      \
+  X(Rayleigh, rayleigh, 4)            \
+  X(Laplace, laplace, 5)              \
+  X(Logistic, logistic, 6)            \
+  X(Gumbel, gumbel, 7)                \
+  X(Cauchy, cauchy, 8)                \
+  X(Lognormal, lognormal, 9)          \
+  X(Weibull, weibull, 10)             \
+  X(Pareto, pareto, 11)
 
 #define KESTREL_DISTRIBUTION_KIND_CONSTANT_(Name, name, number) k##Name = number,
 enum : int32_t { KESTREL_DISTRIBUTION_KINDS(KESTREL_DISTRIBUTION_KIND_CONSTANT_) };
@@ -26,18 +36,33 @@ enum : int32_t { KESTREL_DISTRIBUTION_KINDS(KESTREL_DISTRIBUTION_KIND_CONSTANT_)
 constexpr int kDistributionKinds = 0 KESTREL_DISTRIBUTION_KINDS(KESTREL_DISTRIBUTION_KIND_ONE_);
 #undef KESTREL_DISTRIBUTION_KIND_ONE_
 
-// location and spread hold one parameter in every lane: float lanes for a
-// record made by the float operations, double lanes otherwise.  bound holds
-// the uniform kind's b (mean + deviation, rounded to nearest, for the normal
-// kind's parameters); bounded is nonzero where a + (b - a) * u can come out
-// above it.
+// location, spread and shape hold one parameter in every lane: float lanes
+// for a record made by the float operations, double lanes otherwise.  bound
+// holds the uniform kind's b (mean + deviation, rounded to nearest, for the
+// normal kind's parameters), and for the kinds of distributions/transformed.h
+// the largest value below 1; bounded is nonzero where a + (b - a) * u can
+// come out above it.
 struct alignas(kVectorBytes) DistributionRecord {
   int32_t kind;
   int32_t bounded;
   F64 location;
   F64 spread;
   F64 bound;
+  F64 shape;
 };
+
+// What a constructor or update writes into a record besides its kind.
+struct RecordLanes {
+  F64 location;
+  F64 spread;
+  F64 bound;
+  int32_t bounded;
+  F64 shape;
+};
+// A record of `kind` holding `lanes`, or null (STATUS_NO_MEMORY).
+kestrel_distribution make_record(int32_t kind, const RecordLanes &lanes);
+// The record with its lanes replaced, or null (STATUS_NULL_DISTRIBUTION).
+kestrel_distribution update_record(kestrel_distribution distribution, const RecordLanes &lanes);
 static_assert(offsetof(DistributionRecord, location) == kVectorBytes, "layout");
 
 inline DistributionRecord *as_record(kestrel_distribution distribution) {
