@@ -145,6 +145,55 @@ KESTREL_STREAM_API int kestrel_stream_fill_normal_float(kestrel_stream stream, f
 KESTREL_STREAM_API int kestrel_stream_fill_normal_double(kestrel_stream stream, double mean,
                                                          double sigma, size_t n, double *out);
 
+/* Fills of the distributions made by one transformation, with the rules of
+ * the fills above (parameters out of their domain: STATUS_BAD_ARGUMENT).  A
+ * location must be finite, a scale, sigma or shape finite and > 0.  Values
+ * (u uniform on (0, 1), z standard normal; docs/distributions.md):
+ *   open_uniform u;  exponential -scale log u;  rayleigh scale sqrt(-2 log u);
+ *   laplace, logistic, gumbel and cauchy: location + scale times the standard
+ *   one;  lognormal exp(mean + sigma z);  weibull scale (-log u)^(1/shape);
+ *   pareto scale u^(-1/shape) (at least scale). */
+KESTREL_STREAM_API int kestrel_stream_fill_open_uniform_float(kestrel_stream stream, size_t n,
+                                                              float *out);
+KESTREL_STREAM_API int kestrel_stream_fill_open_uniform_double(kestrel_stream stream, size_t n,
+                                                               double *out);
+KESTREL_STREAM_API int kestrel_stream_fill_exponential_float(kestrel_stream stream, float scale,
+                                                             size_t n, float *out);
+KESTREL_STREAM_API int kestrel_stream_fill_exponential_double(kestrel_stream stream, double scale,
+                                                              size_t n, double *out);
+KESTREL_STREAM_API int kestrel_stream_fill_rayleigh_float(kestrel_stream stream, float scale,
+                                                          size_t n, float *out);
+KESTREL_STREAM_API int kestrel_stream_fill_rayleigh_double(kestrel_stream stream, double scale,
+                                                           size_t n, double *out);
+KESTREL_STREAM_API int kestrel_stream_fill_laplace_float(kestrel_stream stream, float location,
+                                                         float scale, size_t n, float *out);
+KESTREL_STREAM_API int kestrel_stream_fill_laplace_double(kestrel_stream stream, double location,
+                                                          double scale, size_t n, double *out);
+KESTREL_STREAM_API int kestrel_stream_fill_logistic_float(kestrel_stream stream, float location,
+                                                          float scale, size_t n, float *out);
+KESTREL_STREAM_API int kestrel_stream_fill_logistic_double(kestrel_stream stream, double location,
+                                                           double scale, size_t n, double *out);
+KESTREL_STREAM_API int kestrel_stream_fill_gumbel_float(kestrel_stream stream, float location,
+                                                        float scale, size_t n, float *out);
+KESTREL_STREAM_API int kestrel_stream_fill_gumbel_double(kestrel_stream stream, double location,
+                                                         double scale, size_t n, double *out);
+KESTREL_STREAM_API int kestrel_stream_fill_cauchy_float(kestrel_stream stream, float location,
+                                                        float scale, size_t n, float *out);
+KESTREL_STREAM_API int kestrel_stream_fill_cauchy_double(kestrel_stream stream, double location,
+                                                         double scale, size_t n, double *out);
+KESTREL_STREAM_API int kestrel_stream_fill_lognormal_float(kestrel_stream stream, float mean,
+                                                           float sigma, size_t n, float *out);
+KESTREL_STREAM_API int kestrel_stream_fill_lognormal_double(kestrel_stream stream, double mean,
+                                                            double sigma, size_t n, double *out);
+KESTREL_STREAM_API int kestrel_stream_fill_weibull_float(kestrel_stream stream, float shape,
+                                                         float scale, size_t n, float *out);
+KESTREL_STREAM_API int kestrel_stream_fill_weibull_double(kestrel_stream stream, double shape,
+                                                          double scale, size_t n, double *out);
+KESTREL_STREAM_API int kestrel_stream_fill_pareto_float(kestrel_stream stream, float shape,
+                                                        float scale, size_t n, float *out);
+KESTREL_STREAM_API int kestrel_stream_fill_pareto_double(kestrel_stream stream, double shape,
+                                                         double scale, size_t n, double *out);
+
 /* This thread's stream status word: the code of the last failing stream
  * call (0 at thread start).  set returns the previous value. */
 KESTREL_STREAM_API int kestrel_stream_get_status(void);

@@ -187,6 +187,25 @@ bool normal_parameters_usable(T mean, T sigma) {
   return isfinite(mean) && isfinite(sigma) && sigma > 0;
 }
 
+// The parameter checks of the transformed distributions' fills, by the
+// `check` of their list: a location finite, a scale or shape finite and > 0.
+template <class T>
+bool usable_nothing(T, T) {
+  return true;
+}
+template <class T>
+bool usable_scale(T scale, T) {
+  return isfinite(scale) && scale > 0;
+}
+template <class T>
+bool usable_location_scale(T location, T scale) {
+  return isfinite(location) && usable_scale(scale, scale);
+}
+template <class T>
+bool usable_shape_scale(T shape, T scale) {
+  return usable_scale(shape, shape) && usable_scale(scale, scale);
+}
+
 // A distribution fill: parameters (`usable`, else `parameter_status`), then
 // stream, output, record and values.
 template <class T>
@@ -527,6 +546,32 @@ int kestrel_stream_fill_normal_double(kestrel_stream stream, double mean, double
                     STATUS_BAD_ARGUMENT, mean, sigma, n, out, &VariantOps::fill_double);
 }
 
+// kestrel_stream_fill_<name>_<element>(stream, parameters..., n, out) by
+// the arity of the transformed distribution.
+#define KESTREL_TRANSFORMED_FILL_(name, check, element, parameters, first, second) \
+  int kestrel_stream_fill_##name##_##element parameters {                         \
+    return fill_shape(stream, Shape::name##_##element,                             \
+                      usable_##check<element>(first, second), STATUS_BAD_ARGUMENT, \
+                      first, second, n, out, &VariantOps::fill_##element);         \
+  }
+#define KESTREL_TRANSFORMED_FILL_0_(name, check, element, first, second) \
+  KESTREL_TRANSFORMED_FILL_(name, check, element,                        \
+                            (kestrel_stream stream, size_t n, element * out), 0, 0)
+#define KESTREL_TRANSFORMED_FILL_1_(name, check, element, first, second)                    \
+  KESTREL_TRANSFORMED_FILL_(name, check, element,                                           \
+                            (kestrel_stream stream, element first, size_t n, element * out), \
+                            first, 0)
+#define KESTREL_TRANSFORMED_FILL_2_(name, check, element, first, second)                  \
+  KESTREL_TRANSFORMED_FILL_(                                                              \
+      name, check, element,                                                               \
+      (kestrel_stream stream, element first, element second, size_t n, element * out),    \
+      first, second)
+#define KESTREL_TRANSFORMED_FILLS_(Name, name, arity, check, first, second)         \
+  KESTREL_TRANSFORMED_FILL_##arity##_(name, check, float, first, second)            \
+  KESTREL_TRANSFORMED_FILL_##arity##_(name, check, double, first, second)
+KESTREL_TRANSFORMED_DISTRIBUTIONS(KESTREL_TRANSFORMED_FILLS_)
+#undef KESTREL_TRANSFORMED_FILLS_
+
 int kestrel_stream_get_status(void) { return stream_status; }
 
 int kestrel_stream_set_status(int status) {
@@ -541,7 +586,7 @@ const char *kestrel_status_message(int status) {
     case STATUS_BAD_COUNT: return "seed count rejected";
     case STATUS_BAD_ARGUMENT:
       return "bad argument (null pointer, unknown kind or variant, seed out of range, "
-             "negative count or offset, or bad normal parameters)";
+             "negative count or offset, or distribution parameters out of their domain)";
     case STATUS_BAD_STRIDE: return "leapfrog stride below 1";
     case STATUS_BAD_PARAMETERS:
       return "uniform bounds rejected (they must be finite, with a < b and b - a finite)";

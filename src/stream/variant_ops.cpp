@@ -113,6 +113,28 @@ int32_t write_state(kestrel_engine engine, const EngineState &state) {
   return write_engine_state(engine, state);
 }
 
+// The arguments of a transformed distribution's constructor or update, by
+// its arity; a record without parameters is never updated.
+#define KESTREL_ARGUMENTS_0(T) ()
+#define KESTREL_ARGUMENTS_1(T) (T(first))
+#define KESTREL_ARGUMENTS_2(T) (T(first), T(second))
+#define KESTREL_UPDATE_ARGUMENTS_1(T) (record, T(first))
+#define KESTREL_UPDATE_ARGUMENTS_2(T) (record, T(first), T(second))
+#define KESTREL_UPDATE_CASES_0(name) \
+  case Shape::name##_float:          \
+  case Shape::name##_double:         \
+    return;
+#define KESTREL_UPDATE_CASES_N(name, arity)                                                    \
+  case Shape::name##_float:                                                                    \
+    KESTREL_EXPORT(update_##name##_distribution_float) KESTREL_UPDATE_ARGUMENTS_##arity(float); \
+    return;                                                                                    \
+  case Shape::name##_double:                                                                   \
+    KESTREL_EXPORT(update_##name##_distribution_double)                                        \
+    KESTREL_UPDATE_ARGUMENTS_##arity(double);                                                  \
+    return;
+#define KESTREL_UPDATE_CASES_1(name) KESTREL_UPDATE_CASES_N(name, 1)
+#define KESTREL_UPDATE_CASES_2(name) KESTREL_UPDATE_CASES_N(name, 2)
+
 kestrel_distribution new_distribution(Shape shape, double first, double second) {
   switch (shape) {
     case Shape::uniform_int:
@@ -125,6 +147,16 @@ kestrel_distribution new_distribution(Shape shape, double first, double second) 
       return KESTREL_EXPORT(new_normal_distribution_float)(float(first), float(second));
     case Shape::normal_double:
       return KESTREL_EXPORT(new_normal_distribution_double)(first, second);
+#define KESTREL_NEW_TRANSFORMED_CASES_(Name, name, arity, check, first_, second_) \
+  case Shape::name##_float:                                                      \
+    return KESTREL_EXPORT(new_##name##_distribution_float)                       \
+        KESTREL_CAT(KESTREL_ARGUMENTS_, arity)(float);                           \
+  case Shape::name##_double:                                                     \
+    return KESTREL_EXPORT(new_##name##_distribution_double)                      \
+        KESTREL_CAT(KESTREL_ARGUMENTS_, arity)(double);
+      KESTREL_TRANSFORMED_DISTRIBUTIONS(KESTREL_NEW_TRANSFORMED_CASES_)
+#undef KESTREL_NEW_TRANSFORMED_CASES_
+    case Shape::count: break;
   }
   return nullptr;
 }
@@ -146,6 +178,11 @@ void update_distribution(Shape shape, kestrel_distribution record, double first,
     case Shape::normal_double:
       KESTREL_EXPORT(update_normal_distribution_double)(record, first, second);
       return;
+#define KESTREL_UPDATE_TRANSFORMED_CASES_(Name, name, arity, check, first_, second_) \
+  KESTREL_CAT(KESTREL_UPDATE_CASES_, arity)(name)
+      KESTREL_TRANSFORMED_DISTRIBUTIONS(KESTREL_UPDATE_TRANSFORMED_CASES_)
+#undef KESTREL_UPDATE_TRANSFORMED_CASES_
+    case Shape::count: return;
   }
 }
 
