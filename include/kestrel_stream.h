@@ -152,7 +152,9 @@ KESTREL_STREAM_API int kestrel_stream_fill_normal_double(kestrel_stream stream, 
  *   open_uniform u;  exponential -scale log u;  rayleigh scale sqrt(-2 log u);
  *   laplace, logistic, gumbel and cauchy: location + scale times the standard
  *   one;  lognormal exp(mean + sigma z);  weibull scale (-log u)^(1/shape);
- *   pareto scale u^(-1/shape) (at least scale). */
+ *   pareto scale u^(-1/shape) (at least scale);  gamma of shape and scale
+ *   (by rejection: the values still depend only on the stream and the
+ *   request, not on how requests are split). */
 KESTREL_STREAM_API int kestrel_stream_fill_open_uniform_float(kestrel_stream stream, size_t n,
                                                               float *out);
 KESTREL_STREAM_API int kestrel_stream_fill_open_uniform_double(kestrel_stream stream, size_t n,
@@ -193,6 +195,11 @@ KESTREL_STREAM_API int kestrel_stream_fill_pareto_float(kestrel_stream stream, f
                                                         float scale, size_t n, float *out);
 KESTREL_STREAM_API int kestrel_stream_fill_pareto_double(kestrel_stream stream, double shape,
                                                          double scale, size_t n, double *out);
+
+KESTREL_STREAM_API int kestrel_stream_fill_gamma_float(kestrel_stream stream, float shape,
+                                                     float scale, size_t n, float *out);
+KESTREL_STREAM_API int kestrel_stream_fill_gamma_double(kestrel_stream stream, double shape,
+                                                      double scale, size_t n, double *out);
 
 /* This thread's stream status word: the code of the last failing stream
  * call (0 at thread start).  set returns the previous value. */

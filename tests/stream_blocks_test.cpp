@@ -125,6 +125,8 @@ const std::vector<Fill> &fills() {
       KT_TRANSFORMED(weibull, double, 3.0, 1.0),
       KT_TRANSFORMED(pareto, float, 2.5f, 1.0f),
       KT_TRANSFORMED(pareto, double, 0.75, 3.0),
+      KT_TRANSFORMED(gamma, float, 0.5f, 2.0f),
+      KT_TRANSFORMED(gamma, double, 2.5, 1.0),
   };
   return table;
 }

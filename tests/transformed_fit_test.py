@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: Apache-2.0
-"""Goodness of fit of the transformed distributions' stream fills, with fixed
+"""Goodness of fit of the real-valued distributions' stream fills, with fixed
 seeds (so every run gives the same verdicts), against scipy's exact CDFs:
 
   - chi-square over 200 bins of equal probability (edges from scipy's ppf)
@@ -18,7 +18,7 @@ with seeds spread over their range (a congruential kind hands out its seed
 first).  Float values may overflow to infinity or underflow to zero where
 the distribution has mass beyond float's range: they count as the largest
 or smallest bin, and the edge rows whose mass there is visible at 10^6
-values (Weibull with shape 0.05) run in double only, as do the rows whose
+values (Weibull with shape 0.05, gamma with shape 0.01) run in double only, as do the rows whose
 scale is so far below the location that float's spacing there is a visible
 fraction of a bin.
 
@@ -55,6 +55,8 @@ CASES = [
      lambda k, s: stats.weibull_min(c=k, scale=s)),
     ("pareto", 2, [(3.0, 1.0), (0.1, 2.0), (1.0, 1e-3), (50.0, 4.0)],
      lambda a, s: stats.pareto(b=a, scale=s)),
+    ("gamma", 2, [(1.0, 1.0), (0.7, 2.0), (0.01, 1.0, "double"), (0.05, 1.0), (3.5, 1e-3), (100.0, 1.0), (1e4, 5.0)],
+     lambda a, s: stats.gamma(a=a, scale=s)),
 ]
 
 

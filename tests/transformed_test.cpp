@@ -216,6 +216,7 @@ TEST_F(Transformations, RecordsRefuseParametersOutsideTheirDomainAndUpdatesKeepT
       KT_REFUSAL_2(lognormal, kBadLocationScale, {1, 2}),
       KT_REFUSAL_2(weibull, kBadShapeScale, {1, 2}),
       KT_REFUSAL_2(pareto, kBadShapeScale, {1, 2}),
+      KT_REFUSAL_2(gamma, kBadShapeScale, {1, 2}),
   };
   for (const Refusal &r : refusals) {
     for (int element = 0; element < 2; ++element) {

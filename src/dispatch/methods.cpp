@@ -6,6 +6,7 @@
 // compile, and neither does a row that names another kind or leaves a slot
 // empty.
 #include "distributions/distributions.h"
+#include "distributions/gamma.h"
 #include "distributions/transformed.h"
 #include "engines/mcg31/mcg31.h"
 #include "engines/mcg59/mcg59.h"
@@ -152,6 +153,11 @@ constexpr DistributionMethods normal_methods = KESTREL_DISTRIBUTION_METHODS(
 KESTREL_TRANSFORMED_DISTRIBUTIONS(KESTREL_TRANSFORMED_METHODS_)
 #undef KESTREL_TRANSFORMED_METHODS_
 #undef KESTREL_TRANSFORMED_SLOTS_
+
+#define KESTREL_GAMMA_FLOAT(n) &gamma_block<Element::float_, n>
+#define KESTREL_GAMMA_DOUBLE(n) &gamma_block<Element::double_, n>
+constexpr DistributionMethods gamma_methods = KESTREL_DISTRIBUTION_METHODS(
+    kGamma, KESTREL_UNSUPPORTED_INT_D, KESTREL_GAMMA_FLOAT, KESTREL_GAMMA_DOUBLE);
 
 // Whether every slot of a row is set.
 #define KESTREL_SLOT_SET_(element, n) &&row.element##n != nullptr

@@ -27,7 +27,8 @@ namespace KESTREL_VARIANT {
   X(Cauchy, cauchy, 8)                \
   X(Lognormal, lognormal, 9)          \
   X(Weibull, weibull, 10)             \
-  X(Pareto, pareto, 11)
+  X(Pareto, pareto, 11)               \
+  X(Gamma, gamma, 12)
 
 #define KESTREL_DISTRIBUTION_KIND_CONSTANT_(Name, name, number) k##Name = number,
 enum : int32_t { KESTREL_DISTRIBUTION_KINDS(KESTREL_DISTRIBUTION_KIND_CONSTANT_) };

@@ -4,41 +4,15 @@
 // a location must be finite, a scale or shape finite and above zero;
 // anything else is STATUS_BAD_ARGUMENT, before any allocation and before the
 // handle check of an update.
-#include <string.h>
-
+#include "distributions/parameters.h"
 #include "distributions/transformed.h"
 
 using namespace kestrel::KESTREL_VARIANT;
 
 namespace {
 
-template <class T>
-struct BitsOf;
-template <>
-struct BitsOf<float> {
-  using type = uint32_t;
-  static constexpr uint32_t kExponent = 0x7F800000u, kSign = 0x80000000u;
-};
-template <>
-struct BitsOf<double> {
-  using type = uint64_t;
-  static constexpr uint64_t kExponent = 0x7FF0000000000000u, kSign = 0x8000000000000000u;
-};
-
-template <class T>
-typename BitsOf<T>::type bits_of(T x) {
-  typename BitsOf<T>::type bits;
-  memcpy(&bits, &x, sizeof bits);
-  return bits;
-}
-template <class T>
-bool finite(T x) {
-  return (bits_of(x) & BitsOf<T>::kExponent) != BitsOf<T>::kExponent;
-}
-template <class T>
-bool positive_finite(T x) {
-  return finite(x) && (bits_of(x) & BitsOf<T>::kSign) == 0 && bits_of(x) != 0;
-}
+using kestrel::parameters::finite;
+using kestrel::parameters::positive_finite;
 
 F64 lanes_of(float x) { return (F64)simd::splat_f32(x); }
 F64 lanes_of(double x) { return simd::splat_f64(x); }

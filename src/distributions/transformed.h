@@ -13,7 +13,7 @@
 
 #include "distributions/distributions.h"
 #include "distributions/kernels/elementary.h"
-#include "distributions/transformed_list.h"
+#include "distributions/real_list.h"
 
 namespace kestrel {
 namespace KESTREL_VARIANT {

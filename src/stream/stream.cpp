@@ -569,7 +569,7 @@ int kestrel_stream_fill_normal_double(kestrel_stream stream, double mean, double
 #define KESTREL_TRANSFORMED_FILLS_(Name, name, arity, check, first, second)         \
   KESTREL_TRANSFORMED_FILL_##arity##_(name, check, float, first, second)            \
   KESTREL_TRANSFORMED_FILL_##arity##_(name, check, double, first, second)
-KESTREL_TRANSFORMED_DISTRIBUTIONS(KESTREL_TRANSFORMED_FILLS_)
+KESTREL_REAL_DISTRIBUTIONS(KESTREL_TRANSFORMED_FILLS_)
 #undef KESTREL_TRANSFORMED_FILLS_
 
 int kestrel_stream_get_status(void) { return stream_status; }

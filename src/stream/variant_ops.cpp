@@ -154,7 +154,7 @@ kestrel_distribution new_distribution(Shape shape, double first, double second) 
   case Shape::name##_double:                                                     \
     return KESTREL_EXPORT(new_##name##_distribution_double)                      \
         KESTREL_CAT(KESTREL_ARGUMENTS_, arity)(double);
-      KESTREL_TRANSFORMED_DISTRIBUTIONS(KESTREL_NEW_TRANSFORMED_CASES_)
+      KESTREL_REAL_DISTRIBUTIONS(KESTREL_NEW_TRANSFORMED_CASES_)
 #undef KESTREL_NEW_TRANSFORMED_CASES_
     case Shape::count: break;
   }
@@ -180,7 +180,7 @@ void update_distribution(Shape shape, kestrel_distribution record, double first,
       return;
 #define KESTREL_UPDATE_TRANSFORMED_CASES_(Name, name, arity, check, first_, second_) \
   KESTREL_CAT(KESTREL_UPDATE_CASES_, arity)(name)
-      KESTREL_TRANSFORMED_DISTRIBUTIONS(KESTREL_UPDATE_TRANSFORMED_CASES_)
+      KESTREL_REAL_DISTRIBUTIONS(KESTREL_UPDATE_TRANSFORMED_CASES_)
 #undef KESTREL_UPDATE_TRANSFORMED_CASES_
     case Shape::count: return;
   }

@@ -11,7 +11,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "distributions/transformed_list.h"
+#include "distributions/real_list.h"
 #include "engines/engine_state.h"
 #include "kestrel_codes.h"
 
@@ -30,7 +30,7 @@ enum class Shape {
   uniform_double,
   normal_float,
   normal_double,
-  KESTREL_TRANSFORMED_DISTRIBUTIONS(KESTREL_TRANSFORMED_SHAPES_) count
+  KESTREL_REAL_DISTRIBUTIONS(KESTREL_TRANSFORMED_SHAPES_) count
 };
 #undef KESTREL_TRANSFORMED_SHAPES_
 constexpr int kShapes = int(Shape::count);
