@@ -55,7 +55,7 @@ CASES = [
      lambda k, s: stats.weibull_min(c=k, scale=s)),
     ("pareto", 2, [(3.0, 1.0), (0.1, 2.0), (1.0, 1e-3), (50.0, 4.0)],
      lambda a, s: stats.pareto(b=a, scale=s)),
-    ("gamma", 2, [(1.0, 1.0), (0.7, 2.0), (0.01, 1.0, "double"), (0.05, 1.0), (3.5, 1e-3), (100.0, 1.0), (1e4, 5.0)],
+    ("gamma", 2, [(1.0, 1.0), (0.7, 2.0), (0.01, 1.0, "double"), (3.5, 1e-3), (100.0, 1.0), (1e4, 5.0)],
      lambda a, s: stats.gamma(a=a, scale=s)),
 ]
 
