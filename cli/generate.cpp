@@ -18,13 +18,63 @@ namespace kcli {
 namespace {
 
 enum class Type { u32, u64, i32, f32, f64 };
-enum class Distribution { raw, uniform, normal };
+enum class Distribution { raw, uniform, normal, other };
+
+// The distributions beyond uniform and normal: their parameters (options
+// --location, --scale, --shape, or --mean and --sigma for lognormal) and
+// fills, one signature for all: (stream, first, second, n, out).
+using RealFill = int (*)(kestrel_stream, double, double, size_t, void *);
+struct OtherDistribution {
+  const char *name;
+  const char *first;   // option of the first parameter, or null
+  const char *second;  // option of the second parameter, or null
+  RealFill fill_float, fill_double;
+};
+#define KCLI_FILLS_0(name)                                                                  \
+  [](kestrel_stream s, double, double, size_t n, void *out) {                              \
+    return kestrel_stream_fill_##name##_float(s, n, static_cast<float *>(out));              \
+  },                                                                                        \
+      [](kestrel_stream s, double, double, size_t n, void *out) {                          \
+        return kestrel_stream_fill_##name##_double(s, n, static_cast<double *>(out));        \
+      }
+#define KCLI_FILLS_1(name)                                                                  \
+  [](kestrel_stream s, double a, double, size_t n, void *out) {                            \
+    return kestrel_stream_fill_##name##_float(s, float(a), n, static_cast<float *>(out));    \
+  },                                                                                        \
+      [](kestrel_stream s, double a, double, size_t n, void *out) {                        \
+        return kestrel_stream_fill_##name##_double(s, a, n, static_cast<double *>(out));     \
+      }
+#define KCLI_FILLS_2(name)                                                                  \
+  [](kestrel_stream s, double a, double b, size_t n, void *out) {                          \
+    return kestrel_stream_fill_##name##_float(s, float(a), float(b), n,                     \
+                                              static_cast<float *>(out));                   \
+  },                                                                                        \
+      [](kestrel_stream s, double a, double b, size_t n, void *out) {                      \
+        return kestrel_stream_fill_##name##_double(s, a, b, n, static_cast<double *>(out));  \
+      }
+const OtherDistribution kOtherDistributions[] = {
+    {"open_uniform", nullptr, nullptr, KCLI_FILLS_0(open_uniform)},
+    {"exponential", "--scale", nullptr, KCLI_FILLS_1(exponential)},
+    {"rayleigh", "--scale", nullptr, KCLI_FILLS_1(rayleigh)},
+    {"laplace", "--location", "--scale", KCLI_FILLS_2(laplace)},
+    {"logistic", "--location", "--scale", KCLI_FILLS_2(logistic)},
+    {"gumbel", "--location", "--scale", KCLI_FILLS_2(gumbel)},
+    {"cauchy", "--location", "--scale", KCLI_FILLS_2(cauchy)},
+    {"lognormal", "--mean", "--sigma", KCLI_FILLS_2(lognormal)},
+    {"weibull", "--shape", "--scale", KCLI_FILLS_2(weibull)},
+    {"pareto", "--shape", "--scale", KCLI_FILLS_2(pareto)},
+    {"gamma", "--shape", "--scale", KCLI_FILLS_2(gamma)},
+};
+#undef KCLI_FILLS_0
+#undef KCLI_FILLS_1
+#undef KCLI_FILLS_2
 enum class Format { raw, text, npy };
 
 struct Request {
   // As given on the command line; checked by the options' validators.
   std::string engine = "mt19937", seed = "5489", count = "10", type, distribution, a, b, mean,
-              sigma, format = "text", output, variant = "auto", skip = "0", leapfrog;
+              sigma, location, scale, shape, format = "text", output, variant = "auto",
+              skip = "0", leapfrog;
   bool quiet = false;
 };
 
@@ -33,7 +83,9 @@ struct Plan {
   uint64_t seed, count, skip;
   Type type;
   Distribution distribution;
+  const OtherDistribution *other = nullptr;
   double a = 0, b = 1, mean = 0, sigma = 1;
+  double first = 0, second = 0;  // the other distribution's parameters
   Format format;
   int variant;
   int32_t leapfrog_offset = 0, leapfrog_stride = 1;
@@ -104,7 +156,12 @@ CLI::Validator leapfrog_validator() {
 }
 
 const std::vector<std::string> kTypes = {"u32", "u64", "i32", "f32", "f64"};
-const std::vector<std::string> kDistributions = {"uniform", "normal"};
+std::vector<std::string> distribution_names() {
+  std::vector<std::string> names = {"uniform", "normal"};
+  for (const OtherDistribution &d : kOtherDistributions) names.push_back(d.name);
+  return names;
+}
+const std::vector<std::string> kDistributions = distribution_names();
 const std::vector<std::string> kFormats = {"raw", "text", "npy"};
 
 int index_of(const std::vector<std::string> &names, const std::string &name) {
@@ -137,15 +194,22 @@ Plan plan_of(const Request &request) {
                      ", i32, f32 or f64)");
   if (raw && !request.distribution.empty())
     throw UsageError("--distribution " + request.distribution + ": --type " + type +
-                     " is the engine's raw values; uniform and normal values are --type i32, "
+                     " is the engine's raw values; distributed values are --type i32 (uniform), "
                      "f32 or f64");
-  plan.distribution = raw ? Distribution::raw
-                          : request.distribution == "normal" ? Distribution::normal
-                                                             : Distribution::uniform;
-  if (plan.type == Type::i32 && plan.distribution == Distribution::normal)
-    throw UsageError("--distribution normal: --type i32 values are uniform (--type f32 or f64)");
+  for (const OtherDistribution &d : kOtherDistributions)
+    if (request.distribution == d.name) plan.other = &d;
+  plan.distribution = raw                                  ? Distribution::raw
+                      : plan.other != nullptr              ? Distribution::other
+                      : request.distribution == "normal" ? Distribution::normal
+                                                           : Distribution::uniform;
+  if (plan.type == Type::i32 &&
+      (plan.distribution == Distribution::normal || plan.distribution == Distribution::other))
+    throw UsageError("--distribution " + request.distribution +
+                     ": --type i32 values are uniform (--type f32 or f64)");
   const bool uniform = plan.distribution == Distribution::uniform;
   const bool normal = plan.distribution == Distribution::normal;
+  const bool lognormal = plan.other != nullptr && plan.other->first != nullptr &&
+                         plan.other->first == std::string("--mean");
   auto only = [](const std::string &given, const char *option, bool applies,
                  const char *where) {
     if (!given.empty() && !applies)
@@ -153,8 +217,20 @@ Plan plan_of(const Request &request) {
   };
   only(request.a, "--a", uniform, "--distribution uniform");
   only(request.b, "--b", uniform, "--distribution uniform");
-  only(request.mean, "--mean", normal, "--distribution normal");
-  only(request.sigma, "--sigma", normal, "--distribution normal");
+  only(request.mean, "--mean", normal || lognormal, "--distribution normal and lognormal");
+  only(request.sigma, "--sigma", normal || lognormal, "--distribution normal and lognormal");
+  // The other distributions' options: each where the distribution has it.
+  const std::pair<const char *, const std::string *> options[] = {
+      {"--location", &request.location}, {"--scale", &request.scale}, {"--shape", &request.shape}};
+  for (const auto &[option, given] : options) {
+    const bool has = plan.other != nullptr && !lognormal &&
+                     ((plan.other->first && plan.other->first == std::string(option)) ||
+                      (plan.other->second && plan.other->second == std::string(option)));
+    if (!given->empty() && !has)
+      throw UsageError(std::string(option) + " " + *given + ": not a parameter of " +
+                       (request.distribution.empty() ? "uniform" : request.distribution) +
+                       " values");
+  }
   if (plan.type == Type::i32 && (request.a.empty() || request.b.empty()))
     throw UsageError("--type i32: give the bounds, --a and --b (whole numbers, a < b)");
   if (!request.a.empty()) plan.a = *parse_real(request.a);
@@ -180,6 +256,34 @@ Plan plan_of(const Request &request) {
     throw UsageError("--sigma " + (request.sigma.empty() ? "1" : request.sigma) + " --mean " +
                      (request.mean.empty() ? "0" : request.mean) +
                      ": sigma must be above 0, both finite in the value type");
+  if (plan.other != nullptr) {
+    // Defaults: location and mean 0, scale, sigma and shape 1.
+    auto value_of = [&](const char *option) -> double {
+      if (option == nullptr) return 0;
+      const std::string name = option;
+      const std::string &given = name == "--location" ? request.location
+                                 : name == "--scale"  ? request.scale
+                                 : name == "--shape"  ? request.shape
+                                 : name == "--mean"   ? request.mean
+                                                      : request.sigma;
+      if (given.empty()) return name == "--location" || name == "--mean" ? 0 : 1;
+      return *parse_real(given);
+    };
+    plan.first = value_of(plan.other->first);
+    plan.second = value_of(plan.other->second);
+    // A fill with no stream and no values checks the parameters alone.
+    const RealFill check = plan.type == Type::f32 ? plan.other->fill_float : plan.other->fill_double;
+    if (check(nullptr, plan.first, plan.second, 0, nullptr) == STATUS_BAD_ARGUMENT)
+      throw UsageError(std::string("--distribution ") + plan.other->name + ": parameters " +
+                       (plan.other->first ? plan.other->first + std::string(" ") +
+                                                std::to_string(plan.first)
+                                          : std::string()) +
+                       (plan.other->second ? std::string(" ") + plan.other->second + " " +
+                                                 std::to_string(plan.second)
+                                           : std::string()) +
+                       " out of the domain (a location or mean finite, a scale, sigma or shape "
+                       "finite and above 0, in the value type)");
+  }
   if (!request.leapfrog.empty()) {
     const auto leapfrog = *parse_leapfrog(request.leapfrog);
     plan.leapfrog_offset = leapfrog.first;
@@ -193,6 +297,10 @@ Plan plan_of(const Request &request) {
 // Fills n values of the plan's type into out.
 int fill(const Plan &plan, kestrel_stream stream, size_t n, void *out) {
   const bool normal = plan.distribution == Distribution::normal;
+  if (plan.other != nullptr)
+    return (plan.type == Type::f32 ? plan.other->fill_float
+                                   : plan.other->fill_double)(stream, plan.first, plan.second, n,
+                                                              out);
   switch (plan.type) {
     case Type::u32: return kestrel_stream_fill_u32(stream, n, static_cast<uint32_t *>(out));
     case Type::u64: return kestrel_stream_fill_u64(stream, n, static_cast<uint64_t *>(out));
@@ -388,7 +496,7 @@ void add_generate(CLI::App &app, Action &action) {
   auto request = std::make_shared<Request>();
   CLI::App *command = app.add_subcommand(
       "generate",
-      "Writes values of one stream: the engine's raw values, or uniform or normal values made "
+      "Writes values of one stream: the engine's raw values, or values of a distribution made "
       "from them, as binary, text or a NumPy .npy array.");
   // A repeated option: the last one counts.
   command->option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
@@ -416,7 +524,7 @@ void add_generate(CLI::App &app, Action &action) {
       ->check(member_of(kTypes))
       ->type_name(choices(kTypes));
   command->add_option("--distribution", request->distribution,
-                      "Distribution of i32, f32 and f64 values (default uniform)")
+                      "Distribution of i32 (uniform only), f32 and f64 values (default uniform)")
       ->check(member_of(kDistributions))
       ->type_name(choices(kDistributions));
   command->add_option("--a", request->a,
@@ -428,11 +536,26 @@ void add_generate(CLI::App &app, Action &action) {
                       "Upper bound of uniform values (default 1; i32 values need both bounds)")
       ->check(real_validator())
       ->type_name("X");
-  command->add_option("--mean", request->mean, "Mean of normal values (default 0)")
+  command->add_option("--mean", request->mean,
+                      "Mean of normal values, and of the logarithm of lognormal ones (default 0)")
       ->check(real_validator())
       ->type_name("X");
   command->add_option("--sigma", request->sigma,
-                      "Standard deviation of normal values, above 0 (default 1)")
+                      "Standard deviation of normal values (and of the logarithm of lognormal "
+                      "ones), above 0 (default 1)")
+      ->check(real_validator())
+      ->type_name("X");
+  command->add_option("--location", request->location,
+                      "Location of laplace, logistic, gumbel and cauchy values (default 0)")
+      ->check(real_validator())
+      ->type_name("X");
+  command->add_option("--scale", request->scale,
+                      "Scale of exponential, rayleigh, laplace, logistic, gumbel, cauchy, "
+                      "weibull, pareto and gamma values, above 0 (default 1)")
+      ->check(real_validator())
+      ->type_name("X");
+  command->add_option("--shape", request->shape,
+                      "Shape of weibull, pareto and gamma values, above 0 (default 1)")
       ->check(real_validator())
       ->type_name("X");
   command->add_option("--format", request->format,

@@ -152,6 +152,31 @@ std::vector<ValueCase> value_cases() {
                          [](kestrel_stream s, size_t n, double *out) {
                            return kestrel_stream_fill_normal_double(s, -1e3, 1e-3, n, out);
                          }),
+      value_case<double>("--engine mt19937 --seed 4 --distribution gamma --shape 0.7 --scale 2",
+                         KESTREL_ENGINE_MT19937, 4,
+                         [](kestrel_stream s, size_t n, double *out) {
+                           return kestrel_stream_fill_gamma_double(s, 0.7, 2, n, out);
+                         }),
+      value_case<float>("--engine mcg59 --seed 8 --type f32 --distribution exponential --scale 3",
+                        KESTREL_ENGINE_MCG59, 8,
+                        [](kestrel_stream s, size_t n, float *out) {
+                          return kestrel_stream_fill_exponential_float(s, 3, n, out);
+                        }),
+      value_case<double>("--engine rand0 --seed 6 --distribution lognormal --mean 1 --sigma 0.5",
+                         KESTREL_ENGINE_RAND0, 6,
+                         [](kestrel_stream s, size_t n, double *out) {
+                           return kestrel_stream_fill_lognormal_double(s, 1, 0.5, n, out);
+                         }),
+      value_case<double>("--engine mt19937 --seed 1 --distribution cauchy --location -2",
+                         KESTREL_ENGINE_MT19937, 1,
+                         [](kestrel_stream s, size_t n, double *out) {
+                           return kestrel_stream_fill_cauchy_double(s, -2, 1, n, out);
+                         }),
+      value_case<double>("--engine mt19937 --seed 1 --distribution open_uniform",
+                         KESTREL_ENGINE_MT19937, 1,
+                         [](kestrel_stream s, size_t n, double *out) {
+                           return kestrel_stream_fill_open_uniform_double(s, n, out);
+                         }),
   };
 }
 
@@ -250,7 +275,16 @@ TEST_F(Cli, EveryOptionIsCheckedBeforeAnythingIsWritten) {
       {"--type u16", 2, "--type: u16 is not one of u32, u64, i32, f32, f64"},
       {"--type u64", 2, "--type u64: mt19937 gives 32-bit values (--type u32, i32, f32 or f64)"},
       {"--type u32 --engine mcg59", 2, "--type u32: mcg59 gives 64-bit values (--type u64"},
-      {"--distribution cauchy", 2, "--distribution: cauchy is not one of uniform, normal"},
+      {"--distribution pascal", 2, "--distribution: pascal is not one of uniform, normal, "
+                                   "open_uniform, exponential"},
+      {"--distribution weibull --shape 0", 2, "--distribution weibull: parameters --shape 0"},
+      {"--distribution gamma --scale -1", 2, "--distribution gamma: parameters --shape 1"},
+      {"--distribution pareto --type f32 --scale 1e39", 2, "out of the domain"},
+      {"--distribution exponential --shape 2", 2, "--shape 2: not a parameter of exponential"},
+      {"--distribution open_uniform --scale 2", 2, "--scale 2: not a parameter of open_uniform"},
+      {"--scale 2", 2, "--scale 2: not a parameter of uniform values"},
+      {"--distribution gumbel --type i32 --a 0 --b 1", 2, "--type i32 values are uniform"},
+      {"--distribution laplace --location 1 --scale 3 --type f32", 0, ""},
       {"--distribution normal --type u32", 2, "--distribution normal: --type u32 is the engine's raw"},
       {"--distribution normal --type i32 --a 0 --b 1", 2, "--distribution normal: --type i32 values are uniform"},
       {"--type i32 --b 5", 2, "--type i32: give the bounds, --a and --b"},
@@ -262,8 +296,8 @@ TEST_F(Cli, EveryOptionIsCheckedBeforeAnythingIsWritten) {
       {"--a -1e308 --b 1.7e308 --type f64", 2, "the bounds need a < b with a finite difference"},
       {"--a -1e38 --b 3e38 --type f32", 2, "the bounds need a < b with a finite difference"},
       {"--a 3", 2, "--a 3: applies to --distribution uniform only"},
-      {"--mean 1 --distribution uniform", 2, "--mean 1: applies to --distribution normal only"},
-      {"--sigma 2 --type f64", 2, "--sigma 2: applies to --distribution normal only"},
+      {"--mean 1 --distribution uniform", 2, "--mean 1: applies to --distribution normal and lognormal only"},
+      {"--sigma 2 --type f64", 2, "--sigma 2: applies to --distribution normal and lognormal only"},
       {"--sigma 0 --distribution normal", 2, "--sigma 0 --mean 0: sigma must be above 0"},
       {"--sigma -1 --distribution normal", 2, "sigma must be above 0"},
       {"--sigma 1e300 --type f32 --distribution normal", 2, "sigma must be above 0, both finite"},

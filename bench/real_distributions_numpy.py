@@ -1,0 +1,66 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
+"""numpy's Generator (PCG64) against the library's stream fills (mt19937,
+the variant AUTO picks, through ctypes into the same kind of buffer), n =
+10^6 doubles, interleaved rounds, medians in nanoseconds per value.
+
+usage: real_distributions_numpy.py LIBRARY   (run by bench/real_distributions.sh)
+"""
+import ctypes
+import statistics
+import sys
+import time
+
+import numpy as np
+
+N = 10 ** 6
+ROUNDS = 9
+
+# name, the library's fill and parameters, numpy's call
+ROWS = [
+    ("normal", "normal", (0.0, 1.0), lambda g: g.standard_normal(N)),
+    ("exponential", "exponential", (1.0,), lambda g: g.exponential(1.0, N)),
+    ("lognormal", "lognormal", (0.0, 1.0), lambda g: g.lognormal(0.0, 1.0, N)),
+    ("cauchy", "cauchy", (0.0, 1.0), lambda g: g.standard_cauchy(N)),
+    ("laplace", "laplace", (0.0, 1.0), lambda g: g.laplace(0.0, 1.0, N)),
+    ("logistic", "logistic", (0.0, 1.0), lambda g: g.logistic(0.0, 1.0, N)),
+    ("gumbel", "gumbel", (0.0, 1.0), lambda g: g.gumbel(0.0, 1.0, N)),
+    ("weibull", "weibull", (1.5, 1.0), lambda g: g.weibull(1.5, N)),
+    ("rayleigh", "rayleigh", (1.0,), lambda g: g.rayleigh(1.0, N)),
+    # numpy's pareto is the Lomax form, ours the classical one less nothing
+    ("pareto", "pareto", (3.0, 1.0), lambda g: g.pareto(3.0, N)),
+    ("gamma(0.7)", "gamma", (0.7, 1.0), lambda g: g.gamma(0.7, 1.0, N)),
+    ("gamma(3.5)", "gamma", (3.5, 1.0), lambda g: g.gamma(3.5, 1.0, N)),
+]
+
+
+def main():
+    lib = ctypes.CDLL(sys.argv[1])
+    lib.kestrel_stream_new.restype = ctypes.c_void_p
+    lib.kestrel_stream_new.argtypes = [ctypes.c_int, ctypes.c_uint64, ctypes.c_int]
+    stream = lib.kestrel_stream_new(4, 5489, 0)
+    generator = np.random.Generator(np.random.PCG64(5489))
+    out = np.empty(N)
+    times = {name: ([], []) for name, *_ in ROWS}
+    for _ in range(ROUNDS):
+        for name, fill, parameters, call in ROWS:
+            function = getattr(lib, f"kestrel_stream_fill_{fill}_double")
+            function.argtypes = ([ctypes.c_void_p] + [ctypes.c_double] * len(parameters) +
+                                 [ctypes.c_size_t, ctypes.c_void_p])
+            start = time.perf_counter()
+            function(stream, *parameters, N, out.ctypes.data)
+            middle = time.perf_counter()
+            call(generator)
+            end = time.perf_counter()
+            times[name][0].append((middle - start) / N * 1e9)
+            times[name][1].append((end - middle) / N * 1e9)
+    print(f"numpy {np.__version__} Generator(PCG64) against the library (mt19937, AUTO), "
+          f"n = {N} doubles, median of {ROUNDS} interleaved rounds, ns per value")
+    print(f"{'distribution':12} {'kestrel':>9} {'numpy':>9} {'x numpy':>9}")
+    for name, *_ in ROWS:
+        ours, theirs = (statistics.median(t) for t in times[name])
+        print(f"{name:12} {ours:9.2f} {theirs:9.2f} {theirs / ours:9.1f}")
+
+
+if __name__ == "__main__":
+    main()
