@@ -2,7 +2,8 @@
 // This variant's elementary kernels on arguments read from standard input,
 // for tests/elementary_test.py to compare with mpmath.  Each input line is
 // "<kernel> <f32|f64> <argument as hex float>"; each output line the result
-// as a hex float.  Kernels: log, exp, tan_pi_centred.
+// as a hex float.  Kernels: log, exp, tan_pi_centred.  With an argument,
+// reads that file instead (for emulated processors, which pass no input).
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -31,9 +32,11 @@ T apply(const char *kernel, T x) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char **argv) {
+  FILE *in = argc > 1 ? fopen(argv[1], "r") : stdin;
+  if (in == nullptr) return 2;
   char kernel[32], type[8], argument[64];
-  while (scanf("%31s %7s %63s", kernel, type, argument) == 3) {
+  while (fscanf(in, "%31s %7s %63s", kernel, type, argument) == 3) {
     const double x = strtod(argument, nullptr);
     if (strcmp(type, "f32") == 0) printf("%a\n", double(apply<variant::F32>(kernel, float(x))));
     else printf("%a\n", apply<variant::F64>(kernel, x));
