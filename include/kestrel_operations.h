@@ -1,6 +1,6 @@
 /* SPDX-License-Identifier: Apache-2.0 */
 /*
- * The 104 operations of the kestrel vector interface, listed once.
+ * The 106 operations of the kestrel vector interface, listed once.
  *
  * Every variant (sse2, archavx2, archavx512) exports each of them as
  * __regcall3__kestrel_<variant>_<operation>.  This list is expanded into the
@@ -172,6 +172,10 @@
   KESTREL_OP(kestrel_distribution, update_gamma_distribution_double,           \
              (kestrel_distribution distribution, double shape,                \
               double scale))                                                  \
+  KESTREL_OP(kestrel_distribution, new_poisson_distribution_int,               \
+             (double lambda))                                                 \
+  KESTREL_OP(kestrel_distribution, update_poisson_distribution_int,            \
+             (kestrel_distribution distribution, double lambda))              \
   KESTREL_OP(kestrel_distribution, delete_distribution,                        \
              (kestrel_distribution distribution))                              \
   KESTREL_SINGLE_VALUE(int32_t, int, generate_int,                             \

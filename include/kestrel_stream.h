@@ -201,6 +201,12 @@ KESTREL_STREAM_API int kestrel_stream_fill_gamma_float(kestrel_stream stream, fl
 KESTREL_STREAM_API int kestrel_stream_fill_gamma_double(kestrel_stream stream, double shape,
                                                       double scale, size_t n, double *out);
 
+/* Poisson counts of mean lambda, 0 <= lambda <= 10^9 (STATUS_BAD_ARGUMENT
+ * otherwise): inversion below lambda = 10, rejection (PTRS) above; the
+ * values depend only on the stream and the request, not on its split. */
+KESTREL_STREAM_API int kestrel_stream_fill_poisson_int32(kestrel_stream stream, double lambda,
+                                                       size_t n, int32_t *out);
+
 /* This thread's stream status word: the code of the last failing stream
  * call (0 at thread start).  set returns the previous value. */
 KESTREL_STREAM_API int kestrel_stream_get_status(void);

@@ -125,6 +125,18 @@ const std::vector<Fill> &fills() {
       KT_TRANSFORMED(weibull, double, 3.0, 1.0),
       KT_TRANSFORMED(pareto, float, 2.5f, 1.0f),
       KT_TRANSFORMED(pareto, double, 0.75, 3.0),
+      {"poisson 3.5", false, false,
+       filler<int32_t>([](kestrel_stream s, size_t n, int32_t *out) {
+         return kestrel_stream_fill_poisson_int32(s, 3.5, n, out);
+       }),
+       [] { return V(new_poisson_distribution_int)(3.5); },
+       [](kestrel_engine e, kestrel_distribution d) { return bits_of(V(generate_int)(e, d)); }},
+      {"poisson 250", false, false,
+       filler<int32_t>([](kestrel_stream s, size_t n, int32_t *out) {
+         return kestrel_stream_fill_poisson_int32(s, 250, n, out);
+       }),
+       [] { return V(new_poisson_distribution_int)(250); },
+       [](kestrel_engine e, kestrel_distribution d) { return bits_of(V(generate_int)(e, d)); }},
       KT_TRANSFORMED(gamma, float, 0.5f, 2.0f),
       KT_TRANSFORMED(gamma, double, 2.5, 1.0),
   };

@@ -105,6 +105,47 @@ def exact_moments(distribution):
     return pairs
 
 
+def discrete_chi_square(values, distribution):
+    # One bin per value of expected count at least 100, the tails pooled.
+    n = len(values)
+    low, high = int(distribution.ppf(1e-12)), int(distribution.ppf(1 - 1e-12)) + 1
+    support = np.arange(low, high + 1)
+    expected = n * distribution.pmf(support)
+    keep = expected >= 100
+    if not keep.any():  # all the mass on one value (lambda 0 or tiny)
+        keep = expected == expected.max()
+    first, last = support[keep][0], support[keep][-1]
+    edges = np.arange(first, last + 1)
+    counts = np.bincount(np.clip(values.astype(np.int64) - first + 1, 0, len(edges) + 1),
+                         minlength=len(edges) + 2).astype(float)
+    probabilities = np.concatenate([[distribution.cdf(first - 1)], distribution.pmf(edges),
+                                    [distribution.sf(last)]])
+    used = probabilities * n > 0
+    if np.any(counts[~used] > 0):
+        return math.inf, 0.0
+    statistic = float(((counts[used] - n * probabilities[used]) ** 2 /
+                       (n * probabilities[used])).sum())
+    dof = max(int(used.sum()) - 1, 1)
+    return statistic, float(stats.chi2.sf(statistic, dof)) if used.sum() > 1 else 1.0
+
+
+def fill_counts(lib, kind, variant, seed, lam, n):
+    stream = lib.kestrel_stream_new(KIND[kind], seed, VARIANT[variant])
+    lib.kestrel_stream_fill_poisson_int32.argtypes = [ctypes.c_void_p, ctypes.c_double,
+                                                      ctypes.c_size_t, ctypes.c_void_p]
+    out = np.empty(n, dtype=np.int32)
+    status = lib.kestrel_stream_fill_poisson_int32(stream, lam, n, out.ctypes.data)
+    lib.kestrel_stream_delete(stream)
+    if status != 0:
+        raise SystemExit(f"FAILED: poisson {lam}: status {status}")
+    return out
+
+
+# Poisson means: 0, tiny, the inversion's range and its edge, the
+# rejection's edge and beyond, up to the largest allowed.
+POISSON = [0.0, 1e-6, 0.5, 3.5, 9.99, 10.0, 37.2, 1000.0, 1e6, 1e9]
+
+
 def moment_z_scores(values, moments):
     scores = []
     if not np.all(np.isfinite(values)):
@@ -152,6 +193,21 @@ def main():
                     print(f"{'FAILED' if bad else 'ok':6} {name}{parameters} {element} {variant} "
                           f"{kind} n={n}: chi2 {statistic:.1f} (p {p_chi:.3g}), KS p {p_ks:.3g}, "
                           f"moment z {' '.join(f'{z:.2f}' for z in scores) or '-'}")
+    for lam in POISSON:
+        distribution = stats.poisson(lam)
+        moments = exact_moments(distribution)
+        for variant, n in runs:
+            case += 1
+            kind = ("mt19937", "mcg59", "mcg31m1")[case % 3]
+            seed = (case * 0x9E3779B97F4A7C15) % (2 ** 59 if kind == "mcg59" else 2 ** 31 - 1)
+            counts = fill_counts(lib, kind, variant, seed, lam, n)
+            statistic, p_chi = discrete_chi_square(counts, distribution)
+            scores = moment_z_scores(counts.astype(np.float64), moments) if lam > 0 else []
+            bad = p_chi < THRESHOLD or any(z > 6 for z in scores) or (lam == 0 and counts.any())
+            failures += bad
+            print(f"{'FAILED' if bad else 'ok':6} poisson({lam}) int32 {variant} {kind} n={n}: "
+                  f"chi2 {statistic:.1f} (p {p_chi:.3g}), "
+                  f"moment z {' '.join(f'{z:.2f}' for z in scores) or '-'}")
     print(f"{failures} failures")
     sys.exit(1 if failures else 0)
 

@@ -4,6 +4,8 @@
 // against its transformation of those values (or of the normal values)
 // computed in long double by the C library, for every engine kind and
 // blocks of every size; the records' refusals and updates.
+#include <kestrel_stream.h>
+
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -258,6 +260,47 @@ TEST_F(Transformations, RecordsRefuseParametersOutsideTheirDomainAndUpdatesKeepT
       V(delete_distribution)(d);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Poisson means outside [0, 10^9], in the vector interface and the stream's
+// fill: refused with STATUS_BAD_ARGUMENT, nothing made, written or moved.
+TEST_F(Transformations, PoissonRefusesMeansOutsideItsDomainInBothInterfaces) {
+  const double bad[] = {-1, -1e-300, kNaN, kInf, -kInf, 1e9 * (1 + 1e-15), 3e9};
+  kestrel_distribution d = V(new_poisson_distribution_int)(7);
+  ASSERT_NE(d, nullptr);
+  const std::vector<unsigned char> before =
+      kt::record_bytes(d, sizeof(kt::variant::DistributionRecord));
+  for (double lambda : bad) {
+    SCOPED_TRACE(lambda);
+    V(set_status)(STATUS_OK);
+    EXPECT_EQ(V(new_poisson_distribution_int)(lambda), nullptr);
+    EXPECT_EQ(V(get_status)(), STATUS_BAD_ARGUMENT);
+    EXPECT_EQ(V(update_poisson_distribution_int)(d, lambda), nullptr);
+    EXPECT_EQ(kt::record_bytes(d, sizeof(kt::variant::DistributionRecord)), before);
+    kestrel_stream stream = kestrel_stream_new(KESTREL_ENGINE_MT19937, 1, KESTREL_VARIANT_AUTO);
+    int32_t out[4] = {-7, -7, -7, -7};
+    EXPECT_EQ(kestrel_stream_fill_poisson_int32(stream, lambda, 4, out), STATUS_BAD_ARGUMENT);
+    for (int32_t v : out) EXPECT_EQ(v, -7);
+    uint32_t next, fresh;
+    kestrel_stream twin = kestrel_stream_new(KESTREL_ENGINE_MT19937, 1, KESTREL_VARIANT_AUTO);
+    ASSERT_EQ(kestrel_stream_fill_u32(stream, 1, &next), STATUS_OK);
+    ASSERT_EQ(kestrel_stream_fill_u32(twin, 1, &fresh), STATUS_OK);
+    EXPECT_EQ(next, fresh);
+    kestrel_stream_delete(twin);
+    kestrel_stream_delete(stream);
+  }
+  // The edges of the domain: all zeros, and values about 10^9.
+  kestrel_engine engine = V(new_mt19937_engine)(3);
+  ASSERT_EQ(V(update_poisson_distribution_int)(d, 0.0), d);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(V(generate_int)(engine, d), 0);
+  ASSERT_EQ(V(update_poisson_distribution_int)(d, 1e9), d);
+  for (int i = 0; i < 100; ++i) EXPECT_NEAR(V(generate_int)(engine, d), 1e9, 10 * 31623);
+  V(delete_engine)(engine);
+  V(delete_distribution)(d);
 }
 
 }  // namespace

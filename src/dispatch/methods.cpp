@@ -7,6 +7,7 @@
 // empty.
 #include "distributions/distributions.h"
 #include "distributions/gamma.h"
+#include "distributions/poisson.h"
 #include "distributions/transformed.h"
 #include "engines/mcg31/mcg31.h"
 #include "engines/mcg59/mcg59.h"
@@ -158,6 +159,12 @@ KESTREL_TRANSFORMED_DISTRIBUTIONS(KESTREL_TRANSFORMED_METHODS_)
 #define KESTREL_GAMMA_DOUBLE(n) &gamma_block<Element::double_, n>
 constexpr DistributionMethods gamma_methods = KESTREL_DISTRIBUTION_METHODS(
     kGamma, KESTREL_UNSUPPORTED_INT_D, KESTREL_GAMMA_FLOAT, KESTREL_GAMMA_DOUBLE);
+
+#define KESTREL_POISSON_INT(n) &poisson_block<n>
+#define KESTREL_UNSUPPORTED_FLOAT_D(n) KESTREL_UNSUPPORTED_DISTRIBUTION(float_, n)
+#define KESTREL_UNSUPPORTED_DOUBLE_D(n) KESTREL_UNSUPPORTED_DISTRIBUTION(double_, n)
+constexpr DistributionMethods poisson_methods = KESTREL_DISTRIBUTION_METHODS(
+    kPoisson, KESTREL_POISSON_INT, KESTREL_UNSUPPORTED_FLOAT_D, KESTREL_UNSUPPORTED_DOUBLE_D);
 
 // Whether every slot of a row is set.
 #define KESTREL_SLOT_SET_(element, n) &&row.element##n != nullptr

@@ -28,7 +28,8 @@ namespace KESTREL_VARIANT {
   X(Lognormal, lognormal, 9)          \
   X(Weibull, weibull, 10)             \
   X(Pareto, pareto, 11)               \
-  X(Gamma, gamma, 12)
+  X(Gamma, gamma, 12)                 \
+  X(Poisson, poisson, 13)
 
 #define KESTREL_DISTRIBUTION_KIND_CONSTANT_(Name, name, number) k##Name = number,
 enum : int32_t { KESTREL_DISTRIBUTION_KINDS(KESTREL_DISTRIBUTION_KIND_CONSTANT_) };
@@ -115,14 +116,10 @@ KESTREL_REGCALL Block<E, N> uniform_real_block(kestrel_engine engine,
 
 // a + (b - a) * scale * r through the double block, rounded down: never above
 // b, since b - a is exact here.
+// floor(x) of every value of a block of N doubles, as a block of N ints.
 template <int N>
-KESTREL_REGCALL Block<Element::int_, N> uniform_int_block(kestrel_engine engine,
-                                                          kestrel_distribution distribution) {
-  const DistributionRecord &d = *as_record(distribution);
-  const EngineMethods &row = methods_of(engine);
-  const F64 factor = simd::mul(d.spread, row.double_scale);
-  const Block<Element::double_, N> values =
-      real_block<Element::double_, N>(row)(engine, d.location, factor);
+__attribute__((always_inline)) inline Block<Element::int_, N> floors_of(
+    const Block<Element::double_, N> &values) {
   constexpr int doubles = kVectorsPerBlock<Block<Element::double_, N>, F64>;
   U32 integers[doubles >= 2 ? doubles / 2 : 1];
   if constexpr (doubles == 1) {
@@ -136,6 +133,15 @@ KESTREL_REGCALL Block<Element::int_, N> uniform_int_block(kestrel_engine engine,
     }
   }
   return to_block<Block<Element::int_, N>>(integers);
+}
+
+template <int N>
+KESTREL_REGCALL Block<Element::int_, N> uniform_int_block(kestrel_engine engine,
+                                                          kestrel_distribution distribution) {
+  const DistributionRecord &d = *as_record(distribution);
+  const EngineMethods &row = methods_of(engine);
+  const F64 factor = simd::mul(d.spread, row.double_scale);
+  return floors_of<N>(real_block<Element::double_, N>(row)(engine, d.location, factor));
 }
 
 // mean + s * x * P(x) for every vector x of `block`, in place, by the cubic

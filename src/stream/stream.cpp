@@ -572,6 +572,12 @@ int kestrel_stream_fill_normal_double(kestrel_stream stream, double mean, double
 KESTREL_REAL_DISTRIBUTIONS(KESTREL_TRANSFORMED_FILLS_)
 #undef KESTREL_TRANSFORMED_FILLS_
 
+int kestrel_stream_fill_poisson_int32(kestrel_stream stream, double lambda, size_t n,
+                                      int32_t *out) {
+  return fill_shape(stream, Shape::poisson_int, lambda >= 0 && lambda <= 1e9,
+                    STATUS_BAD_ARGUMENT, lambda, 0, n, out, &VariantOps::fill_int);
+}
+
 int kestrel_stream_get_status(void) { return stream_status; }
 
 int kestrel_stream_set_status(int status) {

@@ -156,6 +156,7 @@ kestrel_distribution new_distribution(Shape shape, double first, double second) 
         KESTREL_CAT(KESTREL_ARGUMENTS_, arity)(double);
       KESTREL_REAL_DISTRIBUTIONS(KESTREL_NEW_TRANSFORMED_CASES_)
 #undef KESTREL_NEW_TRANSFORMED_CASES_
+    case Shape::poisson_int: return KESTREL_EXPORT(new_poisson_distribution_int)(first);
     case Shape::count: break;
   }
   return nullptr;
@@ -182,6 +183,9 @@ void update_distribution(Shape shape, kestrel_distribution record, double first,
   KESTREL_CAT(KESTREL_UPDATE_CASES_, arity)(name)
       KESTREL_REAL_DISTRIBUTIONS(KESTREL_UPDATE_TRANSFORMED_CASES_)
 #undef KESTREL_UPDATE_TRANSFORMED_CASES_
+    case Shape::poisson_int:
+      KESTREL_EXPORT(update_poisson_distribution_int)(record, first);
+      return;
     case Shape::count: return;
   }
 }

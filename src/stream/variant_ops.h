@@ -30,7 +30,8 @@ enum class Shape {
   uniform_double,
   normal_float,
   normal_double,
-  KESTREL_REAL_DISTRIBUTIONS(KESTREL_TRANSFORMED_SHAPES_) count
+  KESTREL_REAL_DISTRIBUTIONS(KESTREL_TRANSFORMED_SHAPES_) poisson_int,
+  count
 };
 #undef KESTREL_TRANSFORMED_SHAPES_
 constexpr int kShapes = int(Shape::count);

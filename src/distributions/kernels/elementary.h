@@ -60,6 +60,23 @@ inline Vector select(Mask mask, Vector a, Vector b) {
   return bits_as<Vector>((mask & bits_as<Mask>(a)) | (~mask & bits_as<Mask>(b)));
 }
 
+// Whether any lane of a mask is set.
+template <class Mask>
+inline bool any_lane(Mask mask) {
+  bool any = false;
+  for (int i = 0; i < int(sizeof(Mask) / sizeof(mask[0])); ++i) any |= mask[i] != 0;
+  return any;
+}
+
+// floor(x) for |x| < 2^51: x rounded to a whole number by adding and taking
+// away 1.5 * 2^52 (in whichever rounding mode), less 1 where that went up.
+inline F64 floor_of(F64 x) {
+  const F64 magic = simd::splat_f64(0x1.8p52);
+  const F64 whole = simd::sub(simd::add(x, magic), magic);
+  const VI64 above = (VI64)(whole > x);
+  return simd::sub(whole, bits_as<F64>(above & bits_as<VI64>(simd::splat_f64(1.0))));
+}
+
 // x with its sign bit exchanged for the exclusive or of its own and `sign`'s.
 template <class Vector>
 inline Vector flip_sign_by(Vector x, Vector sign) {
