@@ -15,6 +15,7 @@
 #include <boost/random/laplace_distribution.hpp>
 #include <boost/random/lognormal_distribution.hpp>
 #include <boost/random/mersenne_twister.hpp>
+#include <boost/random/poisson_distribution.hpp>
 #include <boost/random/weibull_distribution.hpp>
 #include <chrono>
 #include <functional>
@@ -33,11 +34,11 @@ double seconds(const std::function<void()> &run) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-template <class Distribution, class Engine>
+template <class Distribution, class Engine, class T>
 std::function<void()> one_at_a_time(Distribution distribution, Engine &engine,
-                                    std::vector<double> &out) {
+                                    std::vector<T> &out) {
   return [distribution, &engine, &out]() mutable {
-    for (double &x : out) x = distribution(engine);
+    for (T &x : out) x = distribution(engine);
   };
 }
 
@@ -58,7 +59,9 @@ int main() {
   std::mt19937 std_engine(5489);
   boost::random::mt19937 boost_engine(5489);
   std::vector<double> out(kValues);
+  std::vector<int32_t> counts(kValues);
   double *p = out.data();
+  int32_t *c = counts.data();
   auto fill = [&](auto call) { return [=] { call(); }; };
   std::vector<Row> rows = {
       {"normal", fill([=] { kestrel_stream_fill_normal_double(stream, 0, 1, kValues, p); }),
@@ -92,6 +95,12 @@ int main() {
       {"gamma(3.5)", fill([=] { kestrel_stream_fill_gamma_double(stream, 3.5, 1, kValues, p); }),
        one_at_a_time(std::gamma_distribution<double>(3.5, 1), std_engine, out),
        one_at_a_time(boost::random::gamma_distribution<double>(3.5, 1), boost_engine, out)},
+      {"poisson(3.5)", fill([=] { kestrel_stream_fill_poisson_int32(stream, 3.5, kValues, c); }),
+       one_at_a_time(std::poisson_distribution<int32_t>(3.5), std_engine, counts),
+       one_at_a_time(boost::random::poisson_distribution<int32_t>(3.5), boost_engine, counts)},
+      {"poisson(100)", fill([=] { kestrel_stream_fill_poisson_int32(stream, 100, kValues, c); }),
+       one_at_a_time(std::poisson_distribution<int32_t>(100), std_engine, counts),
+       one_at_a_time(boost::random::poisson_distribution<int32_t>(100), boost_engine, counts)},
   };
   std::vector<std::vector<double>> times(rows.size() * 3);
   for (int round = 0; round < kRounds; ++round) {
@@ -101,7 +110,7 @@ int main() {
         if (*runs[k]) times[3 * r + k].push_back(seconds(*runs[k]) / kValues * 1e9);
     }
   }
-  printf("variant %s, n = %zu doubles, median of %d interleaved rounds, ns per value\n",
+  printf("variant %s, n = %zu values (double; int32 for poisson), median of %d interleaved rounds, ns per value\n",
          kestrel_variant_name(kestrel_stream_variant(stream)), kValues, kRounds);
   printf("%-12s %9s %9s %9s %10s %10s %10s\n", "distribution", "kestrel", "<random>", "Boost",
          "x<random>", "xBoost", "/normal");

@@ -31,6 +31,8 @@ ROWS = [
     ("pareto", "pareto", (3.0, 1.0), lambda g: g.pareto(3.0, N)),
     ("gamma(0.7)", "gamma", (0.7, 1.0), lambda g: g.gamma(0.7, 1.0, N)),
     ("gamma(3.5)", "gamma", (3.5, 1.0), lambda g: g.gamma(3.5, 1.0, N)),
+    ("poisson(3.5)", "poisson", (3.5,), lambda g: g.poisson(3.5, N)),
+    ("poisson(100)", "poisson", (100.0,), lambda g: g.poisson(100.0, N)),
 ]
 
 
@@ -41,21 +43,23 @@ def main():
     stream = lib.kestrel_stream_new(4, 5489, 0)
     generator = np.random.Generator(np.random.PCG64(5489))
     out = np.empty(N)
+    counts = np.empty(N, dtype=np.int32)
     times = {name: ([], []) for name, *_ in ROWS}
     for _ in range(ROUNDS):
         for name, fill, parameters, call in ROWS:
-            function = getattr(lib, f"kestrel_stream_fill_{fill}_double")
+            integer = fill == "poisson"
+            function = getattr(lib, f"kestrel_stream_fill_{fill}_{'int32' if integer else 'double'}")
             function.argtypes = ([ctypes.c_void_p] + [ctypes.c_double] * len(parameters) +
                                  [ctypes.c_size_t, ctypes.c_void_p])
             start = time.perf_counter()
-            function(stream, *parameters, N, out.ctypes.data)
+            function(stream, *parameters, N, (counts if integer else out).ctypes.data)
             middle = time.perf_counter()
             call(generator)
             end = time.perf_counter()
             times[name][0].append((middle - start) / N * 1e9)
             times[name][1].append((end - middle) / N * 1e9)
     print(f"numpy {np.__version__} Generator(PCG64) against the library (mt19937, AUTO), "
-          f"n = {N} doubles, median of {ROUNDS} interleaved rounds, ns per value")
+          f"n = {N} values (int32 for ours of poisson, numpy's int64), median of {ROUNDS} interleaved rounds, ns per value")
     print(f"{'distribution':12} {'kestrel':>9} {'numpy':>9} {'x numpy':>9}")
     for name, *_ in ROWS:
         ours, theirs = (statistics.median(t) for t in times[name])
