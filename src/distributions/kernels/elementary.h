@@ -33,12 +33,14 @@ struct IntLanes;
 template <>
 struct IntLanes<F32> {
   using type = VI32;
+  using unsigned_type = VU32;
   static constexpr int kMantissaBits = 23;
   static constexpr int32_t kBias = 127;
 };
 template <>
 struct IntLanes<F64> {
   using type = VI64;
+  using unsigned_type = VU64;
   static constexpr int kMantissaBits = 52;
   static constexpr int64_t kBias = 1023;
 };
@@ -97,7 +99,9 @@ inline Vector log_of(Vector x) {
   const Int bits = bits_as<Int>(x);
   const Int above_root_half = bits - bits_as<Int>(splat(x, 0x1.6a09e667f3bcdp-1));
   const Int e = above_root_half >> Lanes::kMantissaBits;
-  const Vector m = bits_as<Vector>(bits - (e << Lanes::kMantissaBits));
+  // (shifted unsigned: e is negative below 1)
+  using Unsigned = typename Lanes::unsigned_type;
+  const Vector m = bits_as<Vector>(bits - Int(Unsigned(e) << Lanes::kMantissaBits));
   const Vector one = splat(x, 1.0);
   const Vector s = simd::div(simd::sub(m, one), simd::add(m, one));
   const Vector z = simd::mul(s, s);
@@ -160,8 +164,10 @@ inline Vector exp_of(Vector x) {
   else p = horner(r, kTaylorF);
   const Int whole = bits_as<Int>(shifted) - bits_as<Int>(magic);
   const Int half = whole >> 1;
-  const Vector first = bits_as<Vector>((half + Lanes::kBias) << Lanes::kMantissaBits);
-  const Vector second = bits_as<Vector>((whole - half + Lanes::kBias) << Lanes::kMantissaBits);
+  using Unsigned = typename Lanes::unsigned_type;
+  const Vector first = bits_as<Vector>(Unsigned(half + Lanes::kBias) << Lanes::kMantissaBits);
+  const Vector second =
+      bits_as<Vector>(Unsigned(whole - half + Lanes::kBias) << Lanes::kMantissaBits);
   return simd::mul(simd::mul(p, first), second);
 }
 
