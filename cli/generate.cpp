@@ -18,7 +18,7 @@ namespace kcli {
 namespace {
 
 enum class Type { u32, u64, i32, f32, f64 };
-enum class Distribution { raw, uniform, normal, other };
+enum class Distribution { raw, uniform, normal, other, poisson };
 
 // The distributions beyond uniform and normal: their parameters (options
 // --location, --scale, --shape, or --mean and --sigma for lognormal) and
@@ -73,7 +73,7 @@ enum class Format { raw, text, npy };
 struct Request {
   // As given on the command line; checked by the options' validators.
   std::string engine = "mt19937", seed = "5489", count = "10", type, distribution, a, b, mean,
-              sigma, location, scale, shape, format = "text", output, variant = "auto",
+              sigma, location, scale, shape, lambda, format = "text", output, variant = "auto",
               skip = "0", leapfrog;
   bool quiet = false;
 };
@@ -86,6 +86,7 @@ struct Plan {
   const OtherDistribution *other = nullptr;
   double a = 0, b = 1, mean = 0, sigma = 1;
   double first = 0, second = 0;  // the other distribution's parameters
+  double lambda = 1;
   Format format;
   int variant;
   int32_t leapfrog_offset = 0, leapfrog_stride = 1;
@@ -159,6 +160,7 @@ const std::vector<std::string> kTypes = {"u32", "u64", "i32", "f32", "f64"};
 std::vector<std::string> distribution_names() {
   std::vector<std::string> names = {"uniform", "normal"};
   for (const OtherDistribution &d : kOtherDistributions) names.push_back(d.name);
+  names.push_back("poisson");
   return names;
 }
 const std::vector<std::string> kDistributions = distribution_names();
@@ -185,7 +187,10 @@ Plan plan_of(const Request &request) {
     if (request.variant == variant.name) plan.variant = variant.variant;
   const char *raw_type = plan.engine->raw_bits == 64 ? "u64" : "u32";
   std::string type = request.type;
-  if (type.empty()) type = request.distribution.empty() ? raw_type : "f64";
+  if (type.empty())
+    type = request.distribution.empty()        ? raw_type
+           : request.distribution == "poisson" ? "i32"
+                                               : "f64";
   plan.type = static_cast<Type>(index_of(kTypes, type));
   const bool raw = plan.type == Type::u32 || plan.type == Type::u64;
   if (raw && type != raw_type)
@@ -200,14 +205,18 @@ Plan plan_of(const Request &request) {
     if (request.distribution == d.name) plan.other = &d;
   plan.distribution = raw                                  ? Distribution::raw
                       : plan.other != nullptr              ? Distribution::other
+                      : request.distribution == "poisson" ? Distribution::poisson
                       : request.distribution == "normal" ? Distribution::normal
                                                            : Distribution::uniform;
   if (plan.type == Type::i32 &&
       (plan.distribution == Distribution::normal || plan.distribution == Distribution::other))
     throw UsageError("--distribution " + request.distribution +
-                     ": --type i32 values are uniform (--type f32 or f64)");
+                     ": --type i32 values are uniform or poisson counts (--type f32 or f64)");
+  if (plan.distribution == Distribution::poisson && plan.type != Type::i32)
+    throw UsageError("--distribution poisson: counts are --type i32");
   const bool uniform = plan.distribution == Distribution::uniform;
   const bool normal = plan.distribution == Distribution::normal;
+  const bool poisson = plan.distribution == Distribution::poisson;
   const bool lognormal = plan.other != nullptr && plan.other->first != nullptr &&
                          plan.other->first == std::string("--mean");
   auto only = [](const std::string &given, const char *option, bool applies,
@@ -231,7 +240,13 @@ Plan plan_of(const Request &request) {
                        (request.distribution.empty() ? "uniform" : request.distribution) +
                        " values");
   }
-  if (plan.type == Type::i32 && (request.a.empty() || request.b.empty()))
+  only(request.lambda, "--lambda", poisson, "--distribution poisson");
+  if (poisson) {
+    plan.lambda = request.lambda.empty() ? 1 : *parse_real(request.lambda);
+    if (kestrel_stream_fill_poisson_int32(nullptr, plan.lambda, 0, nullptr) == STATUS_BAD_ARGUMENT)
+      throw UsageError("--lambda " + request.lambda + ": the mean must be from 0 to 1e9");
+  }
+  if (uniform && plan.type == Type::i32 && (request.a.empty() || request.b.empty()))
     throw UsageError("--type i32: give the bounds, --a and --b (whole numbers, a < b)");
   if (!request.a.empty()) plan.a = *parse_real(request.a);
   if (!request.b.empty()) plan.b = *parse_real(request.b);
@@ -305,6 +320,9 @@ int fill(const Plan &plan, kestrel_stream stream, size_t n, void *out) {
     case Type::u32: return kestrel_stream_fill_u32(stream, n, static_cast<uint32_t *>(out));
     case Type::u64: return kestrel_stream_fill_u64(stream, n, static_cast<uint64_t *>(out));
     case Type::i32:
+      if (plan.distribution == Distribution::poisson)
+        return kestrel_stream_fill_poisson_int32(stream, plan.lambda, n,
+                                                 static_cast<int32_t *>(out));
       return kestrel_stream_fill_uniform_int(stream, static_cast<int32_t>(plan.a),
                                              static_cast<int32_t>(plan.b), n,
                                              static_cast<int32_t *>(out));
@@ -524,7 +542,8 @@ void add_generate(CLI::App &app, Action &action) {
       ->check(member_of(kTypes))
       ->type_name(choices(kTypes));
   command->add_option("--distribution", request->distribution,
-                      "Distribution of i32 (uniform only), f32 and f64 values (default uniform)")
+                      "Distribution of i32 (uniform and poisson), f32 and f64 values (default "
+                      "uniform)")
       ->check(member_of(kDistributions))
       ->type_name(choices(kDistributions));
   command->add_option("--a", request->a,
@@ -556,6 +575,11 @@ void add_generate(CLI::App &app, Action &action) {
       ->type_name("X");
   command->add_option("--shape", request->shape,
                       "Shape of weibull, pareto and gamma values, above 0 (default 1)")
+      ->check(real_validator())
+      ->type_name("X");
+  command->add_option("--lambda", request->lambda,
+                      "Mean of poisson counts (--type i32, the default for them), from 0 to 1e9 "
+                      "(default 1)")
       ->check(real_validator())
       ->type_name("X");
   command->add_option("--format", request->format,

@@ -172,6 +172,11 @@ std::vector<ValueCase> value_cases() {
                          [](kestrel_stream s, size_t n, double *out) {
                            return kestrel_stream_fill_cauchy_double(s, -2, 1, n, out);
                          }),
+      value_case<int32_t>("--engine mcg31m1 --seed 5 --distribution poisson --lambda 42.5",
+                          KESTREL_ENGINE_MCG31M1, 5,
+                          [](kestrel_stream s, size_t n, int32_t *out) {
+                            return kestrel_stream_fill_poisson_int32(s, 42.5, n, out);
+                          }),
       value_case<double>("--engine mt19937 --seed 1 --distribution open_uniform",
                          KESTREL_ENGINE_MT19937, 1,
                          [](kestrel_stream s, size_t n, double *out) {
@@ -285,6 +290,11 @@ TEST_F(Cli, EveryOptionIsCheckedBeforeAnythingIsWritten) {
       {"--scale 2", 2, "--scale 2: not a parameter of uniform values"},
       {"--distribution gumbel --type i32 --a 0 --b 1", 2, "--type i32 values are uniform"},
       {"--distribution laplace --location 1 --scale 3 --type f32", 0, ""},
+      {"--distribution poisson", 0, ""},
+      {"--distribution poisson --lambda -1", 2, "--lambda -1: the mean must be from 0 to 1e9"},
+      {"--distribution poisson --lambda 2e9", 2, "--lambda 2e9: the mean must be from 0 to 1e9"},
+      {"--distribution poisson --type f64", 2, "--distribution poisson: counts are --type i32"},
+      {"--lambda 3", 2, "--lambda 3: applies to --distribution poisson only"},
       {"--distribution normal --type u32", 2, "--distribution normal: --type u32 is the engine's raw"},
       {"--distribution normal --type i32 --a 0 --b 1", 2, "--distribution normal: --type i32 values are uniform"},
       {"--type i32 --b 5", 2, "--type i32: give the bounds, --a and --b"},
