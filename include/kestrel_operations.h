@@ -1,6 +1,6 @@
 /* SPDX-License-Identifier: Apache-2.0 */
 /*
- * The 106 operations of the kestrel vector interface, listed once.
+ * The 108 operations of the kestrel vector interface, listed once.
  *
  * Every variant (sse2, archavx2, archavx512) exports each of them as
  * __regcall3__kestrel_<variant>_<operation>.  This list is expanded into the
@@ -176,6 +176,10 @@
              (double lambda))                                                 \
   KESTREL_OP(kestrel_distribution, update_poisson_distribution_int,            \
              (kestrel_distribution distribution, double lambda))              \
+  KESTREL_OP(kestrel_distribution, new_binomial_distribution_int,              \
+             (int32_t n, double p))                                           \
+  KESTREL_OP(kestrel_distribution, update_binomial_distribution_int,           \
+             (kestrel_distribution distribution, int32_t n, double p))        \
   KESTREL_OP(kestrel_distribution, delete_distribution,                        \
              (kestrel_distribution distribution))                              \
   KESTREL_SINGLE_VALUE(int32_t, int, generate_int,                             \

@@ -248,6 +248,12 @@ KESTREL_STREAM_API int kestrel_stream_fill_gamma_double(kestrel_stream stream, d
  * values depend only on the stream and the request, not on its split. */
 KESTREL_STREAM_API int kestrel_stream_fill_poisson_int32(kestrel_stream stream, double lambda,
                                                        size_t n, int32_t *out);
+/* Binomial counts of `trials` trials of probability p, trials >= 0 and
+ * 0 <= p <= 1 (STATUS_BAD_ARGUMENT otherwise): inversion below
+ * trials min(p, 1 - p) = 10, rejection (BTRS) above; the values depend only
+ * on the stream and the request, not on its split. */
+KESTREL_STREAM_API int kestrel_stream_fill_binomial_int32(kestrel_stream stream, int32_t trials,
+                                                        double p, size_t n, int32_t *out);
 /* Standard uniform values in [0, 1), never 1: k 2^-24 (float) or k 2^-53
  * (double) with k exactly uniform below 2^24 or 2^53.  mt19937 forms k as
  * numpy's random() over MT19937 does: (w >> 8) for floats, and

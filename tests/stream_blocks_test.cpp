@@ -137,6 +137,18 @@ const std::vector<Fill> &fills() {
        }),
        [] { return V(new_poisson_distribution_int)(250); },
        [](kestrel_engine e, kestrel_distribution d) { return bits_of(V(generate_int)(e, d)); }},
+      {"binomial 20 0.3", false, false,
+       filler<int32_t>([](kestrel_stream s, size_t n, int32_t *out) {
+         return kestrel_stream_fill_binomial_int32(s, 20, 0.3, n, out);
+       }),
+       [] { return V(new_binomial_distribution_int)(20, 0.3); },
+       [](kestrel_engine e, kestrel_distribution d) { return bits_of(V(generate_int)(e, d)); }},
+      {"binomial 1000 0.7", false, false,
+       filler<int32_t>([](kestrel_stream s, size_t n, int32_t *out) {
+         return kestrel_stream_fill_binomial_int32(s, 1000, 0.7, n, out);
+       }),
+       [] { return V(new_binomial_distribution_int)(1000, 0.7); },
+       [](kestrel_engine e, kestrel_distribution d) { return bits_of(V(generate_int)(e, d)); }},
       KT_TRANSFORMED(gamma, float, 0.5f, 2.0f),
       KT_TRANSFORMED(gamma, double, 2.5, 1.0),
   };

@@ -129,21 +129,31 @@ def discrete_chi_square(values, distribution):
     return statistic, float(stats.chi2.sf(statistic, dof)) if used.sum() > 1 else 1.0
 
 
-def fill_counts(lib, kind, variant, seed, lam, n):
+def fill_counts(lib, kind, variant, seed, parameters, n):
+    """Poisson counts for (lambda,), binomial ones for (trials, p)."""
     stream = lib.kestrel_stream_new(KIND[kind], seed, VARIANT[variant])
-    lib.kestrel_stream_fill_poisson_int32.argtypes = [ctypes.c_void_p, ctypes.c_double,
-                                                      ctypes.c_size_t, ctypes.c_void_p]
+    if len(parameters) == 1:
+        function = lib.kestrel_stream_fill_poisson_int32
+        function.argtypes = [ctypes.c_void_p, ctypes.c_double, ctypes.c_size_t, ctypes.c_void_p]
+    else:
+        function = lib.kestrel_stream_fill_binomial_int32
+        function.argtypes = [ctypes.c_void_p, ctypes.c_int32, ctypes.c_double, ctypes.c_size_t,
+                             ctypes.c_void_p]
     out = np.empty(n, dtype=np.int32)
-    status = lib.kestrel_stream_fill_poisson_int32(stream, lam, n, out.ctypes.data)
+    status = function(stream, *parameters, n, out.ctypes.data)
     lib.kestrel_stream_delete(stream)
     if status != 0:
-        raise SystemExit(f"FAILED: poisson {lam}: status {status}")
+        raise SystemExit(f"FAILED: counts {parameters}: status {status}")
     return out
 
 
 # Poisson means: 0, tiny, the inversion's range and its edge, the
 # rejection's edge and beyond, up to the largest allowed.
 POISSON = [0.0, 1e-6, 0.5, 3.5, 9.99, 10.0, 37.2, 1000.0, 1e6, 1e9]
+# Binomial trials and p: no trials, p at 0 and 1, the inversion, the
+# rejection from n min(p, 1 - p) = 10, p above 1/2 (reflected), the largest n.
+BINOMIAL = [(0, 0.3), (10, 0.0), (10, 1.0), (1, 0.5), (20, 0.3), (50, 0.97), (100, 0.1),
+            (1000, 0.5), (10 ** 6, 0.999), (2 ** 31 - 1, 1e-9), (2 ** 31 - 1, 0.5)]
 
 
 def moment_z_scores(values, moments):
@@ -193,19 +203,25 @@ def main():
                     print(f"{'FAILED' if bad else 'ok':6} {name}{parameters} {element} {variant} "
                           f"{kind} n={n}: chi2 {statistic:.1f} (p {p_chi:.3g}), KS p {p_ks:.3g}, "
                           f"moment z {' '.join(f'{z:.2f}' for z in scores) or '-'}")
-    for lam in POISSON:
-        distribution = stats.poisson(lam)
+    count_cases = [((lam,), stats.poisson(lam)) for lam in POISSON]
+    count_cases += [((trials, p), stats.binom(trials, p)) for trials, p in BINOMIAL]
+    for parameters, distribution in count_cases:
+        lam = distribution.mean()
         moments = exact_moments(distribution)
         for variant, n in runs:
             case += 1
             kind = ("mt19937", "mcg59", "mcg31m1")[case % 3]
             seed = (case * 0x9E3779B97F4A7C15) % (2 ** 59 if kind == "mcg59" else 2 ** 31 - 1)
-            counts = fill_counts(lib, kind, variant, seed, lam, n)
+            counts = fill_counts(lib, kind, variant, seed, parameters, n)
             statistic, p_chi = discrete_chi_square(counts, distribution)
             scores = moment_z_scores(counts.astype(np.float64), moments) if lam > 0 else []
-            bad = p_chi < THRESHOLD or any(z > 6 for z in scores) or (lam == 0 and counts.any())
+            constant = distribution.std() == 0
+            scores = [] if constant else scores
+            bad = (p_chi < THRESHOLD or any(z > 6 for z in scores) or
+                   (constant and np.any(counts != lam)))
             failures += bad
-            print(f"{'FAILED' if bad else 'ok':6} poisson({lam}) int32 {variant} {kind} n={n}: "
+            name = "poisson" if len(parameters) == 1 else "binomial"
+            print(f"{'FAILED' if bad else 'ok':6} {name}{parameters} int32 {variant} {kind} n={n}: "
                   f"chi2 {statistic:.1f} (p {p_chi:.3g}), "
                   f"moment z {' '.join(f'{z:.2f}' for z in scores) or '-'}")
     print(f"{failures} failures")

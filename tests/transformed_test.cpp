@@ -303,4 +303,42 @@ TEST_F(Transformations, PoissonRefusesMeansOutsideItsDomainInBothInterfaces) {
   V(delete_distribution)(d);
 }
 
+// Binomial parameters outside n >= 0, 0 <= p <= 1: refused in both
+// interfaces, nothing made, written or moved; the edges give constants.
+TEST_F(Transformations, BinomialRefusesParametersOutsideItsDomainInBothInterfaces) {
+  const std::pair<int32_t, double> bad[] = {{-1, 0.5}, {10, -1e-300}, {10, 1 + 1e-15},
+                                            {10, kNaN}, {10, kInf}, {INT32_MIN, 0.5}};
+  kestrel_distribution d = V(new_binomial_distribution_int)(30, 0.4);
+  ASSERT_NE(d, nullptr);
+  const size_t bytes = sizeof(kt::variant::DistributionRecord);
+  const std::vector<unsigned char> before = kt::record_bytes(d, bytes);
+  for (const auto &[trials, p] : bad) {
+    SCOPED_TRACE(std::to_string(trials) + " " + std::to_string(p));
+    V(set_status)(STATUS_OK);
+    EXPECT_EQ(V(new_binomial_distribution_int)(trials, p), nullptr);
+    EXPECT_EQ(V(get_status)(), STATUS_BAD_ARGUMENT);
+    EXPECT_EQ(V(update_binomial_distribution_int)(d, trials, p), nullptr);
+    EXPECT_EQ(kt::record_bytes(d, bytes), before);
+    kestrel_stream stream = kestrel_stream_new(KESTREL_ENGINE_MCG59, 1, KESTREL_VARIANT_AUTO);
+    kestrel_stream twin = kestrel_stream_new(KESTREL_ENGINE_MCG59, 1, KESTREL_VARIANT_AUTO);
+    int32_t out[4] = {-7, -7, -7, -7};
+    EXPECT_EQ(kestrel_stream_fill_binomial_int32(stream, trials, p, 4, out), STATUS_BAD_ARGUMENT);
+    for (int32_t v : out) EXPECT_EQ(v, -7);
+    uint64_t next, fresh;
+    ASSERT_EQ(kestrel_stream_fill_u64(stream, 1, &next), STATUS_OK);
+    ASSERT_EQ(kestrel_stream_fill_u64(twin, 1, &fresh), STATUS_OK);
+    EXPECT_EQ(next, fresh);
+    kestrel_stream_delete(twin);
+    kestrel_stream_delete(stream);
+  }
+  kestrel_engine engine = V(new_mcg59_engine)(3);
+  const std::pair<int32_t, double> constants[] = {{0, 0.5}, {7, 0.0}, {7, 1.0}, {INT32_MAX, 1.0}};
+  for (const auto &[trials, p] : constants) {
+    ASSERT_EQ(V(update_binomial_distribution_int)(d, trials, p), d);
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(V(generate_int)(engine, d), p == 0 ? 0 : trials);
+  }
+  V(delete_engine)(engine);
+  V(delete_distribution)(d);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 // compile, and neither does a row that names another kind or leaves a slot
 // empty.
 #include "distributions/distributions.h"
+#include "distributions/binomial.h"
 #include "distributions/gamma.h"
 #include "distributions/poisson.h"
 #include "distributions/transformed.h"
@@ -165,6 +166,10 @@ constexpr DistributionMethods gamma_methods = KESTREL_DISTRIBUTION_METHODS(
 #define KESTREL_UNSUPPORTED_DOUBLE_D(n) KESTREL_UNSUPPORTED_DISTRIBUTION(double_, n)
 constexpr DistributionMethods poisson_methods = KESTREL_DISTRIBUTION_METHODS(
     kPoisson, KESTREL_POISSON_INT, KESTREL_UNSUPPORTED_FLOAT_D, KESTREL_UNSUPPORTED_DOUBLE_D);
+
+#define KESTREL_BINOMIAL_INT(n) &binomial_block<n>
+constexpr DistributionMethods binomial_methods = KESTREL_DISTRIBUTION_METHODS(
+    kBinomial, KESTREL_BINOMIAL_INT, KESTREL_UNSUPPORTED_FLOAT_D, KESTREL_UNSUPPORTED_DOUBLE_D);
 
 // Whether every slot of a row is set.
 #define KESTREL_SLOT_SET_(element, n) &&row.element##n != nullptr

@@ -29,7 +29,8 @@ namespace KESTREL_VARIANT {
   X(Weibull, weibull, 10)             \
   X(Pareto, pareto, 11)               \
   X(Gamma, gamma, 12)                 \
-  X(Poisson, poisson, 13)
+  X(Poisson, poisson, 13)             \
+  X(Binomial, binomial, 14)
 
 #define KESTREL_DISTRIBUTION_KIND_CONSTANT_(Name, name, number) k##Name = number,
 enum : int32_t { KESTREL_DISTRIBUTION_KINDS(KESTREL_DISTRIBUTION_KIND_CONSTANT_) };

@@ -681,6 +681,12 @@ int kestrel_stream_fill_poisson_int32(kestrel_stream stream, double lambda, size
                     STATUS_BAD_ARGUMENT, lambda, 0, n, out, &VariantOps::fill_int);
 }
 
+int kestrel_stream_fill_binomial_int32(kestrel_stream stream, int32_t trials, double p, size_t n,
+                                       int32_t *out) {
+  return fill_shape(stream, Shape::binomial_int, trials >= 0 && p >= 0 && p <= 1,
+                    STATUS_BAD_ARGUMENT, trials, p, n, out, &VariantOps::fill_int);
+}
+
 int kestrel_stream_fill_canonical_float(kestrel_stream stream, size_t n, float *out) {
   return fill_canonical(stream, n, out, &VariantOps::fill_canonical_float);
 }

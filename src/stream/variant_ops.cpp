@@ -184,6 +184,8 @@ kestrel_distribution new_distribution(Shape shape, double first, double second) 
       KESTREL_REAL_DISTRIBUTIONS(KESTREL_NEW_TRANSFORMED_CASES_)
 #undef KESTREL_NEW_TRANSFORMED_CASES_
     case Shape::poisson_int: return KESTREL_EXPORT(new_poisson_distribution_int)(first);
+    case Shape::binomial_int:
+      return KESTREL_EXPORT(new_binomial_distribution_int)(int32_t(first), second);
     case Shape::count: break;
   }
   return nullptr;
@@ -212,6 +214,9 @@ void update_distribution(Shape shape, kestrel_distribution record, double first,
 #undef KESTREL_UPDATE_TRANSFORMED_CASES_
     case Shape::poisson_int:
       KESTREL_EXPORT(update_poisson_distribution_int)(record, first);
+      return;
+    case Shape::binomial_int:
+      KESTREL_EXPORT(update_binomial_distribution_int)(record, int32_t(first), second);
       return;
     case Shape::count: return;
   }

@@ -31,6 +31,7 @@ enum class Shape {
   normal_float,
   normal_double,
   KESTREL_REAL_DISTRIBUTIONS(KESTREL_TRANSFORMED_SHAPES_) poisson_int,
+  binomial_int,
   count
 };
 #undef KESTREL_TRANSFORMED_SHAPES_
