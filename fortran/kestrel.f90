@@ -126,6 +126,26 @@ module kestrel
       real(c_double), intent(inout) :: out(*)
       integer(c_int) :: kestrel_stream_fill_normal_double
     end function
+    ! Poisson and binomial counts (docs/distributions.md).
+    function kestrel_stream_fill_poisson_int32(stream, lambda, n, out) &
+        bind(C, name='kestrel_stream_fill_poisson_int32')
+      import :: c_ptr, c_int, c_size_t, c_double, c_int32_t
+      type(c_ptr), value :: stream
+      real(c_double), value :: lambda
+      integer(c_size_t), value :: n
+      integer(c_int32_t), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_poisson_int32
+    end function
+    function kestrel_stream_fill_binomial_int32(stream, trials, p, n, out) &
+        bind(C, name='kestrel_stream_fill_binomial_int32')
+      import :: c_ptr, c_int, c_size_t, c_double, c_int32_t
+      type(c_ptr), value :: stream
+      integer(c_int32_t), value :: trials
+      real(c_double), value :: p
+      integer(c_size_t), value :: n
+      integer(c_int32_t), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_binomial_int32
+    end function
     ! The further real-valued distributions (docs/distributions.md).
     function kestrel_stream_fill_open_uniform_float(stream, n, out) &
         bind(C, name='kestrel_stream_fill_open_uniform_float')

@@ -1479,6 +1479,72 @@ class poisson_distribution
   }
 };
 
+// Counts of t trials of probability p, t >= 0 (and below 2^31), 0 <= p <= 1
+// (the stream's binomial fill: inversion below t min(p, 1 - p) = 10,
+// rejection above), as IntType.
+template <class IntType = int>
+class binomial_distribution;
+template <class IntType>
+struct binomial_parameters : detail::parameters<binomial_parameters<IntType>, double, 2> {
+  using distribution_type = binomial_distribution<IntType>;
+  static constexpr const char *distribution_name = "kestrel::binomial_distribution";
+  explicit binomial_parameters(IntType t = 1, double p = 0.5)
+      : binomial_parameters::parameters({double(t), p}) {}
+  IntType t() const { return IntType(this->values_[0]); }
+  double p() const { return this->values_[1]; }
+  static std::string refusal(const std::array<double, 2> &v) {
+    if (!(v[0] >= 0 && v[0] <= 2147483647.0))
+      return "t must be >= 0 and below 2^31, got " + detail::shown(v[0]);
+    if (!(v[1] >= 0 && v[1] <= 1)) return "p must be in [0, 1], got " + detail::shown(v[1]);
+    return {};
+  }
+};
+template <class IntType>
+class binomial_distribution
+    : public detail::distribution<binomial_distribution<IntType>, IntType, binomial_parameters<IntType>,
+                                  std::binomial_distribution<IntType>> {
+  static_assert(detail::is_standard_integer<IntType> && sizeof(IntType) >= 4,
+                "int, long, long long or one of their unsigned types");
+  using base = detail::distribution<binomial_distribution<IntType>, IntType,
+                                    binomial_parameters<IntType>, std::binomial_distribution<IntType>>;
+  friend base;
+
+ public:
+  using param_type = binomial_parameters<IntType>;
+  binomial_distribution() : binomial_distribution(1) {}
+  explicit binomial_distribution(IntType t, double p = 0.5) : base(param_type(t, p)) {}
+  explicit binomial_distribution(const param_type &p) : base(p) {}
+  IntType t() const { return this->param_.t(); }
+  double p() const { return this->param_.p(); }
+  IntType min() const { return 0; }
+  IntType max() const { return t(); }
+
+ private:
+  static constexpr bool has_stream_fill = true;
+  static int fill_stream(kestrel_stream s, const param_type &p, std::size_t n, IntType *out) {
+    const std::int32_t trials = std::int32_t(p.t());
+    if constexpr (std::is_same_v<IntType, std::int32_t>) {
+      return kestrel_stream_fill_binomial_int32(s, trials, p.p(), n, out);
+    } else {
+      std::int32_t staging[256];
+      std::size_t done = 0;
+      do {  // once at least, so that a null stream is reported for n = 0
+        const std::size_t count = std::min<std::size_t>(256, n - done);
+        const int status = kestrel_stream_fill_binomial_int32(s, trials, p.p(), count, staging);
+        if (status != KESTREL_STATUS_OK) return status;
+        std::transform(staging, staging + count, out + done, [](std::int32_t v) { return IntType(v); });
+        done += count;
+      } while (done < n);
+      return KESTREL_STATUS_OK;
+    }
+  }
+  static constexpr unsigned raw_values_per_value(int) { return 0; }
+  template <class G>
+  IntType generate(G &g, const param_type &p) {
+    return this->generic_(g, typename std::binomial_distribution<IntType>::param_type(p.t(), p.p()));
+  }
+};
+
 }  // namespace kestrel
 
 #endif  // KESTREL_HPP

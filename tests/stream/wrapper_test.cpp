@@ -344,6 +344,9 @@ TEST(Wrapper, TwinsOfStdDistributionsAreTheStreamFillsOfTheirParameters) {
     std::copy(counts.begin(), counts.end(), o);
     return status;
   });
+  check_twin(kestrel::binomial_distribution<int32_t>(1000, 0.3), [](kestrel_stream s, size_t n, int32_t *o) {
+    return kestrel_stream_fill_binomial_int32(s, 1000, 0.3, n, o);
+  });
   // Refusals name the parameter, as std's preconditions put them.
   const std::pair<std::function<void()>, const char *> refusals[] = {
       {[] { kestrel::gamma_distribution<double>(0.0, 1.0); }, "alpha must be finite and > 0"},
@@ -354,6 +357,8 @@ TEST(Wrapper, TwinsOfStdDistributionsAreTheStreamFillsOfTheirParameters) {
       {[] { kestrel::exponential_distribution<double>(1e-320); }, "1 / lambda must be finite"},
       {[] { kestrel::poisson_distribution<int>(0.0); }, "mean must be > 0 and <= 1e9"},
       {[] { kestrel::poisson_distribution<int>(2e9); }, "mean must be > 0 and <= 1e9"},
+      {[] { kestrel::binomial_distribution<int>(-1, 0.5); }, "t must be >= 0"},
+      {[] { kestrel::binomial_distribution<int>(3, 1.5); }, "p must be in [0, 1]"},
   };
   for (const auto &[make, why] : refusals) {
     try {
