@@ -8,6 +8,7 @@
 #include <stdio.h>
 
 #include <algorithm>
+#include <boost/random/binomial_distribution.hpp>
 #include <boost/random/cauchy_distribution.hpp>
 #include <boost/random/exponential_distribution.hpp>
 #include <boost/random/extreme_value_distribution.hpp>
@@ -101,6 +102,13 @@ int main() {
       {"poisson(100)", fill([=] { kestrel_stream_fill_poisson_int32(stream, 100, kValues, c); }),
        one_at_a_time(std::poisson_distribution<int32_t>(100), std_engine, counts),
        one_at_a_time(boost::random::poisson_distribution<int32_t>(100), boost_engine, counts)},
+      {"binomial(20, .3)", fill([=] { kestrel_stream_fill_binomial_int32(stream, 20, 0.3, kValues, c); }),
+       one_at_a_time(std::binomial_distribution<int32_t>(20, 0.3), std_engine, counts),
+       one_at_a_time(boost::random::binomial_distribution<int32_t>(20, 0.3), boost_engine, counts)},
+      {"binomial(1000, .5)",
+       fill([=] { kestrel_stream_fill_binomial_int32(stream, 1000, 0.5, kValues, c); }),
+       one_at_a_time(std::binomial_distribution<int32_t>(1000, 0.5), std_engine, counts),
+       one_at_a_time(boost::random::binomial_distribution<int32_t>(1000, 0.5), boost_engine, counts)},
   };
   std::vector<std::vector<double>> times(rows.size() * 3);
   for (int round = 0; round < kRounds; ++round) {
@@ -110,9 +118,9 @@ int main() {
         if (*runs[k]) times[3 * r + k].push_back(seconds(*runs[k]) / kValues * 1e9);
     }
   }
-  printf("variant %s, n = %zu values (double; int32 for poisson), median of %d interleaved rounds, ns per value\n",
+  printf("variant %s, n = %zu values (double; int32 for poisson and binomial), median of %d interleaved rounds, ns per value\n",
          kestrel_variant_name(kestrel_stream_variant(stream)), kValues, kRounds);
-  printf("%-12s %9s %9s %9s %10s %10s %10s\n", "distribution", "kestrel", "<random>", "Boost",
+  printf("%-18s %9s %9s %9s %10s %10s %10s\n", "distribution", "kestrel", "<random>", "Boost",
          "x<random>", "xBoost", "/normal");
   const double normal = median(times[0]);
   for (size_t r = 0; r < rows.size(); ++r) {
@@ -124,7 +132,7 @@ int main() {
       snprintf(text, sizeof text, ratio ? "%.1f" : "%.2f", ratio ? t / k : t);
       return std::string(text);
     };
-    printf("%-12s %9.2f %9s %9s %10s %10s %10.2f\n", rows[r].name.c_str(), k, cell(1, false).c_str(),
+    printf("%-18s %9.2f %9s %9s %10s %10s %10.2f\n", rows[r].name.c_str(), k, cell(1, false).c_str(),
            cell(2, false).c_str(), cell(1, true).c_str(), cell(2, true).c_str(), k / normal);
   }
   kestrel_stream_delete(stream);

@@ -33,6 +33,8 @@ ROWS = [
     ("gamma(3.5)", "gamma", (3.5, 1.0), lambda g: g.gamma(3.5, 1.0, N)),
     ("poisson(3.5)", "poisson", (3.5,), lambda g: g.poisson(3.5, N)),
     ("poisson(100)", "poisson", (100.0,), lambda g: g.poisson(100.0, N)),
+    ("binomial(20, .3)", "binomial", (20, 0.3), lambda g: g.binomial(20, 0.3, N)),
+    ("binomial(1000, .5)", "binomial", (1000, 0.5), lambda g: g.binomial(1000, 0.5, N)),
 ]
 
 
@@ -47,10 +49,10 @@ def main():
     times = {name: ([], []) for name, *_ in ROWS}
     for _ in range(ROUNDS):
         for name, fill, parameters, call in ROWS:
-            integer = fill == "poisson"
+            integer = fill in ("poisson", "binomial")
             function = getattr(lib, f"kestrel_stream_fill_{fill}_{'int32' if integer else 'double'}")
-            function.argtypes = ([ctypes.c_void_p] + [ctypes.c_double] * len(parameters) +
-                                 [ctypes.c_size_t, ctypes.c_void_p])
+            kinds = [ctypes.c_int32, ctypes.c_double] if fill == "binomial" else [ctypes.c_double] * len(parameters)
+            function.argtypes = [ctypes.c_void_p] + kinds + [ctypes.c_size_t, ctypes.c_void_p]
             start = time.perf_counter()
             function(stream, *parameters, N, (counts if integer else out).ctypes.data)
             middle = time.perf_counter()
@@ -59,11 +61,11 @@ def main():
             times[name][0].append((middle - start) / N * 1e9)
             times[name][1].append((end - middle) / N * 1e9)
     print(f"numpy {np.__version__} Generator(PCG64) against the library (mt19937, AUTO), "
-          f"n = {N} values (int32 for ours of poisson, numpy's int64), median of {ROUNDS} interleaved rounds, ns per value")
-    print(f"{'distribution':12} {'kestrel':>9} {'numpy':>9} {'x numpy':>9}")
+          f"n = {N} values (int32 for our counts, numpy's int64), median of {ROUNDS} interleaved rounds, ns per value")
+    print(f"{'distribution':18} {'kestrel':>9} {'numpy':>9} {'x numpy':>9}")
     for name, *_ in ROWS:
         ours, theirs = (statistics.median(t) for t in times[name])
-        print(f"{name:12} {ours:9.2f} {theirs:9.2f} {theirs / ours:9.1f}")
+        print(f"{name:18} {ours:9.2f} {theirs:9.2f} {theirs / ours:9.1f}")
 
 
 if __name__ == "__main__":

@@ -217,7 +217,9 @@ KT_FUZZ_DECLARE(archavx512)
         }                                                                                   \
         case 4: { /* a further distribution, any parameters, from a copy of the engine */   \
           const double first = take<double>(in), second = take<double>(in);                 \
-          const int which = take<uint8_t>(in) % 12;                                         \
+          int32_t trials;                                                                   \
+          memcpy(&trials, &second, sizeof trials);                                          \
+          const int which = take<uint8_t>(in) % 13;                                         \
           kestrel_distribution d = nullptr;                                                 \
           switch (which) {                                                                  \
             case 0: d = kestrel_##variant##_new_open_uniform_distribution_double(); break;  \
@@ -231,12 +233,15 @@ KT_FUZZ_DECLARE(archavx512)
             case 8: d = kestrel_##variant##_new_weibull_distribution_double(first, second); break; \
             case 9: d = kestrel_##variant##_new_pareto_distribution_double(first, second); break; \
             case 10: d = kestrel_##variant##_new_gamma_distribution_double(first, second); break; \
-            default: d = kestrel_##variant##_new_poisson_distribution_int(first); break;    \
+            case 11: d = kestrel_##variant##_new_poisson_distribution_int(first); break;    \
+            default: /* binomial: trials from the second parameter's low bits */            \
+              d = kestrel_##variant##_new_binomial_distribution_int(trials, first); break;  \
           }                                                                                 \
           /* Refused parameters leave no record; accepted ones lie in their domain. */      \
           const bool positive_second = which >= 3 && which <= 10;                           \
           const bool usable = which == 0 ||                                                 \
-                              (which == 11 ? first >= 0 && first <= 1e9                    \
+                              (which == 12 ? trials >= 0 && first >= 0 && first <= 1 :     \
+                               which == 11 ? first >= 0 && first <= 1e9                    \
                                            : std::isfinite(first) &&                        \
                                                  (which >= 3 && which <= 7 || first > 0) && \
                                                  (!positive_second ||                       \
@@ -244,11 +249,11 @@ KT_FUZZ_DECLARE(archavx512)
           if ((d != nullptr) != usable) fail("further distribution's parameter check");     \
           if (d == nullptr) break;                                                          \
           kestrel_engine copy = kestrel_##variant##_copy_engine(e);                         \
-          if (which == 11) {                                                                \
+          if (which >= 11) {                                                                \
             auto block = kestrel_##variant##_generate8_int(copy, d);                        \
             int32_t v[8];                                                                   \
             memcpy(v, &block, sizeof v);                                                    \
-            for (int32_t x : v) if (x < 0) fail("negative count");                          \
+            for (int32_t x : v) if (x < 0 || (which == 12 && x > trials)) fail("count");    \
           } else {                                                                          \
             auto block = kestrel_##variant##_generate8_double(copy, d);                     \
             double v[8];                                                                    \
