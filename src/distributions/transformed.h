@@ -133,21 +133,23 @@ struct Lognormal {
   Vector operator()(Vector z) const { return exp_of(z); }
 };
 
-template <template <class> class Transform, Element E, int N>
-KESTREL_REGCALL Block<E, N> transformed_block(kestrel_engine engine,
-                                              kestrel_distribution distribution) {
+// Row: the engine's row when named at compile time (the stream's fused
+// fills), else null and read from the record.
+template <template <class> class Transform, Element E, int N, const EngineMethods *Row = nullptr>
+KESTREL_BLOCK_KERNEL Block<E, N> transformed_block(kestrel_engine engine,
+                                                   kestrel_distribution distribution) {
   using Vector = typename VectorOf<E>::type;
   const DistributionRecord &d = *as_record(distribution);
-  const EngineMethods &row = methods_of(engine);
+  const EngineMethods &row = row_of<Row>(engine);
   const Vector scale = scale_of<E>(row);
   Block<E, N> block;
   if constexpr (!Transform<Vector>::kOfNormal) {
     block = bounded_real_block<E, N>(row)(engine, simd::mul(scale, splat(scale, 0.5)), scale,
                                           (Vector)d.bound);
   } else if constexpr (E == Element::float_) {
-    block = normal_float_block<N>(engine, distribution);
+    block = normal_float_block<N, Row>(engine, distribution);
   } else {
-    block = normal_double_block<N>(engine, distribution);
+    block = normal_double_block<N, Row>(engine, distribution);
   }
   const Transform<Vector> transform(d);
   const Vector fill = splat(scale, 0.5);

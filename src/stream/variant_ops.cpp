@@ -10,6 +10,7 @@
 #include "distributions/candidates.h"
 #include "distributions/distributions.h"
 #include "distributions/ranges.h"
+#include "distributions/transformed.h"
 #include "frame/variant.h"
 #include "simd/processor.h"
 #include "simd/streaming.h"
@@ -57,6 +58,16 @@ struct NormalValues {
                                                   kestrel_distribution record) {
     if constexpr (E == Element::float_) return normal_float_block<N, Row>(engine, record);
     else return normal_double_block<N, Row>(engine, record);
+  }
+};
+// The distributions of one transformation (distributions/transformed.h).
+template <template <class> class Transform, Element E>
+struct TransformedValues {
+  static constexpr bool kStreams = false;
+  template <int N, const EngineMethods *Row>
+  __attribute__((always_inline)) static auto make(kestrel_engine engine,
+                                                  kestrel_distribution record) {
+    return transformed_block<Transform, E, N, Row>(engine, record);
   }
 };
 // Any distribution kind through the exported blocks, dispatched per block:
@@ -195,6 +206,13 @@ void fill_distribution(kestrel_engine engine, kestrel_distribution record, size_
       if constexpr (E != Element::int_)
         return fill_by_kind<T, NormalValues<E>>(engine, record, n, out);
       break;
+#define KESTREL_TRANSFORMED_FILL_CASE(Name, name, arity, check, first_, second_) \
+  case k##Name:                                                                 \
+    if constexpr (E != Element::int_)                                           \
+      return fill_by_kind<T, TransformedValues<Name, E>>(engine, record, n, out); \
+    break;
+      KESTREL_TRANSFORMED_DISTRIBUTIONS(KESTREL_TRANSFORMED_FILL_CASE)
+#undef KESTREL_TRANSFORMED_FILL_CASE
   }
   fill_blocks<T, ExportedValues<E>, nullptr>(n, out, engine, record);
 }
