@@ -18,7 +18,7 @@ namespace kcli {
 namespace {
 
 enum class Type { u32, u64, i32, f32, f64 };
-enum class Distribution { raw, uniform, normal, other, poisson };
+enum class Distribution { raw, uniform, normal, other, poisson, binomial };
 
 // The distributions beyond uniform and normal: their parameters (options
 // --location, --scale, --shape, or --mean and --sigma for lognormal) and
@@ -73,7 +73,8 @@ enum class Format { raw, text, npy };
 struct Request {
   // As given on the command line; checked by the options' validators.
   std::string engine = "mt19937", seed = "5489", count = "10", type, distribution, a, b, mean,
-              sigma, location, scale, shape, lambda, format = "text", output, variant = "auto",
+              sigma, location, scale, shape, lambda, trials, p, format = "text", output,
+              variant = "auto",
               skip = "0", leapfrog;
   bool quiet = false;
 };
@@ -87,6 +88,8 @@ struct Plan {
   double a = 0, b = 1, mean = 0, sigma = 1;
   double first = 0, second = 0;  // the other distribution's parameters
   double lambda = 1;
+  int32_t trials = 1;
+  double p = 0.5;
   Format format;
   int variant;
   int32_t leapfrog_offset = 0, leapfrog_stride = 1;
@@ -161,6 +164,7 @@ std::vector<std::string> distribution_names() {
   std::vector<std::string> names = {"uniform", "normal"};
   for (const OtherDistribution &d : kOtherDistributions) names.push_back(d.name);
   names.push_back("poisson");
+  names.push_back("binomial");
   return names;
 }
 const std::vector<std::string> kDistributions = distribution_names();
@@ -189,7 +193,7 @@ Plan plan_of(const Request &request) {
   std::string type = request.type;
   if (type.empty())
     type = request.distribution.empty()        ? raw_type
-           : request.distribution == "poisson" ? "i32"
+           : request.distribution == "poisson" || request.distribution == "binomial" ? "i32"
                                                : "f64";
   plan.type = static_cast<Type>(index_of(kTypes, type));
   const bool raw = plan.type == Type::u32 || plan.type == Type::u64;
@@ -206,17 +210,21 @@ Plan plan_of(const Request &request) {
   plan.distribution = raw                                  ? Distribution::raw
                       : plan.other != nullptr              ? Distribution::other
                       : request.distribution == "poisson" ? Distribution::poisson
+                      : request.distribution == "binomial" ? Distribution::binomial
                       : request.distribution == "normal" ? Distribution::normal
                                                            : Distribution::uniform;
   if (plan.type == Type::i32 &&
       (plan.distribution == Distribution::normal || plan.distribution == Distribution::other))
     throw UsageError("--distribution " + request.distribution +
-                     ": --type i32 values are uniform or poisson counts (--type f32 or f64)");
-  if (plan.distribution == Distribution::poisson && plan.type != Type::i32)
-    throw UsageError("--distribution poisson: counts are --type i32");
+                     ": --type i32 values are uniform or counts (--type f32 or f64)");
+  if ((plan.distribution == Distribution::poisson ||
+       plan.distribution == Distribution::binomial) &&
+      plan.type != Type::i32)
+    throw UsageError("--distribution " + request.distribution + ": counts are --type i32");
   const bool uniform = plan.distribution == Distribution::uniform;
   const bool normal = plan.distribution == Distribution::normal;
   const bool poisson = plan.distribution == Distribution::poisson;
+  const bool binomial = plan.distribution == Distribution::binomial;
   const bool lognormal = plan.other != nullptr && plan.other->first != nullptr &&
                          plan.other->first == std::string("--mean");
   auto only = [](const std::string &given, const char *option, bool applies,
@@ -245,6 +253,19 @@ Plan plan_of(const Request &request) {
     plan.lambda = request.lambda.empty() ? 1 : *parse_real(request.lambda);
     if (kestrel_stream_fill_poisson_int32(nullptr, plan.lambda, 0, nullptr) == STATUS_BAD_ARGUMENT)
       throw UsageError("--lambda " + request.lambda + ": the mean must be from 0 to 1e9");
+  }
+  only(request.trials, "--trials", binomial, "--distribution binomial");
+  only(request.p, "--p", binomial, "--distribution binomial");
+  if (binomial) {
+    const auto trials = request.trials.empty() ? std::optional<uint64_t>(1)
+                                               : parse_unsigned(request.trials);
+    if (!trials || *trials > uint64_t(INT32_MAX))
+      throw UsageError("--trials " + request.trials + ": a whole number from 0 to 2^31 - 1");
+    plan.trials = int32_t(*trials);
+    plan.p = request.p.empty() ? 0.5 : *parse_real(request.p);
+    if (kestrel_stream_fill_binomial_int32(nullptr, plan.trials, plan.p, 0, nullptr) ==
+        STATUS_BAD_ARGUMENT)
+      throw UsageError("--p " + request.p + ": the probability must be from 0 to 1");
   }
   if (uniform && plan.type == Type::i32 && (request.a.empty() || request.b.empty()))
     throw UsageError("--type i32: give the bounds, --a and --b (whole numbers, a < b)");
@@ -323,6 +344,9 @@ int fill(const Plan &plan, kestrel_stream stream, size_t n, void *out) {
       if (plan.distribution == Distribution::poisson)
         return kestrel_stream_fill_poisson_int32(stream, plan.lambda, n,
                                                  static_cast<int32_t *>(out));
+      if (plan.distribution == Distribution::binomial)
+        return kestrel_stream_fill_binomial_int32(stream, plan.trials, plan.p, n,
+                                                  static_cast<int32_t *>(out));
       return kestrel_stream_fill_uniform_int(stream, static_cast<int32_t>(plan.a),
                                              static_cast<int32_t>(plan.b), n,
                                              static_cast<int32_t *>(out));
@@ -542,7 +566,7 @@ void add_generate(CLI::App &app, Action &action) {
       ->check(member_of(kTypes))
       ->type_name(choices(kTypes));
   command->add_option("--distribution", request->distribution,
-                      "Distribution of i32 (uniform and poisson), f32 and f64 values (default "
+                      "Distribution of i32 (uniform, poisson, binomial), f32 and f64 values (default "
                       "uniform)")
       ->check(member_of(kDistributions))
       ->type_name(choices(kDistributions));
@@ -580,6 +604,14 @@ void add_generate(CLI::App &app, Action &action) {
   command->add_option("--lambda", request->lambda,
                       "Mean of poisson counts (--type i32, the default for them), from 0 to 1e9 "
                       "(default 1)")
+      ->check(real_validator())
+      ->type_name("X");
+  command->add_option("--trials", request->trials,
+                      "Trials of binomial counts (--type i32, the default for them), from 0 to "
+                      "2^31 - 1 (default 1)")
+      ->type_name("N");
+  command->add_option("--p", request->p,
+                      "Probability of a binomial trial, from 0 to 1 (default 0.5)")
       ->check(real_validator())
       ->type_name("X");
   command->add_option("--format", request->format,

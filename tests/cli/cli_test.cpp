@@ -177,6 +177,11 @@ std::vector<ValueCase> value_cases() {
                           [](kestrel_stream s, size_t n, int32_t *out) {
                             return kestrel_stream_fill_poisson_int32(s, 42.5, n, out);
                           }),
+      value_case<int32_t>("--engine mt19937 --seed 2 --distribution binomial --trials 500 --p 0.8",
+                          KESTREL_ENGINE_MT19937, 2,
+                          [](kestrel_stream s, size_t n, int32_t *out) {
+                            return kestrel_stream_fill_binomial_int32(s, 500, 0.8, n, out);
+                          }),
       value_case<double>("--engine mt19937 --seed 1 --distribution open_uniform",
                          KESTREL_ENGINE_MT19937, 1,
                          [](kestrel_stream s, size_t n, double *out) {
@@ -295,6 +300,11 @@ TEST_F(Cli, EveryOptionIsCheckedBeforeAnythingIsWritten) {
       {"--distribution poisson --lambda 2e9", 2, "--lambda 2e9: the mean must be from 0 to 1e9"},
       {"--distribution poisson --type f64", 2, "--distribution poisson: counts are --type i32"},
       {"--lambda 3", 2, "--lambda 3: applies to --distribution poisson only"},
+      {"--distribution binomial", 0, ""},
+      {"--distribution binomial --trials -3", 2, "--trials -3: a whole number from 0 to 2^31 - 1"},
+      {"--distribution binomial --trials 2147483648", 2, "--trials 2147483648: a whole number"},
+      {"--distribution binomial --p 1.5", 2, "--p 1.5: the probability must be from 0 to 1"},
+      {"--p 0.5", 2, "--p 0.5: applies to --distribution binomial only"},
       {"--distribution normal --type u32", 2, "--distribution normal: --type u32 is the engine's raw"},
       {"--distribution normal --type i32 --a 0 --b 1", 2, "--distribution normal: --type i32 values are uniform"},
       {"--type i32 --b 5", 2, "--type i32: give the bounds, --a and --b"},
