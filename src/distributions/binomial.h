@@ -34,8 +34,8 @@ inline F64 binomial_by_inversion(F64 u, double n, double p) {
   return count;
 }
 
-template <int N>
-KESTREL_REGCALL Block<Element::int_, N> binomial_block(kestrel_engine engine,
+template <int N, const EngineMethods *Row = nullptr>
+KESTREL_BLOCK_KERNEL Block<Element::int_, N> binomial_block(kestrel_engine engine,
                                                        kestrel_distribution distribution) {
   const DistributionRecord &rec = *as_record(distribution);
   const double n = first_value<double>(rec.location), p = first_value<double>(rec.spread);
@@ -43,7 +43,7 @@ KESTREL_REGCALL Block<Element::int_, N> binomial_block(kestrel_engine engine,
   const F64 total = rec.location;
   auto reflect = [&](F64 k) { return reflected ? simd::sub(total, k) : k; };
   if ((rec.bounded & 1) == 0) {
-    const EngineMethods &row = methods_of(engine);
+    const EngineMethods &row = row_of<Row>(engine);
     const F64 scale = row.double_scale;
     Block<Element::double_, N> u = bounded_real_block<Element::double_, N>(row)(
         engine, simd::mul(scale, simd::splat_f64(0.5)), scale,
@@ -85,7 +85,7 @@ KESTREL_REGCALL Block<Element::int_, N> binomial_block(kestrel_engine engine,
     return ~outside & (quick | (VI64)(left <= right));
   };
   double values[N];
-  take_accepted(engine, 2, judge, values);
+  take_accepted<Row>(engine, 2, judge, values);
   Block<Element::double_, N> counts;
   __builtin_memcpy(&counts, values, sizeof values);
   return floors_of<N>(counts);

@@ -18,8 +18,8 @@
 namespace kestrel {
 namespace KESTREL_VARIANT {
 
-template <Element E, int N>
-KESTREL_REGCALL Block<E, N> gamma_block(kestrel_engine engine,
+template <Element E, int N, const EngineMethods *Row = nullptr>
+KESTREL_BLOCK_KERNEL Block<E, N> gamma_block(kestrel_engine engine,
                                         kestrel_distribution distribution) {
   using T = typename ScalarOf<E>::type;
   const DistributionRecord &rec = *as_record(distribution);
@@ -49,7 +49,7 @@ KESTREL_REGCALL Block<E, N> gamma_block(kestrel_engine engine,
     return positive & (VI64)(bits_as<VI64>(simd::sub(bound, log_of(u))) > VI64{});
   };
   T values[N];
-  take_accepted(engine, per_candidate, judge, values);
+  take_accepted<Row>(engine, per_candidate, judge, values);
   Block<E, N> block;
   __builtin_memcpy(&block, values, sizeof values);
   return block;

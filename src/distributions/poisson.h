@@ -61,13 +61,13 @@ inline F64 log_factorial(F64 k) {
   return select((VI64)(small >= simd::splat_f64(0.0)), small, stirling);
 }
 
-template <int N>
-KESTREL_REGCALL Block<Element::int_, N> poisson_block(kestrel_engine engine,
+template <int N, const EngineMethods *Row = nullptr>
+KESTREL_BLOCK_KERNEL Block<Element::int_, N> poisson_block(kestrel_engine engine,
                                                       kestrel_distribution distribution) {
   const DistributionRecord &rec = *as_record(distribution);
   const double lambda = first_value<double>(rec.location);
   if (!rec.bounded) {
-    const EngineMethods &row = methods_of(engine);
+    const EngineMethods &row = row_of<Row>(engine);
     const F64 scale = row.double_scale;
     Block<Element::double_, N> u = bounded_real_block<Element::double_, N>(row)(
         engine, simd::mul(scale, simd::splat_f64(0.5)), scale,
@@ -105,7 +105,7 @@ KESTREL_REGCALL Block<Element::int_, N> poisson_block(kestrel_engine engine,
     return quick | (~refused & (VI64)(left <= right));
   };
   double values[N];
-  take_accepted(engine, 2, judge, values);
+  take_accepted<Row>(engine, 2, judge, values);
   Block<Element::double_, N> counts;
   __builtin_memcpy(&counts, values, sizeof values);
   return floors_of<N>(counts);

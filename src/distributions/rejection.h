@@ -58,11 +58,11 @@ struct Candidates {
 // values[0 .. N-1] from the first N candidates that judge accepts:
 // judge(candidates, value) returns all ones in the lanes it accepts and sets
 // their values.  per_candidate raw values (1 to 3) make a candidate.
-template <class T, int N, class Judge>
+template <const EngineMethods *Row, class T, int N, class Judge>
 __attribute__((always_inline)) inline void take_accepted(kestrel_engine engine,
                                                          int per_candidate, const Judge &judge,
                                                          T (&values)[N]) {
-  const EngineMethods &row = methods_of(engine);
+  const EngineMethods &row = row_of<Row>(engine);
   const F64 scale = row.double_scale;
   const F64 o = simd::splat_f64(-1.0), f = simd::add(scale, scale);
   Candidates candidates;

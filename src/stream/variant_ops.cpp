@@ -10,6 +10,8 @@
 #include "distributions/candidates.h"
 #include "distributions/distributions.h"
 #include "distributions/ranges.h"
+#include "distributions/binomial.h"
+#include "distributions/gamma.h"
 #include "distributions/transformed.h"
 #include "frame/variant.h"
 #include "simd/processor.h"
@@ -68,6 +70,32 @@ struct TransformedValues {
   __attribute__((always_inline)) static auto make(kestrel_engine engine,
                                                   kestrel_distribution record) {
     return transformed_block<Transform, E, N, Row>(engine, record);
+  }
+};
+// The distributions sampled by rejection.
+template <Element E>
+struct GammaValues {
+  static constexpr bool kStreams = false;
+  template <int N, const EngineMethods *Row>
+  __attribute__((always_inline)) static auto make(kestrel_engine engine,
+                                                  kestrel_distribution record) {
+    return gamma_block<E, N, Row>(engine, record);
+  }
+};
+struct PoissonValues {
+  static constexpr bool kStreams = false;
+  template <int N, const EngineMethods *Row>
+  __attribute__((always_inline)) static auto make(kestrel_engine engine,
+                                                  kestrel_distribution record) {
+    return poisson_block<N, Row>(engine, record);
+  }
+};
+struct BinomialValues {
+  static constexpr bool kStreams = false;
+  template <int N, const EngineMethods *Row>
+  __attribute__((always_inline)) static auto make(kestrel_engine engine,
+                                                  kestrel_distribution record) {
+    return binomial_block<N, Row>(engine, record);
   }
 };
 // Any distribution kind through the exported blocks, dispatched per block:
@@ -213,6 +241,18 @@ void fill_distribution(kestrel_engine engine, kestrel_distribution record, size_
     break;
       KESTREL_TRANSFORMED_DISTRIBUTIONS(KESTREL_TRANSFORMED_FILL_CASE)
 #undef KESTREL_TRANSFORMED_FILL_CASE
+    case kGamma:
+      if constexpr (E != Element::int_)
+        return fill_by_kind<T, GammaValues<E>>(engine, record, n, out);
+      break;
+    case kPoisson:
+      if constexpr (E == Element::int_)
+        return fill_by_kind<T, PoissonValues>(engine, record, n, out);
+      break;
+    case kBinomial:
+      if constexpr (E == Element::int_)
+        return fill_by_kind<T, BinomialValues>(engine, record, n, out);
+      break;
   }
   fill_blocks<T, ExportedValues<E>, nullptr>(n, out, engine, record);
 }
