@@ -11,8 +11,8 @@ using namespace kestrel::KESTREL_VARIANT;
 namespace {
 
 bool rejected_gamma(double shape, double scale, RecordLanes &out) {
-  if (!kestrel::parameters::positive_finite(shape) ||
-      !kestrel::parameters::positive_finite(scale))
+  if (!parameters::positive_finite(shape) ||
+      !parameters::positive_finite(scale))
     return true;
   const bool boosted = shape < 1;
   const double d = (boosted ? shape + 1 : shape) - 1.0 / 3;

@@ -1,13 +1,17 @@
 /* SPDX-License-Identifier: Apache-2.0 */
 // Checks of distribution parameters on their bits, so that no check raises a
-// floating-point flag, whatever the argument.
+// floating-point flag, whatever the argument.  In the variant's namespace,
+// as all code compiled per variant.
 #ifndef KESTREL_DISTRIBUTIONS_PARAMETERS_H
 #define KESTREL_DISTRIBUTIONS_PARAMETERS_H
 
 #include <stdint.h>
 #include <string.h>
 
+#include "frame/variant.h"
+
 namespace kestrel {
+namespace KESTREL_VARIANT {
 namespace parameters {
 
 template <class T>
@@ -39,6 +43,7 @@ inline bool positive_finite(T x) {
 }
 
 }  // namespace parameters
+}  // namespace KESTREL_VARIANT
 }  // namespace kestrel
 
 #endif

@@ -13,7 +13,7 @@ constexpr double kLargestLambda = 1e9;
 constexpr double kRejectionFrom = 10;
 
 bool rejected_poisson(double lambda, RecordLanes &out) {
-  if (!(lambda == 0 || kestrel::parameters::positive_finite(lambda)) || lambda > kLargestLambda)
+  if (!(lambda == 0 || parameters::positive_finite(lambda)) || lambda > kLargestLambda)
     return true;
   const double b = 0.931 + 2.53 * __builtin_sqrt(lambda);
   const double a = -0.059 + 0.02483 * b;

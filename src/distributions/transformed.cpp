@@ -11,8 +11,8 @@ using namespace kestrel::KESTREL_VARIANT;
 
 namespace {
 
-using kestrel::parameters::finite;
-using kestrel::parameters::positive_finite;
+using parameters::finite;
+using parameters::positive_finite;
 
 F64 lanes_of(float x) { return (F64)simd::splat_f32(x); }
 F64 lanes_of(double x) { return simd::splat_f64(x); }
