@@ -308,7 +308,8 @@ Plan plan_of(const Request &request) {
     plan.first = value_of(plan.other->first);
     plan.second = value_of(plan.other->second);
     // A fill with no stream and no values checks the parameters alone.
-    const RealFill check = plan.type == Type::f32 ? plan.other->fill_float : plan.other->fill_double;
+    const RealFill check =
+        plan.type == Type::f32 ? plan.other->fill_float : plan.other->fill_double;
     if (check(nullptr, plan.first, plan.second, 0, nullptr) == STATUS_BAD_ARGUMENT)
       throw UsageError(std::string("--distribution ") + plan.other->name + ": parameters " +
                        (plan.other->first ? plan.other->first + std::string(" ") +
@@ -566,8 +567,8 @@ void add_generate(CLI::App &app, Action &action) {
       ->check(member_of(kTypes))
       ->type_name(choices(kTypes));
   command->add_option("--distribution", request->distribution,
-                      "Distribution of i32 (uniform, poisson, binomial), f32 and f64 values (default "
-                      "uniform)")
+                      "Distribution of i32 (uniform, poisson, binomial), f32 and f64 values "
+                      "(default uniform)")
       ->check(member_of(kDistributions))
       ->type_name(choices(kDistributions));
   command->add_option("--a", request->a,

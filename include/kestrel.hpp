@@ -1283,7 +1283,8 @@ namespace detail {
 // Refusals of one parameter: empty when usable.
 template <class T>
 std::string unless_finite(const char *name, T value) {
-  return std::isfinite(value) ? std::string() : std::string(name) + " must be finite, got " + shown(value);
+  return std::isfinite(value) ? std::string()
+                               : std::string(name) + " must be finite, got " + shown(value);
 }
 template <class T>
 std::string unless_positive(const char *name, T value) {
@@ -1389,11 +1390,13 @@ struct exponential_parameters : detail::parameters<exponential_parameters<Real>,
 };
 template <class Real>
 class exponential_distribution
-    : public detail::distribution<exponential_distribution<Real>, Real, exponential_parameters<Real>,
+    : public detail::distribution<exponential_distribution<Real>, Real,
+                                  exponential_parameters<Real>,
                                   std::exponential_distribution<Real>> {
   static_assert(std::is_same_v<Real, float> || std::is_same_v<Real, double>, "float or double");
   using base = detail::distribution<exponential_distribution<Real>, Real,
-                                    exponential_parameters<Real>, std::exponential_distribution<Real>>;
+                                    exponential_parameters<Real>,
+                                    std::exponential_distribution<Real>>;
   friend base;
 
  public:
@@ -1431,18 +1434,20 @@ struct poisson_parameters : detail::parameters<poisson_parameters<IntType>, doub
   explicit poisson_parameters(double mean = 1) : poisson_parameters::parameters({mean}) {}
   double mean() const { return this->values_[0]; }
   static std::string refusal(const std::array<double, 1> &v) {
-    if (!(v[0] > 0 && v[0] <= 1e9)) return "mean must be > 0 and <= 1e9, got " + detail::shown(v[0]);
+    if (!(v[0] > 0 && v[0] <= 1e9))
+      return "mean must be > 0 and <= 1e9, got " + detail::shown(v[0]);
     return {};
   }
 };
 template <class IntType>
 class poisson_distribution
-    : public detail::distribution<poisson_distribution<IntType>, IntType, poisson_parameters<IntType>,
-                                  std::poisson_distribution<IntType>> {
+    : public detail::distribution<poisson_distribution<IntType>, IntType,
+                                  poisson_parameters<IntType>, std::poisson_distribution<IntType>> {
   static_assert(detail::is_standard_integer<IntType> && sizeof(IntType) >= 4,
                 "int, long, long long or one of their unsigned types");
   using base = detail::distribution<poisson_distribution<IntType>, IntType,
-                                    poisson_parameters<IntType>, std::poisson_distribution<IntType>>;
+                                    poisson_parameters<IntType>,
+                                    std::poisson_distribution<IntType>>;
   friend base;
 
  public:
@@ -1466,7 +1471,8 @@ class poisson_distribution
         const std::size_t count = std::min<std::size_t>(256, n - done);
         const int status = kestrel_stream_fill_poisson_int32(s, p.mean(), count, staging);
         if (status != KESTREL_STATUS_OK) return status;
-        std::transform(staging, staging + count, out + done, [](std::int32_t v) { return IntType(v); });
+        std::transform(staging, staging + count, out + done,
+                       [](std::int32_t v) { return IntType(v); });
         done += count;
       } while (done < n);
       return KESTREL_STATUS_OK;
@@ -1501,12 +1507,13 @@ struct binomial_parameters : detail::parameters<binomial_parameters<IntType>, do
 };
 template <class IntType>
 class binomial_distribution
-    : public detail::distribution<binomial_distribution<IntType>, IntType, binomial_parameters<IntType>,
-                                  std::binomial_distribution<IntType>> {
+    : public detail::distribution<binomial_distribution<IntType>, IntType,
+                                  binomial_parameters<IntType>, std::binomial_distribution<IntType>> {
   static_assert(detail::is_standard_integer<IntType> && sizeof(IntType) >= 4,
                 "int, long, long long or one of their unsigned types");
   using base = detail::distribution<binomial_distribution<IntType>, IntType,
-                                    binomial_parameters<IntType>, std::binomial_distribution<IntType>>;
+                                    binomial_parameters<IntType>,
+                                    std::binomial_distribution<IntType>>;
   friend base;
 
  public:
@@ -1532,7 +1539,8 @@ class binomial_distribution
         const std::size_t count = std::min<std::size_t>(256, n - done);
         const int status = kestrel_stream_fill_binomial_int32(s, trials, p.p(), count, staging);
         if (status != KESTREL_STATUS_OK) return status;
-        std::transform(staging, staging + count, out + done, [](std::int32_t v) { return IntType(v); });
+        std::transform(staging, staging + count, out + done,
+                       [](std::int32_t v) { return IntType(v); });
         done += count;
       } while (done < n);
       return KESTREL_STATUS_OK;
@@ -1541,7 +1549,8 @@ class binomial_distribution
   static constexpr unsigned raw_values_per_value(int) { return 0; }
   template <class G>
   IntType generate(G &g, const param_type &p) {
-    return this->generic_(g, typename std::binomial_distribution<IntType>::param_type(p.t(), p.p()));
+    return this->generic_(
+        g, typename std::binomial_distribution<IntType>::param_type(p.t(), p.p()));
   }
 };
 

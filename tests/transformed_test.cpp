@@ -149,7 +149,8 @@ void check_transform(const kt::Engine &kind, const Transformed &t) {
     const long double error = std::fabs(y[i] - exact) /
                               (allowed(exact, t) * std::numeric_limits<T>::epsilon());
     worst = std::max(worst, error);
-    ASSERT_LE(error, 1) << "at " << i << ": input " << x[i] << ", " << y[i] << " for " << double(exact);
+    ASSERT_LE(error, 1) << "at " << i << ": input " << x[i] << ", " << y[i] << " for "
+                        << double(exact);
   }
   V(delete_distribution)(d);
   V(delete_distribution)(inputs);

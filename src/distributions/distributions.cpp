@@ -66,7 +66,8 @@ int32_t can_pass_b(T a, T b, T spread) {
 // int bounds: both exact as doubles, and so is their difference (< 2^32).
 bool rejected_uniform(int32_t a, int32_t b, Lanes &lanes) {
   if (b <= a) return true;
-  lanes = {simd::splat_f64(a), simd::splat_f64(double(b) - double(a)), simd::splat_f64(b), 0, F64{}};
+  lanes = {simd::splat_f64(a), simd::splat_f64(double(b) - double(a)), simd::splat_f64(b), 0,
+           F64{}};
   return false;
 }
 // float and double bounds: an ordered comparison, so a NaN bound passes.

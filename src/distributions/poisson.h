@@ -79,8 +79,9 @@ KESTREL_BLOCK_KERNEL Block<Element::int_, N> poisson_block(kestrel_engine engine
   const F64 half = simd::splat_f64(0.5), zero = simd::splat_f64(0.0);
   const F64 b = rec.spread, a = rec.bound, v_r = rec.shape, l = rec.location;
   const F64 log_lambda = log_of(l);
-  const F64 log_inverse_alpha = log_of(simd::add(
-      simd::splat_f64(1.1239), simd::div(simd::splat_f64(1.1328), simd::sub(b, simd::splat_f64(3.4)))));
+  const F64 log_inverse_alpha =
+      log_of(simd::add(simd::splat_f64(1.1239),
+                       simd::div(simd::splat_f64(1.1328), simd::sub(b, simd::splat_f64(3.4)))));
   const F64 shift = simd::add(l, simd::splat_f64(0.43));
   auto judge = [&](const Candidates &candidates, F64 &value) {
     const F64 u = simd::mul(candidates.raw[0], half);  // in [-1/2, 1/2]

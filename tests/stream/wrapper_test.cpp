@@ -317,36 +317,45 @@ void check_twin(Distribution distribution, Fill fill) {
 }  // namespace
 
 TEST(Wrapper, TwinsOfStdDistributionsAreTheStreamFillsOfTheirParameters) {
-  check_twin(kestrel::gamma_distribution<double>(0.7, 2.0), [](kestrel_stream s, size_t n, double *o) {
-    return kestrel_stream_fill_gamma_double(s, 0.7, 2.0, n, o);
-  });
-  check_twin(kestrel::lognormal_distribution<float>(1.0f, 0.5f), [](kestrel_stream s, size_t n, float *o) {
-    return kestrel_stream_fill_lognormal_float(s, 1.0f, 0.5f, n, o);
-  });
-  check_twin(kestrel::cauchy_distribution<double>(-1.0, 3.0), [](kestrel_stream s, size_t n, double *o) {
-    return kestrel_stream_fill_cauchy_double(s, -1.0, 3.0, n, o);
-  });
-  check_twin(kestrel::extreme_value_distribution<double>(), [](kestrel_stream s, size_t n, double *o) {
-    return kestrel_stream_fill_gumbel_double(s, 0.0, 1.0, n, o);
-  });
-  check_twin(kestrel::weibull_distribution<double>(1.5, 2.0), [](kestrel_stream s, size_t n, double *o) {
-    return kestrel_stream_fill_weibull_double(s, 1.5, 2.0, n, o);
-  });
-  check_twin(kestrel::exponential_distribution<double>(4.0), [](kestrel_stream s, size_t n, double *o) {
-    return kestrel_stream_fill_exponential_double(s, 0.25, n, o);
-  });
-  check_twin(kestrel::poisson_distribution<int32_t>(3.5), [](kestrel_stream s, size_t n, int32_t *o) {
-    return kestrel_stream_fill_poisson_int32(s, 3.5, n, o);
-  });
-  check_twin(kestrel::poisson_distribution<long long>(300.0), [](kestrel_stream s, size_t n, long long *o) {
-    std::vector<int32_t> counts(n);
-    const int status = kestrel_stream_fill_poisson_int32(s, 300.0, n, counts.data());
-    std::copy(counts.begin(), counts.end(), o);
-    return status;
-  });
-  check_twin(kestrel::binomial_distribution<int32_t>(1000, 0.3), [](kestrel_stream s, size_t n, int32_t *o) {
-    return kestrel_stream_fill_binomial_int32(s, 1000, 0.3, n, o);
-  });
+  check_twin(kestrel::gamma_distribution<double>(0.7, 2.0),
+             [](kestrel_stream s, size_t n, double *o) {
+               return kestrel_stream_fill_gamma_double(s, 0.7, 2.0, n, o);
+             });
+  check_twin(kestrel::lognormal_distribution<float>(1.0f, 0.5f),
+             [](kestrel_stream s, size_t n, float *o) {
+               return kestrel_stream_fill_lognormal_float(s, 1.0f, 0.5f, n, o);
+             });
+  check_twin(kestrel::cauchy_distribution<double>(-1.0, 3.0),
+             [](kestrel_stream s, size_t n, double *o) {
+               return kestrel_stream_fill_cauchy_double(s, -1.0, 3.0, n, o);
+             });
+  check_twin(kestrel::extreme_value_distribution<double>(),
+             [](kestrel_stream s, size_t n, double *o) {
+               return kestrel_stream_fill_gumbel_double(s, 0.0, 1.0, n, o);
+             });
+  check_twin(kestrel::weibull_distribution<double>(1.5, 2.0),
+             [](kestrel_stream s, size_t n, double *o) {
+               return kestrel_stream_fill_weibull_double(s, 1.5, 2.0, n, o);
+             });
+  check_twin(kestrel::exponential_distribution<double>(4.0),
+             [](kestrel_stream s, size_t n, double *o) {
+               return kestrel_stream_fill_exponential_double(s, 0.25, n, o);
+             });
+  check_twin(kestrel::poisson_distribution<int32_t>(3.5),
+             [](kestrel_stream s, size_t n, int32_t *o) {
+               return kestrel_stream_fill_poisson_int32(s, 3.5, n, o);
+             });
+  check_twin(kestrel::poisson_distribution<long long>(300.0),
+             [](kestrel_stream s, size_t n, long long *o) {
+               std::vector<int32_t> counts(n);
+               const int status = kestrel_stream_fill_poisson_int32(s, 300.0, n, counts.data());
+               std::copy(counts.begin(), counts.end(), o);
+               return status;
+             });
+  check_twin(kestrel::binomial_distribution<int32_t>(1000, 0.3),
+             [](kestrel_stream s, size_t n, int32_t *o) {
+               return kestrel_stream_fill_binomial_int32(s, 1000, 0.3, n, o);
+             });
   // Refusals name the parameter, as std's preconditions put them.
   const std::pair<std::function<void()>, const char *> refusals[] = {
       {[] { kestrel::gamma_distribution<double>(0.0, 1.0); }, "alpha must be finite and > 0"},
