@@ -17,87 +17,38 @@
 namespace kcli {
 namespace {
 
-enum class Type { u32, u64, i32, f32, f64 };
-enum class Distribution { raw, uniform, normal, other, poisson, binomial };
-
-// The distributions beyond uniform and normal: their parameters (options
-// --location, --scale, --shape, or --mean and --sigma for lognormal) and
-// fills, one signature for all: (stream, first, second, n, out).
-using RealFill = int (*)(kestrel_stream, double, double, size_t, void *);
-struct OtherDistribution {
-  const char *name;
-  const char *first;   // option of the first parameter, or null
-  const char *second;  // option of the second parameter, or null
-  RealFill fill_float, fill_double;
-};
-#define KCLI_FILLS_0(name)                                                                  \
-  [](kestrel_stream s, double, double, size_t n, void *out) {                              \
-    return kestrel_stream_fill_##name##_float(s, n, static_cast<float *>(out));              \
-  },                                                                                        \
-      [](kestrel_stream s, double, double, size_t n, void *out) {                          \
-        return kestrel_stream_fill_##name##_double(s, n, static_cast<double *>(out));        \
-      }
-#define KCLI_FILLS_1(name)                                                                  \
-  [](kestrel_stream s, double a, double, size_t n, void *out) {                            \
-    return kestrel_stream_fill_##name##_float(s, float(a), n, static_cast<float *>(out));    \
-  },                                                                                        \
-      [](kestrel_stream s, double a, double, size_t n, void *out) {                        \
-        return kestrel_stream_fill_##name##_double(s, a, n, static_cast<double *>(out));     \
-      }
-#define KCLI_FILLS_2(name)                                                                  \
-  [](kestrel_stream s, double a, double b, size_t n, void *out) {                          \
-    return kestrel_stream_fill_##name##_float(s, float(a), float(b), n,                     \
-                                              static_cast<float *>(out));                   \
-  },                                                                                        \
-      [](kestrel_stream s, double a, double b, size_t n, void *out) {                      \
-        return kestrel_stream_fill_##name##_double(s, a, b, n, static_cast<double *>(out));  \
-      }
-const OtherDistribution kOtherDistributions[] = {
-    {"open_uniform", nullptr, nullptr, KCLI_FILLS_0(open_uniform)},
-    {"exponential", "--scale", nullptr, KCLI_FILLS_1(exponential)},
-    {"rayleigh", "--scale", nullptr, KCLI_FILLS_1(rayleigh)},
-    {"laplace", "--location", "--scale", KCLI_FILLS_2(laplace)},
-    {"logistic", "--location", "--scale", KCLI_FILLS_2(logistic)},
-    {"gumbel", "--location", "--scale", KCLI_FILLS_2(gumbel)},
-    {"cauchy", "--location", "--scale", KCLI_FILLS_2(cauchy)},
-    {"lognormal", "--mean", "--sigma", KCLI_FILLS_2(lognormal)},
-    {"weibull", "--shape", "--scale", KCLI_FILLS_2(weibull)},
-    {"pareto", "--shape", "--scale", KCLI_FILLS_2(pareto)},
-    {"gamma", "--shape", "--scale", KCLI_FILLS_2(gamma)},
-};
-#undef KCLI_FILLS_0
-#undef KCLI_FILLS_1
-#undef KCLI_FILLS_2
+enum class Type { u32, u64, i32, i64, f32, f64 };
+enum class Distribution { raw, uniform, normal, canonical, integers };
 enum class Format { raw, text, npy };
 
 struct Request {
   // As given on the command line; checked by the options' validators.
-  std::string engine = "mt19937", seed = "5489", count = "10", type, distribution, a, b, mean,
-              sigma, location, scale, shape, lambda, trials, p, format = "text", output,
-              variant = "auto",
-              skip = "0", leapfrog;
+  std::string engine = "mt19937", seed, raw_seed, count = "10", type, distribution, a, b, mean,
+              sigma, format = "text", output, variant = "auto", skip = "0", leapfrog;
   bool quiet = false;
 };
 
 struct Plan {
   const EngineKind *engine;
-  uint64_t seed, count, skip;
+  // Seeded from entropy words (--seed, the default 5489), or from a raw seed.
+  bool raw_seeded = false;
+  std::vector<uint32_t> words{5489};
+  uint64_t raw_seed = 0;
+  uint64_t count, skip;
   Type type;
   Distribution distribution;
-  const OtherDistribution *other = nullptr;
   double a = 0, b = 1, mean = 0, sigma = 1;
-  double first = 0, second = 0;  // the other distribution's parameters
-  double lambda = 1;
-  int32_t trials = 1;
-  double p = 0.5;
+  int64_t lo = 0, hi = 0;  // integers
   Format format;
   int variant;
   int32_t leapfrog_offset = 0, leapfrog_stride = 1;
 };
 
-size_t value_bytes(Type type) { return type == Type::u64 || type == Type::f64 ? 8 : 4; }
+size_t value_bytes(Type type) {
+  return type == Type::u64 || type == Type::i64 || type == Type::f64 ? 8 : 4;
+}
 const char *npy_descriptor(Type type) {
-  static const char *const names[] = {"<u4", "<u8", "<i4", "<f4", "<f8"};
+  static const char *const names[] = {"<u4", "<u8", "<i4", "<i8", "<f4", "<f8"};
   return names[static_cast<int>(type)];
 }
 
@@ -131,11 +82,20 @@ CLI::Validator real_validator() {
       "");
 }
 
-CLI::Validator seed_validator() {
+CLI::Validator raw_seed_validator() {
   return CLI::Validator(
       [](std::string &value) -> std::string {
         if (parse_unsigned(value)) return {};
         return value + " is not a whole number from 0 to 2^64 - 1";
+      },
+      "");
+}
+
+CLI::Validator seed_validator() {
+  return CLI::Validator(
+      [](std::string &value) -> std::string {
+        if (parse_seed_words(value)) return {};
+        return value + " is not a whole number >= 0 or a comma-separated list of them";
       },
       "");
 }
@@ -159,15 +119,8 @@ CLI::Validator leapfrog_validator() {
       "");
 }
 
-const std::vector<std::string> kTypes = {"u32", "u64", "i32", "f32", "f64"};
-std::vector<std::string> distribution_names() {
-  std::vector<std::string> names = {"uniform", "normal"};
-  for (const OtherDistribution &d : kOtherDistributions) names.push_back(d.name);
-  names.push_back("poisson");
-  names.push_back("binomial");
-  return names;
-}
-const std::vector<std::string> kDistributions = distribution_names();
+const std::vector<std::string> kTypes = {"u32", "u64", "i32", "i64", "f32", "f64"};
+const std::vector<std::string> kDistributions = {"uniform", "normal", "canonical", "integers"};
 const std::vector<std::string> kFormats = {"raw", "text", "npy"};
 
 int index_of(const std::vector<std::string> &names, const std::string &name) {
@@ -180,10 +133,17 @@ int index_of(const std::vector<std::string> &names, const std::string &name) {
 Plan plan_of(const Request &request) {
   Plan plan;
   plan.engine = find_engine(request.engine);
-  plan.seed = *parse_unsigned(request.seed);
-  if (plan.engine->seed_bits < 64 && plan.seed >> plan.engine->seed_bits)
-    throw UsageError("--seed " + request.seed + ": " + plan.engine->name + " takes seeds below 2^" +
-                     std::to_string(plan.engine->seed_bits));
+  if (!request.seed.empty() && !request.raw_seed.empty())
+    throw UsageError("--seed " + request.seed + " --raw-seed " + request.raw_seed +
+                     ": give one of them");
+  if (!request.seed.empty()) plan.words = *parse_seed_words(request.seed);
+  if (!request.raw_seed.empty()) {
+    plan.raw_seeded = true;
+    plan.raw_seed = *parse_unsigned(request.raw_seed);
+    if (plan.engine->seed_bits < 64 && plan.raw_seed >> plan.engine->seed_bits)
+      throw UsageError("--raw-seed " + request.raw_seed + ": " + plan.engine->name +
+                       " takes raw seeds below 2^" + std::to_string(plan.engine->seed_bits));
+  }
   plan.count = *parse_count(request.count, true);
   plan.skip = *parse_count(request.skip, false);
   plan.format = static_cast<Format>(index_of(kFormats, request.format));
@@ -192,9 +152,9 @@ Plan plan_of(const Request &request) {
   const char *raw_type = plan.engine->raw_bits == 64 ? "u64" : "u32";
   std::string type = request.type;
   if (type.empty())
-    type = request.distribution.empty()        ? raw_type
-           : request.distribution == "poisson" || request.distribution == "binomial" ? "i32"
-                                               : "f64";
+    type = request.distribution.empty()            ? raw_type
+           : request.distribution == "integers" ? "i64"
+                                                : "f64";
   plan.type = static_cast<Type>(index_of(kTypes, type));
   const bool raw = plan.type == Type::u32 || plan.type == Type::u64;
   if (raw && type != raw_type)
@@ -203,74 +163,51 @@ Plan plan_of(const Request &request) {
                      ", i32, f32 or f64)");
   if (raw && !request.distribution.empty())
     throw UsageError("--distribution " + request.distribution + ": --type " + type +
-                     " is the engine's raw values; distributed values are --type i32 (uniform), "
-                     "f32 or f64");
-  for (const OtherDistribution &d : kOtherDistributions)
-    if (request.distribution == d.name) plan.other = &d;
-  plan.distribution = raw                                  ? Distribution::raw
-                      : plan.other != nullptr              ? Distribution::other
-                      : request.distribution == "poisson" ? Distribution::poisson
-                      : request.distribution == "binomial" ? Distribution::binomial
-                      : request.distribution == "normal" ? Distribution::normal
-                                                           : Distribution::uniform;
-  if (plan.type == Type::i32 &&
-      (plan.distribution == Distribution::normal || plan.distribution == Distribution::other))
-    throw UsageError("--distribution " + request.distribution +
-                     ": --type i32 values are uniform or counts (--type f32 or f64)");
-  if ((plan.distribution == Distribution::poisson ||
-       plan.distribution == Distribution::binomial) &&
-      plan.type != Type::i32)
-    throw UsageError("--distribution " + request.distribution + ": counts are --type i32");
+                     " is the engine's raw values; the distributions' values are --type i32, "
+                     "i64, f32 or f64");
+  const int named =
+      request.distribution.empty() ? 0 : index_of(kDistributions, request.distribution);
+  plan.distribution = raw ? Distribution::raw : static_cast<Distribution>(named + 1);
+  const bool integer_type = plan.type == Type::i32 || plan.type == Type::i64;
+  const bool integers = plan.distribution == Distribution::integers;
+  if (plan.type == Type::i64 && !integers)
+    throw UsageError("--type i64: values of --distribution integers only");
+  if (integer_type && plan.distribution != Distribution::uniform && !integers)
+    throw UsageError("--distribution " + request.distribution + ": --type " + type +
+                     " values are uniform or integers (--type f32 or f64)");
+  if (integers && !integer_type)
+    throw UsageError("--distribution integers: --type " + type + " is not an integer type (i32 "
+                     "or i64)");
   const bool uniform = plan.distribution == Distribution::uniform;
   const bool normal = plan.distribution == Distribution::normal;
-  const bool poisson = plan.distribution == Distribution::poisson;
-  const bool binomial = plan.distribution == Distribution::binomial;
-  const bool lognormal = plan.other != nullptr && plan.other->first != nullptr &&
-                         plan.other->first == std::string("--mean");
   auto only = [](const std::string &given, const char *option, bool applies,
                  const char *where) {
     if (!given.empty() && !applies)
       throw UsageError(std::string(option) + " " + given + ": applies to " + where + " only");
   };
-  only(request.a, "--a", uniform, "--distribution uniform");
-  only(request.b, "--b", uniform, "--distribution uniform");
-  only(request.mean, "--mean", normal || lognormal, "--distribution normal and lognormal");
-  only(request.sigma, "--sigma", normal || lognormal, "--distribution normal and lognormal");
-  // The other distributions' options: each where the distribution has it.
-  const std::pair<const char *, const std::string *> options[] = {
-      {"--location", &request.location}, {"--scale", &request.scale}, {"--shape", &request.shape}};
-  for (const auto &[option, given] : options) {
-    const bool has = plan.other != nullptr && !lognormal &&
-                     ((plan.other->first && plan.other->first == std::string(option)) ||
-                      (plan.other->second && plan.other->second == std::string(option)));
-    if (!given->empty() && !has)
-      throw UsageError(std::string(option) + " " + *given + ": not a parameter of " +
-                       (request.distribution.empty() ? "uniform" : request.distribution) +
-                       " values");
+  only(request.a, "--a", uniform || integers, "--distribution uniform or integers");
+  only(request.b, "--b", uniform || integers, "--distribution uniform or integers");
+  if (integers) {
+    if (request.a.empty() || request.b.empty())
+      throw UsageError("--distribution integers: give the bounds, --a and --b (whole numbers, "
+                       "a <= b)");
+    const auto lo = parse_signed(request.a), hi = parse_signed(request.b);
+    const int64_t low = plan.type == Type::i32 ? INT32_MIN : INT64_MIN;
+    const int64_t high = plan.type == Type::i32 ? INT32_MAX : INT64_MAX;
+    if (!lo || !hi || *lo < low || *hi > high || *hi < low || *lo > high)
+      throw UsageError("--a " + request.a + " --b " + request.b + ": --type " + type +
+                       " bounds are whole numbers of the type");
+    if (*lo > *hi)
+      throw UsageError("--a " + request.a + " --b " + request.b + ": the bounds need a <= b");
+    plan.lo = *lo;
+    plan.hi = *hi;
   }
-  only(request.lambda, "--lambda", poisson, "--distribution poisson");
-  if (poisson) {
-    plan.lambda = request.lambda.empty() ? 1 : *parse_real(request.lambda);
-    if (kestrel_stream_fill_poisson_int32(nullptr, plan.lambda, 0, nullptr) == STATUS_BAD_ARGUMENT)
-      throw UsageError("--lambda " + request.lambda + ": the mean must be from 0 to 1e9");
-  }
-  only(request.trials, "--trials", binomial, "--distribution binomial");
-  only(request.p, "--p", binomial, "--distribution binomial");
-  if (binomial) {
-    const auto trials = request.trials.empty() ? std::optional<uint64_t>(1)
-                                               : parse_unsigned(request.trials);
-    if (!trials || *trials > uint64_t(INT32_MAX))
-      throw UsageError("--trials " + request.trials + ": a whole number from 0 to 2^31 - 1");
-    plan.trials = int32_t(*trials);
-    plan.p = request.p.empty() ? 0.5 : *parse_real(request.p);
-    if (kestrel_stream_fill_binomial_int32(nullptr, plan.trials, plan.p, 0, nullptr) ==
-        STATUS_BAD_ARGUMENT)
-      throw UsageError("--p " + request.p + ": the probability must be from 0 to 1");
-  }
-  if (uniform && plan.type == Type::i32 && (request.a.empty() || request.b.empty()))
+  only(request.mean, "--mean", normal, "--distribution normal");
+  only(request.sigma, "--sigma", normal, "--distribution normal");
+  if (plan.type == Type::i32 && (request.a.empty() || request.b.empty()))
     throw UsageError("--type i32: give the bounds, --a and --b (whole numbers, a < b)");
-  if (!request.a.empty()) plan.a = *parse_real(request.a);
-  if (!request.b.empty()) plan.b = *parse_real(request.b);
+  if (!request.a.empty() && !integers) plan.a = *parse_real(request.a);
+  if (!request.b.empty() && !integers) plan.b = *parse_real(request.b);
   if (!request.mean.empty()) plan.mean = *parse_real(request.mean);
   if (!request.sigma.empty()) plan.sigma = *parse_real(request.sigma);
   if (uniform && plan.type == Type::i32) {
@@ -292,35 +229,6 @@ Plan plan_of(const Request &request) {
     throw UsageError("--sigma " + (request.sigma.empty() ? "1" : request.sigma) + " --mean " +
                      (request.mean.empty() ? "0" : request.mean) +
                      ": sigma must be above 0, both finite in the value type");
-  if (plan.other != nullptr) {
-    // Defaults: location and mean 0, scale, sigma and shape 1.
-    auto value_of = [&](const char *option) -> double {
-      if (option == nullptr) return 0;
-      const std::string name = option;
-      const std::string &given = name == "--location" ? request.location
-                                 : name == "--scale"  ? request.scale
-                                 : name == "--shape"  ? request.shape
-                                 : name == "--mean"   ? request.mean
-                                                      : request.sigma;
-      if (given.empty()) return name == "--location" || name == "--mean" ? 0 : 1;
-      return *parse_real(given);
-    };
-    plan.first = value_of(plan.other->first);
-    plan.second = value_of(plan.other->second);
-    // A fill with no stream and no values checks the parameters alone.
-    const RealFill check =
-        plan.type == Type::f32 ? plan.other->fill_float : plan.other->fill_double;
-    if (check(nullptr, plan.first, plan.second, 0, nullptr) == STATUS_BAD_ARGUMENT)
-      throw UsageError(std::string("--distribution ") + plan.other->name + ": parameters " +
-                       (plan.other->first ? plan.other->first + std::string(" ") +
-                                                std::to_string(plan.first)
-                                          : std::string()) +
-                       (plan.other->second ? std::string(" ") + plan.other->second + " " +
-                                                 std::to_string(plan.second)
-                                           : std::string()) +
-                       " out of the domain (a location or mean finite, a scale, sigma or shape "
-                       "finite and above 0, in the value type)");
-  }
   if (!request.leapfrog.empty()) {
     const auto leapfrog = *parse_leapfrog(request.leapfrog);
     plan.leapfrog_offset = leapfrog.first;
@@ -334,24 +242,22 @@ Plan plan_of(const Request &request) {
 // Fills n values of the plan's type into out.
 int fill(const Plan &plan, kestrel_stream stream, size_t n, void *out) {
   const bool normal = plan.distribution == Distribution::normal;
-  if (plan.other != nullptr)
-    return (plan.type == Type::f32 ? plan.other->fill_float
-                                   : plan.other->fill_double)(stream, plan.first, plan.second, n,
-                                                              out);
   switch (plan.type) {
     case Type::u32: return kestrel_stream_fill_u32(stream, n, static_cast<uint32_t *>(out));
     case Type::u64: return kestrel_stream_fill_u64(stream, n, static_cast<uint64_t *>(out));
     case Type::i32:
-      if (plan.distribution == Distribution::poisson)
-        return kestrel_stream_fill_poisson_int32(stream, plan.lambda, n,
+      if (plan.distribution == Distribution::integers)
+        return kestrel_stream_fill_bounded_int32(stream, int32_t(plan.lo), int32_t(plan.hi), n,
                                                  static_cast<int32_t *>(out));
-      if (plan.distribution == Distribution::binomial)
-        return kestrel_stream_fill_binomial_int32(stream, plan.trials, plan.p, n,
-                                                  static_cast<int32_t *>(out));
       return kestrel_stream_fill_uniform_int(stream, static_cast<int32_t>(plan.a),
                                              static_cast<int32_t>(plan.b), n,
                                              static_cast<int32_t *>(out));
+    case Type::i64:
+      return kestrel_stream_fill_bounded_int64(stream, plan.lo, plan.hi, n,
+                                               static_cast<int64_t *>(out));
     case Type::f32:
+      if (plan.distribution == Distribution::canonical)
+        return kestrel_stream_fill_canonical_float(stream, n, static_cast<float *>(out));
       return normal ? kestrel_stream_fill_normal_float(stream, static_cast<float>(plan.mean),
                                                        static_cast<float>(plan.sigma), n,
                                                        static_cast<float *>(out))
@@ -359,6 +265,8 @@ int fill(const Plan &plan, kestrel_stream stream, size_t n, void *out) {
                                                         static_cast<float>(plan.b), n,
                                                         static_cast<float *>(out));
     case Type::f64:
+      if (plan.distribution == Distribution::canonical)
+        return kestrel_stream_fill_canonical_double(stream, n, static_cast<double *>(out));
       return normal ? kestrel_stream_fill_normal_double(stream, plan.mean, plan.sigma, n,
                                                         static_cast<double *>(out))
                     : kestrel_stream_fill_uniform_double(stream, plan.a, plan.b, n,
@@ -384,6 +292,7 @@ size_t format_text(Type type, const void *values, size_t n, char *out) {
     case Type::u32: return format_text<uint32_t>(values, n, out);
     case Type::u64: return format_text<uint64_t>(values, n, out);
     case Type::i32: return format_text<int32_t>(values, n, out);
+    case Type::i64: return format_text<int64_t>(values, n, out);
     case Type::f32: return format_text<float>(values, n, out);
     case Type::f64: return format_text<double>(values, n, out);
   }
@@ -489,7 +398,8 @@ class Progress {
 
 int run_generate(const Request &request) {
   const Plan plan = plan_of(request);
-  Stream stream(plan.engine->kind, plan.seed, plan.variant);
+  const Stream stream = plan.raw_seeded ? Stream(plan.engine->kind, plan.raw_seed, plan.variant)
+                                        : Stream(plan.engine->kind, plan.words, plan.variant);
   int status = kestrel_stream_skip_ahead(stream.get(), plan.skip);
   if (status == STATUS_OK && plan.leapfrog_stride > 1)
     status = kestrel_stream_leapfrog(stream.get(), plan.leapfrog_offset, plan.leapfrog_stride);
@@ -539,7 +449,7 @@ void add_generate(CLI::App &app, Action &action) {
   auto request = std::make_shared<Request>();
   CLI::App *command = app.add_subcommand(
       "generate",
-      "Writes values of one stream: the engine's raw values, or values of a distribution made "
+      "Writes values of one stream: the engine's raw values, or uniform or normal values made "
       "from them, as binary, text or a NumPy .npy array.");
   // A repeated option: the last one counts.
   command->option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
@@ -548,11 +458,19 @@ void add_generate(CLI::App &app, Action &action) {
       ->type_name(choices(engine_name_list()))
       ->default_str(request->engine);
   command->add_option("--seed", request->seed,
-                      "Seed (below 2^32 for every engine but mcg59; for mt19937 a key of one "
-                      "word)")
+                      "Seed from entropy: a whole number of any size, or a comma-separated "
+                      "list of them, mixed as numpy's SeedSequence mixes it (mt19937 then "
+                      "gives numpy's MT19937(seed) values; philox4x32_10 its key from the "
+                      "mixed words)")
       ->check(seed_validator())
-      ->type_name("N")
-      ->default_str(request->seed);
+      ->type_name("N[,N...]")
+      ->default_str("5489");
+  command->add_option("--raw-seed", request->raw_seed,
+                      "Seed the engine directly instead, its raw seeding (below 2^32 for "
+                      "every engine but mcg59 and philox4x32_10; for mt19937 a key of one word; "
+                      "for philox4x32_10 the key, stream id 0)")
+      ->check(raw_seed_validator())
+      ->type_name("N");
   command->add_option("--count", request->count,
                       std::string("How many values: ") + kCountForms +
                           "; inf: until the reader closes the pipe")
@@ -561,58 +479,33 @@ void add_generate(CLI::App &app, Action &action) {
       ->default_str(request->count);
   command->add_option("--type", request->type,
                       "Value type: u32 or u64 the engine's raw values (u64 for mcg59, u32 for "
-                      "the others; the default without --distribution), i32 uniform integers, "
-                      "f32 or f64 uniform or normal values (f64 is the default with "
-                      "--distribution)")
+                      "the others; the default without --distribution), i32 uniform or "
+                      "bounded integers, i64 bounded integers (the default of --distribution "
+                      "integers), f32 or f64 uniform, normal or canonical values (f64 is the "
+                      "default of the others)")
       ->check(member_of(kTypes))
       ->type_name(choices(kTypes));
   command->add_option("--distribution", request->distribution,
-                      "Distribution of i32 (uniform, poisson, binomial), f32 and f64 values "
-                      "(default uniform)")
+                      "Distribution of i32, i64, f32 and f64 values (default uniform): "
+                      "uniform in [a, b], normal, canonical in [0, 1) (never 1), integers "
+                      "in [a, b] (both included, unbiased)")
       ->check(member_of(kDistributions))
       ->type_name(choices(kDistributions));
   command->add_option("--a", request->a,
-                      "Lower bound of uniform values (default 0); i32 values are "
-                      "floor(a + (b - a) u)")
+                      "Lower bound of uniform values (default 0; uniform i32 values are "
+                      "floor(a + (b - a) u)) or of integers")
       ->check(real_validator())
       ->type_name("X");
   command->add_option("--b", request->b,
-                      "Upper bound of uniform values (default 1; i32 values need both bounds)")
+                      "Upper bound of uniform values (default 1) or of integers; i32 and i64 "
+                      "values need both bounds")
       ->check(real_validator())
       ->type_name("X");
-  command->add_option("--mean", request->mean,
-                      "Mean of normal values, and of the logarithm of lognormal ones (default 0)")
+  command->add_option("--mean", request->mean, "Mean of normal values (default 0)")
       ->check(real_validator())
       ->type_name("X");
   command->add_option("--sigma", request->sigma,
-                      "Standard deviation of normal values (and of the logarithm of lognormal "
-                      "ones), above 0 (default 1)")
-      ->check(real_validator())
-      ->type_name("X");
-  command->add_option("--location", request->location,
-                      "Location of laplace, logistic, gumbel and cauchy values (default 0)")
-      ->check(real_validator())
-      ->type_name("X");
-  command->add_option("--scale", request->scale,
-                      "Scale of exponential, rayleigh, laplace, logistic, gumbel, cauchy, "
-                      "weibull, pareto and gamma values, above 0 (default 1)")
-      ->check(real_validator())
-      ->type_name("X");
-  command->add_option("--shape", request->shape,
-                      "Shape of weibull, pareto and gamma values, above 0 (default 1)")
-      ->check(real_validator())
-      ->type_name("X");
-  command->add_option("--lambda", request->lambda,
-                      "Mean of poisson counts (--type i32, the default for them), from 0 to 1e9 "
-                      "(default 1)")
-      ->check(real_validator())
-      ->type_name("X");
-  command->add_option("--trials", request->trials,
-                      "Trials of binomial counts (--type i32, the default for them), from 0 to "
-                      "2^31 - 1 (default 1)")
-      ->type_name("N");
-  command->add_option("--p", request->p,
-                      "Probability of a binomial trial, from 0 to 1 (default 0.5)")
+                      "Standard deviation of normal values, above 0 (default 1)")
       ->check(real_validator())
       ->type_name("X");
   command->add_option("--format", request->format,

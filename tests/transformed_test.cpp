@@ -101,9 +101,12 @@ void check_open_uniform(const kt::Engine &kind) {
                                           : V(new_open_uniform_distribution_double)();
   std::mt19937 sizes(7);
   const std::vector<T> u = draw<T>(engine, d, 3000, sizes);
-  const long double scale = kind.kind == KESTREL_ENGINE_MCG59     ? 0x1p-59L
-                            : kind.kind == KESTREL_ENGINE_MT19937 ? 0x1p-32L
-                                                                  : 1 / 2147483647.0L;
+  // 2^-59 for mcg59, 1 / (2^31 - 1) for the 31-bit kinds, 2^-32 for the others.
+  const long double scale = kind.kind == KESTREL_ENGINE_MCG59 ? 0x1p-59L
+                            : kind.kind == KESTREL_ENGINE_RAND0 || kind.kind == KESTREL_ENGINE_RAND ||
+                                    kind.kind == KESTREL_ENGINE_MCG31M1
+                                ? 1 / 2147483647.0L
+                                : 0x1p-32L;
   for (size_t i = 0; i < u.size(); ++i) {
     const uint64_t r = kind.raw_bits == 64 ? V(generate_ulong)(raw) : V(generate_uint)(raw);
     const long double exact = (r + 0.5L) * scale;
