@@ -12,6 +12,7 @@
 #   --fortran   the Fortran module's example (gfortran)
 #   --parallel  the OpenMP and MPI examples (libomp, Open MPI)
 #   --figures   the figures' check (matplotlib)
+#   --docs      the API reference (Doxygen)
 #   --packaging the Debian package and the prefix-install consumer (file, make, pkg-config)
 #   --quality   what tools/quality builds the test batteries with (gcc, g++, make)
 #   --bench     the benchmark's libraries
@@ -23,7 +24,8 @@
 set -eu
 packages="clang cmake ninja-build libgtest-dev"
 emulator="bochs bochs-sdl bochsbios vgabios isolinux syslinux-common xorriso cpio busybox-static libc6-dev"
-parts="--cli --gcc --checks --python --fortran --parallel --figures --packaging --quality --bench"
+parts="--cli --gcc --checks --python --fortran --parallel --figures --docs --packaging --quality"
+parts="$parts --bench"
 parts="$parts --emulator --windows --wine"
 add() {
   case $1 in
@@ -33,6 +35,7 @@ add() {
     --python) packages="$packages python3-dev python3-numpy python3-pytest python3-pip"
       packages="$packages python3-setuptools python3-wheel python3-venv pybind11-dev" ;;
     --fortran) packages="$packages gfortran" ;;
+    --docs) packages="$packages doxygen python3" ;;
     --parallel) packages="$packages libomp-14-dev openmpi-bin libopenmpi-dev" ;;
     --figures) packages="$packages python3-matplotlib python3-numpy" ;;
     --packaging) packages="$packages file dpkg-dev make pkgconf" ;;
@@ -43,7 +46,7 @@ add() {
     --wine) packages="$packages googletest wine64" ;;
     --ci | --all)
       for part in $parts; do add "$part"; done
-      packages="$packages qemu-user libclang-rt-14-dev doxygen" ;;
+      packages="$packages qemu-user libclang-rt-14-dev" ;;
     *) echo "unknown option $1 (options: $parts --ci --all)" >&2; exit 2 ;;
   esac
 }
