@@ -65,7 +65,7 @@ if(TARGET CLI11::CLI11)
   set(KESTREL_WITH_CLI TRUE)
 elseif(NOT WIN32)
   set(KESTREL_WITH_CLI FALSE)
-  kestrel_skip("the command-line tool kestrel and its tests" "CLI11" --cli)
+  kestrel_skip("the command-line tool kestrel, its tests and the figures' check" "CLI11" --cli)
 endif()
 
 # gcc and g++: the stream interface as their callers build it.

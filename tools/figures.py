@@ -21,8 +21,9 @@
       GB/s of build-bench/bench/kestrel_bench_parallel --benchmark_format=json
       (parallel fills of 2^28 doubles) against the thread count, beside the
       parallel store loop of the same run.
-  tools/figures.py check
-      Every figure from small data into a temporary folder (CI).
+  tools/figures.py check [CLI_BUILD_DIR]
+      Every figure from small data into a temporary folder (the test
+      `figures`), with the programs of CLI_BUILD_DIR (default build/cli).
 
 The commands that drew the committed figures are in docs/figures/README.md."""
 import json
@@ -191,8 +192,7 @@ def scaling(json_path, out_path):
     save(figure, out_path)
 
 
-def check():
-    build = os.path.join(ROOT, "build", "cli")
+def check(build=os.path.join(ROOT, "build", "cli")):
     data = os.path.join(ROOT, "docs", "figures", "data")
     with tempfile.TemporaryDirectory() as folder:
         hist = os.path.join(folder, "hist.csv")
