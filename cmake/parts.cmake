@@ -6,8 +6,9 @@
 #   cmake --preset default -DKESTREL_HIDE="CLI11;pybind11;gfortran;MPI"
 #
 # configures as on a machine without the dependencies named (any of CLI11,
-# pybind11, gfortran, MPI, OpenMP, gcc, make, pkg-config, matplotlib,
-# mpmath), which tests the build of a small installation.
+# pybind11, gfortran, MPI, OpenMP, gcc, make, pkg-config, doxygen, python,
+# or a Python module such as mpmath or matplotlib), which tests the build of
+# a small installation.
 set(KESTREL_HIDE "" CACHE STRING
     "Dependencies that configuring treats as absent (a list; see cmake/parts.cmake)")
 
@@ -28,7 +29,7 @@ endfunction()
 # kestrel_find_python_modules(VARIABLE MODULES...): VARIABLE is true when
 # KESTREL_PYTHON imports every module and none is hidden.
 function(kestrel_find_python_modules variable)
-  foreach(module IN LISTS ARGN)
+  foreach(module IN ITEMS python LISTS ARGN)
     kestrel_hidden(${module} hidden)
     if(hidden)
       set(${variable} FALSE PARENT_SCOPE)

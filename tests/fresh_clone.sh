@@ -35,6 +35,18 @@ done
 cat skipped.log
 [ $status -eq 0 ] || { cat configure.log; exit 1; }
 
+# With every optional dependency hidden, as with only the quick start's
+# packages, configuring still succeeds and names each part it leaves out.
+everything="CLI11;pybind11;gfortran;MPI;OpenMP;gcc;make;pkg-config;doxygen;python"
+cmake --preset default -B build-minimal -DKESTREL_HIDE="$everything" > minimal.log 2>&1 ||
+  { cat minimal.log; echo "FAILED: configuring without $everything"; exit 1; }
+for what in "command-line tool" "gcc and g++" "OpenMP example" "MPI example" "facts" \
+            "erfinv tables" "Python package" "Fortran example" "prefix install" "API reference"; do
+  [ "$(grep -c "kestrel: skipping.*$what" minimal.log)" -eq 1 ] ||
+    { cat minimal.log; echo "FAILED: no one line for the $what without $everything"; exit 1; }
+done
+echo "without $everything: $(grep -c "kestrel: skipping" minimal.log) parts left out, one line each"
+
 # The quick start and the tests, in the build directory configured above.
 sh -c "$(readme_line 'tools/install-dependencies.sh && cmake --workflow --preset example')" \
   > example.log 2>&1 || { cat example.log; echo "FAILED: the quick start"; exit 1; }
