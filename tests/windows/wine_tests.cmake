@@ -62,10 +62,12 @@ add_test(NAME windows_hello COMMAND kestrel_hello)
 set_tests_properties(windows_hello PROPERTIES PASS_REGULAR_EXPRESSION "status -2")
 
 # The stream interface and the C++ wrapper as Windows callers build them:
-# their tests (the known answers of every kind and variant, refused calls,
-# KESTREL_VARIANT) by clang++ and by MinGW's g++, the C examples and the
-# variant check by MinGW's gcc, the C++ example by MinGW's g++, each linked
-# with kestrel.lib and run against kestrel.dll.
+# the stream interface's tests (the known answers of every kind and variant,
+# refused calls, KESTREL_VARIANT) by clang++ and, with the wrapper's, by
+# MinGW's g++; the variant check and the C example by MinGW's gcc, the C++
+# example by MinGW's g++; each linked with kestrel.lib and run against
+# kestrel.dll.  (clang++ does not take kestrel.hpp for Windows: the address
+# of a dllimport function is no constant expression there.)
 set(kestrel_stream_test_sources ${CMAKE_CURRENT_SOURCE_DIR}/stream/stream_api_test.cpp)
 add_executable(kestrel_windows_stream_test ${kestrel_stream_test_sources}
                ${KESTREL_WINDOWS_TESTS}/posix/posix.cpp)
@@ -91,19 +93,23 @@ function(kestrel_mingw_program name compiler sources)
 endfunction()
 # googletest compiled by the same g++, from its sources.
 kestrel_mingw_program(kestrel_windows_stream_test_gxx ${KESTREL_MINGW_GXX}
-  "${kestrel_stream_test_sources};${KESTREL_WINDOWS_TESTS}/posix/posix.cpp;${KESTREL_GOOGLETEST_SOURCE}/src/gtest-all.cc;${KESTREL_GOOGLETEST_SOURCE}/src/gtest_main.cc"
+  "${kestrel_stream_test_sources};${CMAKE_CURRENT_SOURCE_DIR}/stream/wrapper_test.cpp;${KESTREL_WINDOWS_TESTS}/posix/posix.cpp;${KESTREL_GOOGLETEST_SOURCE}/src/gtest-all.cc;${KESTREL_GOOGLETEST_SOURCE}/src/gtest_main.cc"
   -std=c++17 -I${KESTREL_WINDOWS_TESTS}/posix -isystem ${KESTREL_GOOGLETEST_SOURCE}/include
   -isystem ${KESTREL_GOOGLETEST_SOURCE} -pthread)
 kestrel_mingw_program(kestrel_windows_variant_gcc ${KESTREL_MINGW_GCC}
   ${CMAKE_CURRENT_SOURCE_DIR}/stream/auto_variant.c -std=c89 -pedantic)
 kestrel_mingw_program(kestrel_windows_stream_fill_gcc ${KESTREL_MINGW_GCC}
   ${PROJECT_SOURCE_DIR}/examples/stream_fill.c -std=c99)
+kestrel_mingw_program(kestrel_windows_stream_wrapper_gxx ${KESTREL_MINGW_GXX}
+  ${PROJECT_SOURCE_DIR}/examples/stream_wrapper.cpp -std=c++17)
 add_test(NAME windows_stream_gxx COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR}
          ${kestrel_windows_stream_test_gxx_program})
 add_test(NAME windows_stream_auto_variant_gcc COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR}
          ${kestrel_windows_variant_gcc_program} --check)
 add_test(NAME windows_example_stream_fill_gcc COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR}
          ${kestrel_windows_stream_fill_gcc_program})
+add_test(NAME windows_example_stream_wrapper_gxx COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR}
+         ${kestrel_windows_stream_wrapper_gxx_program})
 
 # The export and import tables, the per-variant namespaces of the COFF
 # objects, and the header as Windows callers compile it.
