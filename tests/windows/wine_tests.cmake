@@ -68,8 +68,12 @@ set_tests_properties(windows_hello PROPERTIES PASS_REGULAR_EXPRESSION "status -2
 # example by MinGW's g++; each linked with kestrel.lib and run against
 # kestrel.dll.  (clang++ does not take kestrel.hpp for Windows: the address
 # of a dllimport function is no constant expression there.)
-set(kestrel_stream_test_sources ${CMAKE_CURRENT_SOURCE_DIR}/stream/stream_api_test.cpp)
-add_executable(kestrel_windows_stream_test ${kestrel_stream_test_sources}
+# Every test file of tests/stream/, so that a new one runs here too.
+file(GLOB kestrel_stream_test_sources CONFIGURE_DEPENDS
+     ${CMAKE_CURRENT_SOURCE_DIR}/stream/*_test.cpp)
+set(kestrel_c_stream_test_sources ${kestrel_stream_test_sources})
+list(FILTER kestrel_c_stream_test_sources EXCLUDE REGEX "/wrapper_test\\.cpp$")
+add_executable(kestrel_windows_stream_test ${kestrel_c_stream_test_sources}
                ${KESTREL_WINDOWS_TESTS}/posix/posix.cpp)
 target_include_directories(kestrel_windows_stream_test BEFORE PRIVATE ${KESTREL_WINDOWS_TESTS}/posix)
 target_link_libraries(kestrel_windows_stream_test PRIVATE kestrel GTest::gtest GTest::gtest_main
@@ -93,7 +97,7 @@ function(kestrel_mingw_program name compiler sources)
 endfunction()
 # googletest compiled by the same g++, from its sources.
 kestrel_mingw_program(kestrel_windows_stream_test_gxx ${KESTREL_MINGW_GXX}
-  "${kestrel_stream_test_sources};${CMAKE_CURRENT_SOURCE_DIR}/stream/wrapper_test.cpp;${KESTREL_WINDOWS_TESTS}/posix/posix.cpp;${KESTREL_GOOGLETEST_SOURCE}/src/gtest-all.cc;${KESTREL_GOOGLETEST_SOURCE}/src/gtest_main.cc"
+  "${kestrel_stream_test_sources};${KESTREL_WINDOWS_TESTS}/posix/posix.cpp;${KESTREL_GOOGLETEST_SOURCE}/src/gtest-all.cc;${KESTREL_GOOGLETEST_SOURCE}/src/gtest_main.cc"
   -std=c++17 -I${KESTREL_WINDOWS_TESTS}/posix -isystem ${KESTREL_GOOGLETEST_SOURCE}/include
   -isystem ${KESTREL_GOOGLETEST_SOURCE} -pthread)
 kestrel_mingw_program(kestrel_windows_variant_gcc ${KESTREL_MINGW_GCC}
