@@ -69,4 +69,11 @@ void std_normal_fed_by_std(benchmark::State &state) {
 }
 BENCHMARK(std_normal_fed_by_std)->Name("baseline/std::normal_distribution<double>(std::mt19937)");
 
+void std_dice(benchmark::State &state) {
+  std::mt19937 engine(5489);
+  std::uniform_int_distribution<int> die(1, 6);
+  fill_words(state, [&] { return die(engine); });
+}
+BENCHMARK(std_dice)->Name("baseline/std::uniform_int_distribution<int>(1, 6)(std::mt19937)");
+
 }  // namespace

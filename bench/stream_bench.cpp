@@ -120,6 +120,15 @@ void std_normal_fed_by_engine(benchmark::State &state) {
 BENCHMARK(std_normal_fed_by_engine)
     ->Name(VARIANT "/std::normal_distribution<double>(kestrel::engine(mt19937))");
 
+// Dice one at a time: the distribution's batch of the stream's bounded fill.
+void dice_from_engine(benchmark::State &state) {
+  kestrel::mt19937_engine eng(5489u, kestrel::variant(kThisVariant));
+  kestrel::uniform_int_distribution<int> die(1, 6);
+  fill_words(state, [&] { return die(eng); });
+}
+BENCHMARK(dice_from_engine)
+    ->Name(VARIANT "/kestrel::uniform_int_distribution<int>(1, 6)(kestrel::mt19937_engine)");
+
 }  // namespace
 
 namespace {

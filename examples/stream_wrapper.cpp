@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
-// kestrel from C++17 with any compiler: an engine for the standard library's
-// algorithms, and bulk distributions.  From the repository's root:
+// kestrel from C++17 with any compiler: engines that stand in for the
+// standard library's, and distributions that fill arrays in bulk.  From the
+// repository's root:
 //   g++ -std=c++17 examples/stream_wrapper.cpp -Iinclude -Lbuild -lkestrel -Wl,-rpath,$PWD/build
 #include <kestrel.hpp>
 
@@ -11,7 +12,10 @@
 #include <vector>
 
 int main() {
-  kestrel::engine eng(kestrel::mt19937, 5489);  // a UniformRandomBitGenerator
+  std::seed_seq seq{1, 2, 3}, same{1, 2, 3};
+  kestrel::mt19937_engine eng(seq);  // std::mt19937(seq)'s values
+  std::mt19937 twin(same);
+  std::printf("first values: %u %u\n", unsigned(eng()), unsigned(twin()));
 
   std::vector<int> cards(52);
   std::iota(cards.begin(), cards.end(), 1);
@@ -20,11 +24,11 @@ int main() {
 
   std::vector<double> z(1 << 20);
   kestrel::normal_distribution<double>(0.0, 1.0).fill(eng, z.data(), z.size());
-  const double mean = std::accumulate(z.begin(), z.end(), 0.0) / z.size();
+  const double mean = std::accumulate(z.begin(), z.end(), 0.0) / double(z.size());
   std::printf("mean of %zu normal values: %.5f\n", z.size(), mean);
 
-  std::uniform_int_distribution<int> die(1, 6);  // the standard ones work too
-  std::printf("a die: %d\n", die(eng));
+  kestrel::uniform_int_distribution<long long> die(1, 6);  // [1, 6], as std's
+  std::printf("dice: %lld %lld, from std::mt19937: %lld\n", die(eng), die(eng), die(twin));
 
   try {
     kestrel::normal_distribution<double> bad(0.0, -1.0);

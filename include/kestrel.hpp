@@ -1,43 +1,68 @@
 // SPDX-License-Identifier: Apache-2.0
-// kestrel.hpp: C++17 classes over the stream interface (kestrel_stream.h).
+// kestrel.hpp: C++17 classes over the stream interface (kestrel_stream.h),
+// made to stand in for the standard library's engines and distributions.
 // Header-only; any C++17 compiler (g++, clang++).  Failures of the library
-// become exceptions here: std::invalid_argument for bad parameters,
-// std::bad_alloc for memory, std::runtime_error otherwise (a variant this
-// processor cannot run, an operation the engine kind lacks).
+// become exceptions here: std::invalid_argument for bad parameters (the text
+// names the parameter and its value), std::bad_alloc for memory,
+// std::runtime_error otherwise (a variant this processor cannot run, an
+// operation the engine kind lacks).
 //
-//   kestrel::engine eng(kestrel::mt19937, 5489);   // engine<mt19937_kind>
-//   std::shuffle(v.begin(), v.end(), eng);          // a UniformRandomBitGenerator
+//   kestrel::mt19937_engine eng;                    // as std::mt19937, value for value
+//   std::seed_seq seq{1, 2, 3};
+//   kestrel::mt19937_engine same(seq);              // == std::mt19937(seq)
+//   kestrel::uniform_int_distribution<long long> die(1, 6);   // [1, 6]
+//   kestrel::engine raw(kestrel::mt19937, 5489);   // the kind's own raw seeding
 //   kestrel::normal_distribution<double>(0.0, 1.0).fill(eng, z.data(), z.size());
+//
+// Engines.  engine<Kind> is a RandomNumberEngine.  Seeded from a value or a
+// seed sequence (and by default), it starts where the standard library's
+// twin starts: mt19937_engine as std::mt19937, minstd_rand0 and minstd_rand
+// as std's, mcg31m1_engine and mcg59_engine as the
+// std::linear_congruential_engine of their multiplier and modulus.  The
+// constructors that take a kind tag first, engine(kestrel::mcg59, seed),
+// seed the kind's own way instead (kestrel_stream_new: for mt19937 a key of
+// one word, for mcg31m1 and mcg59 the seed is the first value).
 //
 // Order of values.  An engine hands out its raw values through operator()
 // from a buffer that it refills in bulk, and through fill() and discard(),
 // which take what the buffer holds first: together they are one sequence,
-// in order, nothing dropped or repeated.  A distribution draws its values
-// from the engine's stream, after whatever raw values the engine holds
-// buffered (those stay for the engine's operator()); its operator() also
-// draws a batch at a time and hands it out one by one, and its fill() takes
-// that batch first.  reset() drops a distribution's batch.  So every value
-// of the stream is used once, and the values of the engine alone, or of a
-// distribution alone, keep the stream's order.
+// in order, nothing dropped or repeated.  A distribution given a kestrel
+// engine draws its values from the engine's stream, after whatever raw
+// values the engine holds buffered (those stay for the engine's operator());
+// its operator() also draws a batch at a time and hands it out one by one,
+// and its fill() takes that batch first.  reset() drops a distribution's
+// batch.  So every value of the stream is used once, and the values of the
+// engine alone, or of a distribution alone, keep the stream's order.  Given
+// any other generator, a distribution draws from its operator() one value
+// at a time.
 #ifndef KESTREL_HPP
 #define KESTREL_HPP
 
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cmath>
 #include <initializer_list>
+#include <ios>
 #include <istream>
 #include <limits>
 #include <memory>
 #include <new>
 #include <ostream>
+#include <random>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
+#if __has_include(<charconv>)
+#include <charconv>
+#endif
 
 #include "kestrel_stream.h"
 
@@ -51,16 +76,49 @@ enum class variant : int {
 };
 
 namespace detail {
+struct kind_tag {};
+template <class Kind>
+using if_kind = std::enable_if_t<std::is_base_of_v<kind_tag, Kind>>;
+}  // namespace detail
+
+// The second parameter keeps the constructors' deduction to kind tags
+// (kestrel::rand, a function, goes through a constructor of its own).
+template <class Kind, class = detail::if_kind<Kind>>
+class engine;
+
+namespace detail {
+
+template <class Derived, class Result, class Param, class Generic>
+class distribution;
+
+// The value as a message shows it: the shortest text that reads back as it.
+template <class T>
+std::string shown(T value) {
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+  char text[64];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  return std::string(text, end);
+#else
+  std::ostringstream out;
+  out.precision(std::numeric_limits<T>::max_digits10);
+  out << +value;
+  return out.str();
+#endif
+}
+
+[[noreturn]] inline void refuse(const char *who, const std::string &why) {
+  throw std::invalid_argument(std::string(who) + ": " + why);
+}
 
 [[noreturn]] inline void throw_status(int status, const char *what) {
   const std::string message = std::string(what) + ": " + kestrel_status_message(status);
   switch (status) {
-    case STATUS_NO_MEMORY:
+    case KESTREL_STATUS_NO_MEMORY:
       throw std::bad_alloc();
-    case STATUS_BAD_COUNT:
-    case STATUS_BAD_ARGUMENT:
-    case STATUS_BAD_STRIDE:
-    case STATUS_BAD_PARAMETERS:
+    case KESTREL_STATUS_BAD_COUNT:
+    case KESTREL_STATUS_BAD_ARGUMENT:
+    case KESTREL_STATUS_BAD_STRIDE:
+    case KESTREL_STATUS_BAD_PARAMETERS:
       throw std::invalid_argument(message);
     default:
       throw std::runtime_error(message);
@@ -68,7 +126,7 @@ namespace detail {
 }
 
 inline void check(int status, const char *what) {
-  if (status != STATUS_OK) throw_status(status, what);
+  if (status != KESTREL_STATUS_OK) throw_status(status, what);
 }
 
 // The raw values of each kind, for fill_raw.
@@ -79,63 +137,286 @@ inline int fill_raw(kestrel_stream stream, std::size_t n, std::uint64_t *out) {
   return kestrel_stream_fill_u64(stream, n, out);
 }
 
+// Facts of each kind from the list in kestrel_codes.h.
+constexpr int seed_bits(int kind) {
+#define KESTREL_KIND_SEED_BITS_(NAME, name, number, raw_bits, bits) \
+  if (kind == number) return bits;
+  KESTREL_ENGINE_KINDS(KESTREL_KIND_SEED_BITS_)
+#undef KESTREL_KIND_SEED_BITS_
+  return 0;
+}
+constexpr const char *kind_name(int kind) {
+#define KESTREL_KIND_NAME_(NAME, name, number, raw_bits, seed_bits) \
+  if (kind == number) return #name;
+  KESTREL_ENGINE_KINDS(KESTREL_KIND_NAME_)
+#undef KESTREL_KIND_NAME_
+  return "unknown";
+}
+
+// Refuses, by name, what the stream constructors would refuse by code.
+inline void check_variant(variant v, const char *who) {
+  const int number = int(v);
+  if (number == KESTREL_VARIANT_AUTO) return;
+  if (kestrel_variant_name(number) == nullptr)
+    refuse(who, "variant must be automatic, sse2, archavx2 or archavx512, got " + shown(number));
+  if (!kestrel_variant_supported(number))
+    throw std::runtime_error(std::string(who) + ": variant " + kestrel_variant_name(number) +
+                             " does not run on this processor");
+}
+inline void check_seed(int kind, std::uint64_t seed, const char *what, const char *who) {
+  if (seed_bits(kind) < 64 && seed >> seed_bits(kind) != 0)
+    refuse(who, std::string(what) + " must be below 2^" + shown(seed_bits(kind)) + " for " +
+                    kind_name(kind) + ", got " + shown(seed));
+}
+
 // Tells engines apart for the distributions' batches (an address can be
 // reused by a later engine).
 inline std::atomic<std::uint64_t> next_engine_id{1};
 
-template <int Kind, class Result, Result Min, Result Max>
-struct kind {
+template <int Kind, class Result, Result Min, Result Max, Result DefaultSeed>
+struct kind : kind_tag {
   static constexpr int id = Kind;
   using result_type = Result;
   static constexpr Result min = Min;
   static constexpr Result max = Max;
+  static constexpr Result default_seed = DefaultSeed;
+};
+// x_{i+1} = multiplier x_i mod modulus, values 1 to modulus - 1.
+template <int Kind, class Result, Result Multiplier, Result Modulus>
+struct congruential : kind<Kind, Result, 1, Modulus - 1, 1> {
+  static constexpr Result multiplier = Multiplier;
+  static constexpr Result modulus = Modulus;
+};
+
+// The argument type of the function kestrel::rand, which no call of the C
+// library's rand() can make.
+struct kind_only {
+  explicit kind_only() = default;
 };
 
 }  // namespace detail
 
 // Engine kinds: the tag picks the engine's type, and with it the range of
-// its raw values.
-struct rand0_kind : detail::kind<KESTREL_ENGINE_RAND0, std::uint32_t, 1, 2147483646u> {};
-struct rand_kind : detail::kind<KESTREL_ENGINE_RAND, std::uint32_t, 1, 2147483646u> {};
-struct mcg31m1_kind : detail::kind<KESTREL_ENGINE_MCG31M1, std::uint32_t, 1, 2147483646u> {};
-struct mcg59_kind
-    : detail::kind<KESTREL_ENGINE_MCG59, std::uint64_t, 1, (std::uint64_t(1) << 59) - 1> {};
-struct mt19937_kind : detail::kind<KESTREL_ENGINE_MT19937, std::uint32_t, 0, 0xFFFFFFFFu> {};
+// its raw values (the congruential kinds' std twins have the same).
+struct rand0_kind : detail::congruential<KESTREL_ENGINE_RAND0, std::uint32_t, 16807u, 2147483647u> {};
+struct rand_kind : detail::congruential<KESTREL_ENGINE_RAND, std::uint32_t, 48271u, 2147483647u> {};
+struct mcg31m1_kind
+    : detail::congruential<KESTREL_ENGINE_MCG31M1, std::uint32_t, 1132489760u, 2147483647u> {};
+struct mcg59_kind : detail::congruential<KESTREL_ENGINE_MCG59, std::uint64_t,
+                                         302875106592253u /* 13^13 */, std::uint64_t(1) << 59> {};
+struct mt19937_kind : detail::kind<KESTREL_ENGINE_MT19937, std::uint32_t, 0, 0xFFFFFFFFu, 5489u> {};
 inline constexpr rand0_kind rand0{};
-inline constexpr rand_kind rand{};
 inline constexpr mcg31m1_kind mcg31m1{};
 inline constexpr mcg59_kind mcg59{};
 inline constexpr mt19937_kind mt19937{};
+// rand names a function rather than an object, so that with `using
+// namespace kestrel;` a call rand() still finds the C library's rand (an
+// object of that name would make the call ambiguous).  It goes where the
+// other tags go: kestrel::engine eng(kestrel::rand, 1).
+constexpr rand_kind rand(detail::kind_only) { return {}; }
 
-// One stream of one kind: a UniformRandomBitGenerator (and min(), max() are
-// the kind's exact range).  Copies continue the same values independently.
+namespace detail {
+
+// A saved stream (the versioned format of kestrel_stream_save) that puts
+// the engine where its std twin starts from `value` or from a seed sequence.
+struct state_image {
+  unsigned char bytes[KESTREL_STREAM_STATE_BYTES] = {};
+  std::size_t size = 0;
+
+  void put(std::size_t at, std::uint64_t value, std::size_t width) {
+    for (std::size_t i = 0; i < width; ++i) bytes[at + i] = static_cast<unsigned char>(value >> (8 * i));
+  }
+  explicit state_image(int kind) {
+    const char magic[] = "KSTRSTAT";
+    std::copy(magic, magic + 8, bytes);
+    put(8, 1, 4);  // version
+    put(12, std::uint64_t(kind), 4);
+  }
+};
+
 template <class Kind>
+state_image congruential_image(std::uint64_t state) {
+  // std's seeding: state s mod m (0 becomes 1); its first value is a s.
+  constexpr std::uint64_t m = Kind::modulus, a = Kind::multiplier;
+  constexpr bool power_of_two = (m & (m - 1)) == 0;
+  state %= m;
+  if (state == 0) state = 1;
+  const std::uint64_t next = power_of_two ? (a * state) & (m - 1) : (a * state) % m;
+  std::uint64_t step = a;
+  if (power_of_two) {
+    // The format keeps the multiplier reduced modulo m / 2^t for a next
+    // value 2^t u, u odd.
+    int t = 0;
+    while ((next >> t & 1) == 0) ++t;
+    step &= (m >> t) - 1;
+  }
+  state_image image(Kind::id);
+  image.put(16, next, 8);
+  image.put(24, step, 8);
+  image.size = 40;
+  return image;
+}
+
+inline state_image mt19937_image(const std::uint32_t (&words)[624]) {
+  state_image image(KESTREL_ENGINE_MT19937);
+  image.put(32, 624, 4);  // every word used: the next value twists first
+  for (std::size_t i = 0; i < 624; ++i) image.put(40 + 4 * i, words[i], 4);
+  image.size = KESTREL_STREAM_STATE_BYTES;
+  return image;
+}
+
+template <class Kind>
+state_image image_from_value(typename Kind::result_type value) {
+  if constexpr (Kind::id == KESTREL_ENGINE_MT19937) {
+    std::uint32_t words[624];
+    words[0] = std::uint32_t(value);
+    for (std::uint32_t i = 1; i < 624; ++i)
+      words[i] = 1812433253u * (words[i - 1] ^ (words[i - 1] >> 30)) + i;
+    return mt19937_image(words);
+  } else {
+    return congruential_image<Kind>(value);
+  }
+}
+
+template <class Kind, class Sseq>
+state_image image_from_sequence(Sseq &sequence) {
+  if constexpr (Kind::id == KESTREL_ENGINE_MT19937) {
+    std::uint32_t words[624];
+    sequence.generate(words, words + 624);
+    // The 19937 bits of state (the top bit of the first word and the other
+    // words) must not all be zero.
+    if ((words[0] & 0x80000000u) == 0 &&
+        std::all_of(words + 1, words + 624, [](std::uint32_t w) { return w == 0; }))
+      words[0] = 0x80000000u;
+    return mt19937_image(words);
+  } else {
+    // As std::linear_congruential_engine: k = ceil(log2(m) / 32) words
+    // after three skipped ones (1 for the 31-bit kinds, 2 for mcg59).
+    constexpr std::size_t k = Kind::modulus > (std::uint64_t(1) << 32) ? 2 : 1;
+    std::uint32_t words[k + 3];
+    sequence.generate(words, words + k + 3);
+    std::uint64_t sum = 0;
+    for (std::size_t j = 0; j < k; ++j) sum |= std::uint64_t(words[j + 3]) << (32 * j);
+    return congruential_image<Kind>(sum);
+  }
+}
+
+// A seed sequence for the engines: anything with generate() over 32-bit
+// words (std::seed_seq among them).
+template <class Sseq, class = void>
+struct is_seed_sequence : std::false_type {};
+template <class Sseq>
+struct is_seed_sequence<Sseq, std::void_t<decltype(std::declval<Sseq &>().generate(
+                                  std::declval<std::uint32_t *>(), std::declval<std::uint32_t *>()))>>
+    : std::true_type {};
+
+}  // namespace detail
+
+// One stream of one kind: a RandomNumberEngine, whose min() and max() are
+// the kind's exact range.  Copies continue the same values independently.
+template <class Kind, class>
 class engine {
  public:
   using result_type = typename Kind::result_type;
   static constexpr std::size_t buffer_size = 512;
+  // As the std twin's: 5489 for mt19937, 1 for the congruential kinds.
+  static constexpr result_type default_seed = Kind::default_seed;
 
-  explicit engine(Kind, std::uint64_t seed, variant v = variant::automatic)
-      : stream_(kestrel_stream_new(Kind::id, seed, int(v))) {
-    if (stream_ == nullptr) detail::throw_status(kestrel_stream_get_status(), "kestrel::engine");
+  engine() : engine(default_seed) {}
+  // The std twin's stream for this seed (the congruential kinds: seed mod m,
+  // 0 as 1); on any variant.
+  // (Both delegate, so that the stream is released if seeding throws, as
+  // a seed sequence's generate() may.)
+  explicit engine(result_type value, kestrel::variant v = kestrel::variant::automatic)
+      : engine(adopted, blank(v)) {
+    seed(value);
+  }
+  template <class Sseq, std::enable_if_t<detail::is_seed_sequence<Sseq>::value, int> = 0>
+  explicit engine(Sseq &sequence, kestrel::variant v = kestrel::variant::automatic)
+      : engine(adopted, blank(v)) {
+    seed(sequence);
+  }
+
+  // The kind's own seeding (kestrel_stream_new): one seed, below 2^32 for
+  // every kind but mcg59.
+  engine(Kind, std::uint64_t seed,
+         kestrel::variant v = kestrel::variant::automatic) {
+    detail::check_variant(v, "kestrel::engine");
+    detail::check_seed(Kind::id, seed, "seed", "kestrel::engine");
+    adopt_new(kestrel_stream_new(Kind::id, seed, int(v)));
   }
   // Several seeds: a key for mt19937, one seed per vector lane for the
   // congruential kinds (kestrel_stream_new_ex).
-  engine(Kind, const std::uint64_t *seeds, std::size_t count, variant v = variant::automatic)
-      : stream_(kestrel_stream_new_ex(Kind::id, count, seeds, int(v))) {
-    if (stream_ == nullptr) detail::throw_status(kestrel_stream_get_status(), "kestrel::engine");
+  engine(Kind, const std::uint64_t *seeds, std::size_t count,
+         kestrel::variant v = kestrel::variant::automatic) {
+    detail::check_variant(v, "kestrel::engine");
+    for (std::size_t i = 0; seeds != nullptr && i < count; ++i)
+      detail::check_seed(Kind::id, seeds[i], ("seeds[" + std::to_string(i) + "]").c_str(),
+                         "kestrel::engine");
+    adopt_new(kestrel_stream_new_ex(Kind::id, count, seeds, int(v)));
   }
-  engine(Kind k, std::initializer_list<std::uint64_t> seeds, variant v = variant::automatic)
+  engine(Kind k, std::initializer_list<std::uint64_t> seeds,
+         kestrel::variant v = kestrel::variant::automatic)
       : engine(k, seeds.begin(), seeds.size(), v) {}
-  engine(Kind k, const std::vector<std::uint64_t> &seeds, variant v = variant::automatic)
+  engine(Kind k, const std::vector<std::uint64_t> &seeds,
+         kestrel::variant v = kestrel::variant::automatic)
       : engine(k, seeds.data(), seeds.size(), v) {}
+
+  // The same, with the kind named by the function kestrel::rand.
+  using kind_function = Kind (*)(detail::kind_only);
+  engine(kind_function, std::uint64_t seed, kestrel::variant v = kestrel::variant::automatic)
+      : engine(Kind{}, seed, v) {}
+  engine(kind_function, const std::uint64_t *seeds, std::size_t count,
+         kestrel::variant v = kestrel::variant::automatic)
+      : engine(Kind{}, seeds, count, v) {}
+  engine(kind_function, std::initializer_list<std::uint64_t> seeds,
+         kestrel::variant v = kestrel::variant::automatic)
+      : engine(Kind{}, seeds, v) {}
+  engine(kind_function, const std::vector<std::uint64_t> &seeds,
+         kestrel::variant v = kestrel::variant::automatic)
+      : engine(Kind{}, seeds, v) {}
+
+  // Seeded from entropy words as numpy's SeedSequence mixes them, the way
+  // Python's kestrel.Generator(seed) and the command line's --seed seed
+  // (mt19937: numpy.random.MT19937(seed)'s values); an integer seed's words
+  // are its base-2^32 digits, least significant first.  No words: 128 bits
+  // of the operating system's entropy, which entropy() gives back to
+  // reproduce the engine.
+  static engine from_entropy(const std::vector<std::uint32_t> &words = {},
+                             kestrel::variant v = kestrel::variant::automatic) {
+    detail::check_variant(v, "kestrel::engine::from_entropy");
+    kestrel_stream stream = kestrel_stream_new_seeded(Kind::id, words.data(), words.size(), int(v));
+    if (stream == nullptr)
+      detail::throw_status(kestrel_stream_get_status(), "kestrel::engine::from_entropy");
+    engine made(adopted, stream);
+    made.from_entropy_ = true;
+    return made;
+  }
+  static engine from_seed(std::uint64_t seed, kestrel::variant v = kestrel::variant::automatic) {
+    std::vector<std::uint32_t> digits{std::uint32_t(seed)};
+    if (seed >> 32 != 0) digits.push_back(std::uint32_t(seed >> 32));
+    return from_entropy(digits, v);
+  }
+  // The entropy words of from_entropy or from_seed (empty for an engine
+  // seeded another way since).
+  std::vector<std::uint32_t> entropy() const {
+    std::size_t count = 0;
+    if (!from_entropy_ || kestrel_stream_seed_words(stream_, nullptr, 0, &count) != KESTREL_STATUS_OK)
+      return {};
+    std::vector<std::uint32_t> words(count);
+    detail::check(kestrel_stream_seed_words(stream_, words.data(), count, &count),
+                  "kestrel::engine::entropy");
+    return words;
+  }
 
   engine(const engine &other) : stream_(kestrel_stream_copy(other.stream_)) {
     if (stream_ == nullptr) detail::throw_status(kestrel_stream_get_status(), "kestrel::engine");
     take_buffer_of(other);
+    from_entropy_ = other.from_entropy_;
   }
   engine(engine &&other) noexcept
-      : stream_(std::exchange(other.stream_, nullptr)), id_(other.id_) {
+      : stream_(std::exchange(other.stream_, nullptr)), id_(other.id_),
+        from_entropy_(other.from_entropy_) {
     take_buffer_of(other);
     other.next_ = buffer_size;
   }
@@ -150,6 +431,16 @@ class engine {
     std::swap(id_, other.id_);
     std::swap(buffer_, other.buffer_);
     std::swap(next_, other.next_);
+    std::swap(from_entropy_, other.from_entropy_);
+  }
+
+  // As the constructors from a value and from a seed sequence; the variant
+  // stays.
+  void seed() { seed(default_seed); }
+  void seed(result_type value) { load(detail::image_from_value<Kind>(value)); }
+  template <class Sseq, std::enable_if_t<detail::is_seed_sequence<Sseq>::value, int> = 0>
+  void seed(Sseq &sequence) {
+    load(detail::image_from_sequence<Kind>(sequence));
   }
 
   static constexpr result_type min() { return Kind::min; }
@@ -178,6 +469,8 @@ class engine {
   // value.  Only before operator() has read ahead (and only for the
   // congruential kinds built from one seed).
   void leapfrog(std::int32_t offset, std::int32_t stride) {
+    if (offset < 0) detail::refuse("kestrel::engine::leapfrog", "offset must be >= 0, got " + detail::shown(offset));
+    if (stride < 1) detail::refuse("kestrel::engine::leapfrog", "stride must be >= 1, got " + detail::shown(stride));
     no_read_ahead("kestrel::engine::leapfrog");
     detail::check(kestrel_stream_leapfrog(stream_, offset, stride), "kestrel::engine::leapfrog");
   }
@@ -199,14 +492,32 @@ class engine {
                   "kestrel::engine::spawn");
     std::vector<engine> children;
     children.reserve(count);
-    for (kestrel_stream s : streams) children.push_back(engine(s));
+    for (kestrel_stream s : streams) children.push_back(engine(adopted, s));
     return children;
   }
 
+  // Equal when they will hand out the same values, whatever their variants.
+  // The next 624 values decide it: for mt19937 they fix the state's words,
+  // for a congruential stream (from one seed, a sequence or a saved state)
+  // its first two already fix its value and multiplier.
+  friend bool operator==(const engine &x, const engine &y) {
+    if (&x == &y) return true;
+    constexpr std::size_t deciding = 624;
+    engine a(x), b(y);
+    result_type from_x[deciding], from_y[deciding];
+    a.fill(from_x, deciding);
+    b.fill(from_y, deciding);
+    return std::equal(from_x, from_x + deciding, from_y);
+  }
+  friend bool operator!=(const engine &x, const engine &y) { return !(x == y); }
+
   // The engine's state as text: the saved stream (kestrel_stream_save, in
-  // hexadecimal) and the values operator() holds read ahead.  >> puts it
-  // into an engine of the same kind, of any variant, which then continues
-  // exactly; a damaged text sets failbit and leaves the engine as it was.
+  // hexadecimal) and the values operator() holds read ahead, in decimal
+  // whatever the stream's flags (which are kept).  >> puts it into an
+  // engine of the same kind, of any variant, which then continues exactly
+  // (and compares equal); a damaged text sets failbit and leaves the engine
+  // as it was.  Multi-seed congruential engines have no such state (<<
+  // throws std::runtime_error).
   friend std::ostream &operator<<(std::ostream &out, const engine &eng) {
     unsigned char bytes[KESTREL_STREAM_STATE_BYTES];
     std::size_t size = 0;
@@ -218,41 +529,15 @@ class engine {
       text += digits[bytes[i] >> 4];
       text += digits[bytes[i] & 15];
     }
-    out << text << ' ' << (buffer_size - eng.next_);
-    for (std::size_t i = eng.next_; i < buffer_size; ++i) out << ' ' << eng.buffer_[i];
-    return out;
+    text += ' ' + std::to_string(buffer_size - eng.next_);
+    for (std::size_t i = eng.next_; i < buffer_size; ++i) text += ' ' + std::to_string(eng.buffer_[i]);
+    return out << text;
   }
   friend std::istream &operator>>(std::istream &in, engine &eng) {
-    std::string tag, hex;
-    std::size_t held = 0;
-    if (!(in >> tag >> hex >> held) || tag != "kestrel-engine" || hex.size() % 2 != 0 ||
-        hex.size() > 2 * KESTREL_STREAM_STATE_BYTES || held > buffer_size) {
-      in.setstate(std::ios::failbit);
-      return in;
-    }
-    unsigned char bytes[KESTREL_STREAM_STATE_BYTES];
-    for (std::size_t i = 0; i < hex.size() / 2; ++i) {
-      const int high = hex_digit(hex[2 * i]), low = hex_digit(hex[2 * i + 1]);
-      if (high < 0 || low < 0) {
-        in.setstate(std::ios::failbit);
-        return in;
-      }
-      bytes[i] = static_cast<unsigned char>(high * 16 + low);
-    }
-    result_type values[buffer_size];
-    for (std::size_t i = 0; i < held; ++i) {
-      if (!(in >> values[i]) || values[i] < min() || values[i] > max()) {
-        in.setstate(std::ios::failbit);
-        return in;
-      }
-    }
-    if (kestrel_stream_load(eng.stream_, bytes, hex.size() / 2) != STATUS_OK) {
-      in.setstate(std::ios::failbit);
-      return in;
-    }
-    // The buffer's last `held` values are the ones to hand out.
-    eng.next_ = buffer_size - held;
-    std::copy(values, values + held, eng.buffer_ + eng.next_);
+    const std::ios::fmtflags flags = in.flags();
+    in.flags(std::ios::dec | std::ios::skipws);
+    eng.read(in);
+    in.flags(flags);
     return in;
   }
 
@@ -264,12 +549,69 @@ class engine {
   std::uint64_t id() const { return id_; }
 
  private:
-  explicit engine(kestrel_stream adopted) : stream_(adopted) {}
+  template <class, class, class, class>
+  friend class detail::distribution;
+  struct adopt_tag {};
+  static constexpr adopt_tag adopted{};
+  engine(adopt_tag, kestrel_stream stream) : stream_(stream) {}
+
+  static kestrel_stream blank(kestrel::variant v) {
+    detail::check_variant(v, "kestrel::engine");
+    kestrel_stream stream = kestrel_stream_new(Kind::id, 1, int(v));
+    if (stream == nullptr) detail::throw_status(kestrel_stream_get_status(), "kestrel::engine");
+    return stream;
+  }
+  void adopt_new(kestrel_stream stream) {
+    if (stream == nullptr) detail::throw_status(kestrel_stream_get_status(), "kestrel::engine");
+    stream_ = stream;
+  }
+  void load(const detail::state_image &image) {
+    detail::check(kestrel_stream_load(stream_, image.bytes, image.size), "kestrel::engine::seed");
+    next_ = buffer_size;
+    from_entropy_ = false;
+  }
+  // Puts `stream` behind the engine (its read-ahead values stay) and
+  // returns the one that was.
+  kestrel_stream exchange_stream(kestrel_stream stream) { return std::exchange(stream_, stream); }
+
   void no_read_ahead(const char *what) const {
     if (next_ != buffer_size) throw std::logic_error(std::string(what) + ": operator() holds values read ahead");
   }
   static int hex_digit(char c) {
     return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+  }
+  void read(std::istream &in) {
+    std::string tag, hex;
+    std::size_t held = 0;
+    if (!(in >> tag >> hex >> held) || tag != "kestrel-engine" || hex.size() % 2 != 0 ||
+        hex.size() > 2 * KESTREL_STREAM_STATE_BYTES || held > buffer_size) {
+      in.setstate(std::ios::failbit);
+      return;
+    }
+    unsigned char bytes[KESTREL_STREAM_STATE_BYTES];
+    for (std::size_t i = 0; i < hex.size() / 2; ++i) {
+      const int high = hex_digit(hex[2 * i]), low = hex_digit(hex[2 * i + 1]);
+      if (high < 0 || low < 0) {
+        in.setstate(std::ios::failbit);
+        return;
+      }
+      bytes[i] = static_cast<unsigned char>(high * 16 + low);
+    }
+    result_type values[buffer_size];
+    for (std::size_t i = 0; i < held; ++i) {
+      if (!(in >> values[i]) || values[i] < min() || values[i] > max()) {
+        in.setstate(std::ios::failbit);
+        return;
+      }
+    }
+    if (kestrel_stream_load(stream_, bytes, hex.size() / 2) != KESTREL_STATUS_OK) {
+      in.setstate(std::ios::failbit);
+      return;
+    }
+    // The buffer's last `held` values are the ones to hand out.
+    from_entropy_ = false;
+    next_ = buffer_size - held;
+    std::copy(values, values + held, buffer_ + next_);
   }
   void refill() {
     detail::check(detail::fill_raw(stream_, buffer_size, buffer_), "kestrel::engine");
@@ -286,110 +628,395 @@ class engine {
     std::copy(other.buffer_ + next_, other.buffer_ + buffer_size, buffer_ + next_);
   }
 
-  kestrel_stream stream_;
+  kestrel_stream stream_ = nullptr;
   std::uint64_t id_ = detail::next_engine_id++;
   // Values read ahead for operator(): buffer_[next_ .. buffer_size - 1]
   // (none when next_ is buffer_size, so the test against the end is one
   // against a constant).
   std::size_t next_ = buffer_size;
+  bool from_entropy_ = false;  // seeded by from_entropy (and not since)
   result_type buffer_[buffer_size];
 };
 
+// The std twins' names.
+using minstd_rand0 = engine<rand0_kind>;
+using minstd_rand = engine<rand_kind>;
+using mcg31m1_engine = engine<mcg31m1_kind>;
+using mcg59_engine = engine<mcg59_kind>;
+using mt19937_engine = engine<mt19937_kind>;
+
 namespace detail {
 
-// What the distributions share: parameter storage, the batch their
-// operator() hands out, and the fill that drains the batch first.
-template <class Derived, class Result>
-class batched_distribution {
+template <class G>
+struct is_engine : std::false_type {};
+template <class Kind>
+struct is_engine<engine<Kind>> : std::true_type {};
+
+// Uniform bits from any UniformRandomBitGenerator.  Each accepted draw
+// gives `bits` of them: a draw d = g() - min below q 2^bits gives d / q (its
+// high part, as the low bits of some generators are weak).  bits is the
+// width that gives the most bits per draw on average: all of them for a
+// range of a power of two, such as std::mt19937's; 27 from 15 of 16 draws
+// of std::minstd_rand's 2^31 - 2 values.
+template <class G>
+struct bit_source {
+  static constexpr std::uint64_t span = std::uint64_t(G::max()) - std::uint64_t(G::min());
+  struct shape {
+    int bits;
+    std::uint64_t quotient;
+  };
+  static constexpr shape best() {
+    if (span == ~std::uint64_t(0)) return {64, 1};
+    shape chosen{0, 0};
+    double most = 0;
+    for (int k = 1; k < 64 && (std::uint64_t(1) << k) <= span + 1; ++k) {
+      const std::uint64_t q = (span + 1) >> k;
+      const double per_draw = double(k) * double(q << k) / (double(span) + 1);
+      if (per_draw > most) most = per_draw, chosen = {k, q};
+    }
+    return chosen;
+  }
+  static constexpr int bits = best().bits;
+  static constexpr std::uint64_t quotient = best().quotient;
+  static constexpr std::uint64_t last = bits == 64 ? span : (quotient << bits) - 1;
+  static_assert(bits > 0, "a generator of at least two values");
+
+  static std::uint64_t draw(G &g) {
+    for (;;) {
+      const std::uint64_t d = std::uint64_t(g()) - std::uint64_t(G::min());
+      if (d <= last) return quotient == 1 ? d : d / quotient;
+    }
+  }
+};
+
+// A word of U's width, every value equally likely.
+template <class U, class G>
+U uniform_word(G &g) {
+  constexpr int k = bit_source<G>::bits, width = std::numeric_limits<U>::digits;
+  if constexpr (k >= width) {
+    return U(bit_source<G>::draw(g));
+  } else {
+    U word = U(bit_source<G>::draw(g));
+    for (int have = k; have < width; have += k) word = U(U(word << k) | U(bit_source<G>::draw(g)));
+    return word;
+  }
+}
+
+// Lemire's nearly divisionless method: uniform in [0, n], unbiased.
+inline std::uint64_t high_product(std::uint64_t x, std::uint64_t y, std::uint64_t *low) {
+#if defined(__SIZEOF_INT128__)
+  __extension__ typedef unsigned __int128 wide;  // (__extension__: no -Wpedantic warning)
+  const wide product = static_cast<wide>(x) * y;
+  *low = std::uint64_t(product);
+  return std::uint64_t(product >> 64);
+#else
+  const std::uint64_t x0 = x & 0xFFFFFFFFu, x1 = x >> 32, y0 = y & 0xFFFFFFFFu, y1 = y >> 32;
+  const std::uint64_t p00 = x0 * y0, p01 = x0 * y1, p10 = x1 * y0, p11 = x1 * y1;
+  const std::uint64_t middle = (p00 >> 32) + (p01 & 0xFFFFFFFFu) + (p10 & 0xFFFFFFFFu);
+  *low = (middle << 32) | (p00 & 0xFFFFFFFFu);
+  return p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
+#endif
+}
+inline std::uint32_t high_product(std::uint32_t x, std::uint32_t y, std::uint32_t *low) {
+  const std::uint64_t product = std::uint64_t(x) * y;
+  *low = std::uint32_t(product);
+  return std::uint32_t(product >> 32);
+}
+template <class U, class G>
+U uniform_at_most(G &g, U n) {
+  if (n == std::numeric_limits<U>::max()) return uniform_word<U>(g);
+  const U range = U(n + 1);
+  U low;
+  U high = high_product(uniform_word<U>(g), range, &low);
+  if (low < range) {
+    const U threshold = U(U(0) - range) % range;
+    while (low < threshold) high = high_product(uniform_word<U>(g), range, &low);
+  }
+  return high;
+}
+
+// [0, 1) with Real's resolution: 24 random bits for float, 53 for double
+// (from 32-bit words as numpy makes them: 27 high bits of one word, 26 of
+// the next).
+template <class Real, class G>
+Real canonical(G &g) {
+  constexpr int k = bit_source<G>::bits;
+  if constexpr (std::is_same_v<Real, float>) {
+    if constexpr (k >= 24) return float(bit_source<G>::draw(g) >> (k - 24)) * 0x1p-24f;
+    else return float(uniform_word<std::uint32_t>(g) >> 8) * 0x1p-24f;
+  } else {
+    if constexpr (k >= 53) {
+      return double(bit_source<G>::draw(g) >> (k - 53)) * 0x1p-53;
+    } else {
+      const std::uint32_t high = uniform_word<std::uint32_t>(g) >> 5;
+      const std::uint32_t low = uniform_word<std::uint32_t>(g) >> 6;
+      return (double(high) * 67108864.0 + double(low)) * 0x1p-53;
+    }
+  }
+}
+
+// a + (b - a) u for u in [0, 1), kept below b where the sum rounds up to it.
+template <class Real>
+Real scaled(Real a, Real b, Real u) {
+  const Real x = a + (b - a) * u;
+  return x < b ? x : std::nextafter(b, a);
+}
+
+// The state of a distribution's path for other generators, when it has
+// none (std's distributions serve as such state where one is used).
+struct no_state {
+  void reset() {}
+  friend bool operator==(const no_state &, const no_state &) { return true; }
+  friend std::ostream &operator<<(std::ostream &out, const no_state &) { return out; }
+  friend std::istream &operator>>(std::istream &in, no_state &) { return in; }
+};
+
+// A param_type's storage, comparison and text.  Derived gives
+//   static constexpr const char *distribution_name;
+//   static std::string refusal(const std::array<T, N> &values): empty when
+//     the values are usable, else what is wrong ("sigma must be ... got -1").
+template <class Derived, class T, std::size_t N>
+class parameters {
+ public:
+  friend bool operator==(const Derived &x, const Derived &y) { return x.values_ == y.values_; }
+  friend bool operator!=(const Derived &x, const Derived &y) { return !(x == y); }
+  // The values in decimal, exactly (whatever the stream's flags, which
+  // are kept); >> refuses values that the constructor would (failbit).
+  friend std::ostream &operator<<(std::ostream &out, const Derived &p) {
+    std::string text;
+    for (std::size_t i = 0; i < N; ++i) text += (i == 0 ? "" : " ") + shown(p.values_[i]);
+    return out << text;
+  }
+  friend std::istream &operator>>(std::istream &in, Derived &p) {
+    const std::ios::fmtflags flags = in.flags();
+    in.flags(std::ios::dec | std::ios::skipws);
+    std::array<T, N> values{};
+    for (T &value : values) in >> value;
+    if (in && Derived::refusal(values).empty()) p.values_ = values;
+    else in.setstate(std::ios::failbit);
+    in.flags(flags);
+    return in;
+  }
+
+ protected:
+  explicit parameters(const std::array<T, N> &values) : values_(values) {
+    const std::string why = Derived::refusal(values_);
+    if (!why.empty()) refuse(Derived::distribution_name, why);
+  }
+  std::array<T, N> values_;
+};
+
+// What the distributions share: the parameters, operator() and fill for
+// any generator, the batch their operator() hands out of a kestrel engine's
+// stream, and parallel_fill.  Derived gives
+//   template <class G> result_type generate(G &g, const param_type &p):
+//     one value from any UniformRandomBitGenerator (it may keep state in
+//     generic_, of type Generic);
+//   static constexpr bool has_stream_fill: whether the stream interface
+//     fills its values; then
+//   static int fill_stream(kestrel_stream, const param_type &, size_t n,
+//     result_type *out): n values (a status code), and
+//   static constexpr unsigned raw_values_per_value(int kind): how many raw
+//     values each takes, 0 when that varies (parallel_fill then fills on
+//     one thread);
+//   min() and max().
+template <class Derived, class Result, class Param, class Generic = no_state>
+class distribution {
  public:
   using result_type = Result;
+  using param_type = Param;
   static constexpr std::size_t batch_size = 256;
 
-  void reset() { next_ = batch_size; }
-
-  // n values straight from the stream (the distribution's try_draw gives
-  // the status).
-  void draw(kestrel_stream stream, std::size_t n, result_type *out) const {
-    check(static_cast<const Derived &>(*this).try_draw(stream, n, out), "kestrel distribution");
+  void reset() {
+    next_ = batch_size;
+    generic_.reset();
+  }
+  param_type param() const { return param_; }
+  void param(const param_type &p) {
+    param_ = p;
+    next_ = batch_size;
   }
 
-  template <class Kind>
-  result_type operator()(engine<Kind> &eng) {
-    if (next_ == batch_size || source_ != eng.id()) {
-      if (!batch_) batch_.reset(new result_type[batch_size]);
-      draw(eng.stream(), batch_size, batch_.get());
-      source_ = eng.id();
-      next_ = 0;
+  template <class G>
+  result_type operator()(G &g) {
+    if constexpr (takes_stream<G>) {
+      if (next_ == batch_size || source_ != g.id()) {
+        if (!batch_) batch_.reset(new result_type[batch_size]);
+        draw(g.stream(), param_, batch_size, batch_.get());
+        source_ = g.id();
+        next_ = 0;
+      }
+      return batch_[next_++];
+    } else {
+      return derived().generate(g, param_);
     }
-    return batch_[next_++];
+  }
+  // With other parameters: one value straight from a kestrel engine's
+  // stream (after the engine's buffered values), or from g.
+  template <class G>
+  result_type operator()(G &g, const param_type &p) {
+    if (p == param_) return (*this)(g);
+    if constexpr (takes_stream<G>) {
+      result_type value;
+      draw(g.stream(), p, 1, &value);
+      return value;
+    } else {
+      return derived().generate(g, p);
+    }
   }
 
-  template <class Kind>
-  void fill(engine<Kind> &eng, result_type *out, std::size_t n) {
-    const std::size_t held = take_batch(eng, out, n);
-    draw(eng.stream(), n - held, out + held);
+  // n values, as n calls of operator() give them.
+  template <class G>
+  void fill(G &g, result_type *out, std::size_t n) {
+    if constexpr (takes_stream<G>) {
+      const std::size_t held = take_batch(g, out, n);
+      draw(g.stream(), param_, n - held, out + held);
+    } else {
+      for (std::size_t i = 0; i < n; ++i) out[i] = derived().generate(g, param_);
+    }
   }
 
   // The values of fill(eng, out, n), made by `threads` threads at once (0:
   // as many as the hardware runs), and eng left where fill leaves it.  The
   // rest of the batch comes first; the other values are cut into one part
-  // per thread, each drawn from a copy of the stream that its thread skips
-  // ahead to the part (kestrel_stream_skip_ahead says what that costs).
+  // per thread, each drawn from a copy of the stream skipped ahead to the
+  // part (kestrel_stream_skip_ahead says what that costs).  A thread that
+  // cannot be started leaves its part to the calling thread, so the values
+  // are the same with fewer threads.  A distribution whose values take a
+  // varying number of raw values fills on the calling thread alone.  On a
+  // failure (an exception) neither eng nor the batch has moved.
   template <class Kind>
   void parallel_fill(engine<Kind> &eng, result_type *out, std::size_t n, unsigned threads = 0) {
-    const std::size_t held = take_batch(eng, out, n);
-    out += held;
-    n -= held;
+    std::size_t per_value = 0;
+    if constexpr (Derived::has_stream_fill) per_value = Derived::raw_values_per_value(Kind::id);
     if (threads == 0) threads = std::thread::hardware_concurrency();
-    if (threads <= 1 || n < 2 * std::size_t(threads)) {
-      draw(eng.stream(), n, out);
+    const std::size_t held = source_ == eng.id() ? std::min(batch_size - next_, n) : 0;
+    const std::size_t rest = n - held;
+    if (per_value == 0 || threads <= 1 || rest < 2 * std::size_t(threads)) {
+      fill(eng, out, n);
       return;
     }
-    const std::size_t part = (n + threads - 1) / threads;
-    std::vector<kestrel_stream> copies;
-    struct release {
-      std::vector<kestrel_stream> &streams;
-      ~release() {
+    const std::size_t part = (rest + threads - 1) / threads;
+    const std::size_t parts = (rest + part - 1) / part;
+    struct copies_of_stream {
+      std::vector<kestrel_stream> streams;
+      ~copies_of_stream() {
         for (kestrel_stream s : streams) kestrel_stream_delete(s);
       }
-    } releaser{copies};
-    for (std::size_t first = part; first < n; first += part) {
+    } copies;
+    copies.streams.reserve(parts);
+    for (std::size_t t = 0; t < parts; ++t) {
       kestrel_stream copy = kestrel_stream_copy(eng.stream());
       if (copy == nullptr) throw_status(kestrel_stream_get_status(), "kestrel parallel_fill");
-      copies.push_back(copy);
+      copies.streams.push_back(copy);
     }
+    std::vector<int> statuses(parts, KESTREL_STATUS_OK);
+    const param_type p = param_;
+    result_type *const first_out = out + held;
+    auto draw_part = [&copies, &statuses, p, part, rest, per_value, first_out](std::size_t t) {
+      const std::size_t first = t * part, count = std::min(part, rest - first);
+      int status = kestrel_stream_skip_ahead(copies.streams[t], first * per_value);
+      if (status == KESTREL_STATUS_OK)
+        status = Derived::fill_stream(copies.streams[t], p, count, first_out + first);
+      statuses[t] = status;
+    };
     std::vector<std::thread> workers;
-    std::vector<int> failures(copies.size(), STATUS_OK);
-    for (std::size_t t = 0; t < copies.size(); ++t) {
-      const std::size_t first = (t + 1) * part;
-      const std::size_t count = n - first < part ? n - first : part;
-      workers.emplace_back([this, &copies, &failures, t, first, count, out] {
-        failures[t] = kestrel_stream_skip_ahead(copies[t], first);
-        if (failures[t] == STATUS_OK)
-          failures[t] = static_cast<const Derived &>(*this).try_draw(copies[t], count, out + first);
-      });
+    workers.reserve(parts - 1);
+    struct joiner {
+      std::vector<std::thread> &threads;
+      ~joiner() {
+        for (std::thread &t : threads) t.join();
+      }
+    } join_all{workers};
+    std::size_t started = 1;
+    try {
+      for (; started < parts; ++started) workers.emplace_back(draw_part, started);
+    } catch (const std::system_error &) {
+      // No more threads now: this one draws the parts left.
     }
-    const int mine = static_cast<const Derived &>(*this).try_draw(eng.stream(), part, out);
-    for (std::thread &worker : workers) worker.join();
-    check(mine, "kestrel parallel_fill");
-    for (int status : failures) check(status, "kestrel parallel_fill");
-    check(kestrel_stream_skip_ahead(eng.stream(), n - part), "kestrel parallel_fill");
+    draw_part(0);
+    for (std::size_t t = started; t < parts; ++t) draw_part(t);
+    for (std::thread &t : workers) t.join();
+    workers.clear();
+    for (int status : statuses) check(status, "kestrel parallel_fill");
+    take_batch(eng, out, held);
+    // The last part's copy ends where fill would leave the stream.
+    copies.streams.back() = eng.exchange_stream(copies.streams.back());
+  }
+
+  // Equal when they give the same values from equal generators: the same
+  // parameters, the same state for other generators, and the same values
+  // held in the batch from the same engine.
+  friend bool operator==(const Derived &x, const Derived &y) {
+    const std::size_t held_x = x.source_ == 0 ? 0 : batch_size - x.next_;
+    const std::size_t held_y = y.source_ == 0 ? 0 : batch_size - y.next_;
+    return x.param_ == y.param_ && x.generic_ == y.generic_ && held_x == held_y &&
+           (held_x == 0 || (x.source_ == y.source_ &&
+                            std::equal(x.batch_.get() + x.next_, x.batch_.get() + batch_size,
+                                       y.batch_.get() + y.next_)));
+  }
+  friend bool operator!=(const Derived &x, const Derived &y) { return !(x == y); }
+  // The parameters and the state for other generators; not a batch, which
+  // >> drops.  So what >> reads equals what << wrote when that held no
+  // batch (after reset(), or before any draw from a kestrel engine).
+  friend std::ostream &operator<<(std::ostream &out, const Derived &d) {
+    return out << d.param_ << ' ' << d.generic_;
+  }
+  friend std::istream &operator>>(std::istream &in, Derived &d) {
+    param_type p;
+    Generic generic;
+    if (in >> p >> generic) {
+      d.param_ = p;
+      d.generic_ = generic;
+      d.next_ = batch_size;
+    }
+    return in;
   }
 
  protected:
-  batched_distribution() = default;
-  batched_distribution(const batched_distribution &) {}
-  batched_distribution &operator=(const batched_distribution &) {
-    reset();
+  explicit distribution(const param_type &p) : param_(p) {}
+  // A copy continues as the original would, batch included (as a copy of
+  // an engine does with its buffer).
+  distribution(const distribution &other)
+      : param_(other.param_), generic_(other.generic_), source_(other.source_), next_(other.next_) {
+    if (other.batch_) {
+      batch_.reset(new result_type[batch_size]);
+      std::copy(other.batch_.get(), other.batch_.get() + batch_size, batch_.get());
+    }
+  }
+  distribution &operator=(const distribution &other) {
+    if (this != &other) {
+      distribution copy(other);
+      swap_with(copy);
+    }
     return *this;
   }
+  distribution(distribution &&) = default;
+  distribution &operator=(distribution &&) = default;
+
+  param_type param_;
+  Generic generic_;
 
  private:
+  template <class G>
+  static constexpr bool takes_stream = is_engine<G>::value && Derived::has_stream_fill;
+
+  Derived &derived() { return static_cast<Derived &>(*this); }
+  void swap_with(distribution &other) noexcept {
+    std::swap(param_, other.param_);
+    std::swap(generic_, other.generic_);
+    std::swap(batch_, other.batch_);
+    std::swap(source_, other.source_);
+    std::swap(next_, other.next_);
+  }
+  static void draw(kestrel_stream stream, const param_type &p, std::size_t n, result_type *out) {
+    check(Derived::fill_stream(stream, p, n, out), Param::distribution_name);
+  }
   // Hands out what the batch holds of eng's values, up to n.
   template <class Kind>
   std::size_t take_batch(const engine<Kind> &eng, result_type *out, std::size_t n) {
     if (source_ != eng.id()) return 0;
-    const std::size_t held = batch_size - next_ < n ? batch_size - next_ : n;
+    const std::size_t held = std::min(batch_size - next_, n);
     if (held != 0) std::copy(batch_.get() + next_, batch_.get() + next_ + held, out);
     next_ += held;
     return held;
@@ -400,87 +1027,245 @@ class batched_distribution {
   std::size_t next_ = batch_size;  // batch_[next_ .. batch_size - 1] are left
 };
 
-// Checks a distribution's parameters as its fills will: a fill checks them
-// before the stream, so one with no stream and no values says whether
-// they pass.  The thread's stream status word is left as it was.
-template <class Fill, class P>
-void check_parameters(Fill fill, P first, P second, const char *what) {
-  const int saved = kestrel_stream_get_status();
-  const int status = fill(nullptr, first, second, 0, nullptr);
-  kestrel_stream_set_status(saved);
-  if (status != STATUS_NULL_ENGINE) check(status, what);
-}
-
-}  // namespace detail
-
-namespace detail {
-
-// A distribution of two parameters whose values the stream function Fill
-// makes; the parameters are checked at construction as Fill checks them.
-template <class Derived, class T, int (*Fill)(kestrel_stream, T, T, std::size_t, T *)>
-class parameter_pair : public batched_distribution<Derived, T> {
- public:
-  int try_draw(kestrel_stream stream, std::size_t n, T *out) const {
-    return Fill(stream, first_, second_, n, out);
-  }
-
- protected:
-  parameter_pair(T first, T second, const char *what) : first_(first), second_(second) {
-    check_parameters(Fill, first, second, what);
-  }
-  T first_, second_;
-};
-
 template <class Real>
 struct real_fills;
 template <>
 struct real_fills<float> {
-  static constexpr auto uniform = &kestrel_stream_fill_uniform_float;
   static constexpr auto normal = &kestrel_stream_fill_normal_float;
+  static constexpr auto canonical = &kestrel_stream_fill_canonical_float;
 };
 template <>
 struct real_fills<double> {
-  static constexpr auto uniform = &kestrel_stream_fill_uniform_double;
   static constexpr auto normal = &kestrel_stream_fill_normal_double;
+  static constexpr auto canonical = &kestrel_stream_fill_canonical_double;
 };
+
+inline int bounded(kestrel_stream s, std::int32_t lo, std::int32_t hi, std::size_t n, std::int32_t *out) {
+  return kestrel_stream_fill_bounded_int32(s, lo, hi, n, out);
+}
+inline int bounded(kestrel_stream s, std::uint32_t lo, std::uint32_t hi, std::size_t n, std::uint32_t *out) {
+  return kestrel_stream_fill_bounded_uint32(s, lo, hi, n, out);
+}
+inline int bounded(kestrel_stream s, std::int64_t lo, std::int64_t hi, std::size_t n, std::int64_t *out) {
+  return kestrel_stream_fill_bounded_int64(s, lo, hi, n, out);
+}
+inline int bounded(kestrel_stream s, std::uint64_t lo, std::uint64_t hi, std::size_t n, std::uint64_t *out) {
+  return kestrel_stream_fill_bounded_uint64(s, lo, hi, n, out);
+}
+
+// The stream's bounded fill of the fixed-width type of IntType's size and
+// signedness, through a staging buffer where IntType is another type.
+template <class IntType>
+int fill_bounded(kestrel_stream stream, IntType lo, IntType hi, std::size_t n, IntType *out) {
+  using fixed = std::conditional_t<
+      (sizeof(IntType) > 4), std::conditional_t<std::is_signed_v<IntType>, std::int64_t, std::uint64_t>,
+      std::conditional_t<std::is_signed_v<IntType>, std::int32_t, std::uint32_t>>;
+  if constexpr (std::is_same_v<fixed, IntType>) {
+    return bounded(stream, lo, hi, n, out);
+  } else {
+    fixed staging[256];
+    std::size_t done = 0;
+    do {  // once at least, so that a null stream is reported for n = 0
+      const std::size_t count = std::min<std::size_t>(256, n - done);
+      const int status = bounded(stream, fixed(lo), fixed(hi), count, staging);
+      if (status != KESTREL_STATUS_OK) return status;
+      std::transform(staging, staging + count, out + done, [](fixed v) { return IntType(v); });
+      done += count;
+    } while (done < n);
+    return KESTREL_STATUS_OK;
+  }
+}
+
+template <class T>
+constexpr bool is_standard_integer =
+    std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> &&
+    !std::is_same_v<T, signed char> && !std::is_same_v<T, unsigned char> &&
+    !std::is_same_v<T, wchar_t> && !std::is_same_v<T, char16_t> && !std::is_same_v<T, char32_t>;
 
 }  // namespace detail
 
-// floor(a + (b - a) u) for uniform u in [0, 1): values from a to b - 1, and
-// b itself only where a + (b - a) u is exactly b.  Needs a < b.
+// Integers in [a, b], each equally likely (Lemire's nearly divisionless
+// method on the generator's bits), for every integer type std's
+// uniform_int_distribution takes.  Needs a <= b.
+template <class IntType = int>
+class uniform_int_distribution;
+
+template <class IntType>
+struct uniform_int_parameters
+    : detail::parameters<uniform_int_parameters<IntType>, IntType, 2> {
+  using distribution_type = uniform_int_distribution<IntType>;
+  static constexpr const char *distribution_name = "kestrel::uniform_int_distribution";
+  explicit uniform_int_parameters(IntType a = 0, IntType b = std::numeric_limits<IntType>::max())
+      : uniform_int_parameters::parameters({a, b}) {}
+  IntType a() const { return this->values_[0]; }
+  IntType b() const { return this->values_[1]; }
+  static std::string refusal(const std::array<IntType, 2> &v) {
+    if (v[1] < v[0])
+      return "b must be >= a, got a = " + detail::shown(v[0]) + ", b = " + detail::shown(v[1]);
+    return {};
+  }
+};
+
+template <class IntType>
 class uniform_int_distribution
-    : public detail::parameter_pair<uniform_int_distribution, std::int32_t,
-                                    &kestrel_stream_fill_uniform_int> {
+    : public detail::distribution<uniform_int_distribution<IntType>, IntType,
+                                  uniform_int_parameters<IntType>> {
+  static_assert(detail::is_standard_integer<IntType>,
+                "short, int, long, long long or one of their unsigned types");
+  using base = detail::distribution<uniform_int_distribution<IntType>, IntType,
+                                    uniform_int_parameters<IntType>>;
+  friend base;
+
  public:
-  uniform_int_distribution(std::int32_t a, std::int32_t b)
-      : parameter_pair(a, b, "kestrel::uniform_int_distribution") {}
-  std::int32_t a() const { return first_; }
-  std::int32_t b() const { return second_; }
+  using param_type = uniform_int_parameters<IntType>;
+  uniform_int_distribution() : uniform_int_distribution(0) {}
+  explicit uniform_int_distribution(IntType a, IntType b = std::numeric_limits<IntType>::max())
+      : base(param_type(a, b)) {}
+  explicit uniform_int_distribution(const param_type &p) : base(p) {}
+  IntType a() const { return this->param_.a(); }
+  IntType b() const { return this->param_.b(); }
+  IntType min() const { return a(); }
+  IntType max() const { return b(); }
+
+ private:
+  static constexpr bool has_stream_fill = true;
+  static int fill_stream(kestrel_stream stream, const param_type &p, std::size_t n, IntType *out) {
+    return detail::fill_bounded(stream, p.a(), p.b(), n, out);
+  }
+  // Rejected words take more.
+  static constexpr unsigned raw_values_per_value(int) { return 0; }
+  // 32-bit words for ranges of up to 2^32 values, else 64-bit ones (the
+  // first word the high half), as the stream's bounded fills take them.
+  template <class G>
+  IntType generate(G &g, const param_type &p) {
+    if constexpr (sizeof(IntType) <= 4) {
+      const std::uint32_t span = std::uint32_t(std::uint32_t(p.b()) - std::uint32_t(p.a()));
+      return IntType(std::uint32_t(std::uint32_t(p.a()) + detail::uniform_at_most(g, span)));
+    } else {
+      const std::uint64_t span = std::uint64_t(p.b()) - std::uint64_t(p.a());
+      const std::uint64_t offset = span >> 32 == 0
+                                       ? detail::uniform_at_most(g, std::uint32_t(span))
+                                       : detail::uniform_at_most(g, span);
+      return IntType(std::uint64_t(p.a()) + offset);
+    }
+  }
 };
 
-// a + (b - a) u: values in [a, b].  Needs finite a < b with b - a finite.
+// a + (b - a) u for u uniform in [0, 1) with the type's resolution, kept
+// below b: values in [a, b).  Needs finite a < b with b - a finite.
 template <class Real = double>
+class uniform_real_distribution;
+
+template <class Real>
+struct uniform_real_parameters : detail::parameters<uniform_real_parameters<Real>, Real, 2> {
+  using distribution_type = uniform_real_distribution<Real>;
+  static constexpr const char *distribution_name = "kestrel::uniform_real_distribution";
+  explicit uniform_real_parameters(Real a = 0, Real b = 1)
+      : uniform_real_parameters::parameters({a, b}) {}
+  Real a() const { return this->values_[0]; }
+  Real b() const { return this->values_[1]; }
+  static std::string refusal(const std::array<Real, 2> &v) {
+    using detail::shown;
+    if (!std::isfinite(v[0])) return "a must be finite, got " + shown(v[0]);
+    if (!std::isfinite(v[1])) return "b must be finite, got " + shown(v[1]);
+    if (!(v[0] < v[1])) return "b must be > a, got a = " + shown(v[0]) + ", b = " + shown(v[1]);
+    if (!std::isfinite(v[1] - v[0]))
+      return "b - a must be finite, got a = " + shown(v[0]) + ", b = " + shown(v[1]);
+    return {};
+  }
+};
+
+template <class Real>
 class uniform_real_distribution
-    : public detail::parameter_pair<uniform_real_distribution<Real>, Real,
-                                    detail::real_fills<Real>::uniform> {
+    : public detail::distribution<uniform_real_distribution<Real>, Real,
+                                  uniform_real_parameters<Real>> {
+  static_assert(std::is_same_v<Real, float> || std::is_same_v<Real, double>, "float or double");
+  using base = detail::distribution<uniform_real_distribution<Real>, Real,
+                                    uniform_real_parameters<Real>>;
+  friend base;
+
  public:
-  explicit uniform_real_distribution(Real a = 0, Real b = 1)
-      : uniform_real_distribution::parameter_pair(a, b, "kestrel::uniform_real_distribution") {}
-  Real a() const { return this->first_; }
-  Real b() const { return this->second_; }
+  using param_type = uniform_real_parameters<Real>;
+  uniform_real_distribution() : uniform_real_distribution(0) {}
+  explicit uniform_real_distribution(Real a, Real b = 1) : base(param_type(a, b)) {}
+  explicit uniform_real_distribution(const param_type &p) : base(p) {}
+  Real a() const { return this->param_.a(); }
+  Real b() const { return this->param_.b(); }
+  Real min() const { return a(); }
+  Real max() const { return b(); }
+
+ private:
+  static constexpr bool has_stream_fill = true;
+  static int fill_stream(kestrel_stream stream, const param_type &p, std::size_t n, Real *out) {
+    const int status = detail::real_fills<Real>::canonical(stream, n, out);
+    if (status == KESTREL_STATUS_OK)
+      for (std::size_t i = 0; i < n; ++i) out[i] = detail::scaled(p.a(), p.b(), out[i]);
+    return status;
+  }
+  // mt19937: a word per float, two per double; mcg59 one value each; the
+  // 31-bit kinds reject a few.
+  static constexpr unsigned raw_values_per_value(int kind) {
+    return kind == KESTREL_ENGINE_MT19937 ? unsigned(sizeof(Real) / 4)
+           : kind == KESTREL_ENGINE_MCG59 ? 1
+                                          : 0;
+  }
+  template <class G>
+  Real generate(G &g, const param_type &p) {
+    return detail::scaled(p.a(), p.b(), detail::canonical<Real>(g));
+  }
 };
 
-// mean + sigma sqrt(2) erfinv(2u - 1).  Needs a finite mean and a finite
-// sigma > 0.
+// From a kestrel engine mean + sigma sqrt(2) erfinv(2u - 1), one raw value
+// each; from another generator std::normal_distribution's values.  Needs a
+// finite mean and a finite sigma > 0.
 template <class Real = double>
+class normal_distribution;
+
+template <class Real>
+struct normal_parameters : detail::parameters<normal_parameters<Real>, Real, 2> {
+  using distribution_type = normal_distribution<Real>;
+  static constexpr const char *distribution_name = "kestrel::normal_distribution";
+  explicit normal_parameters(Real mean = 0, Real sigma = 1)
+      : normal_parameters::parameters({mean, sigma}) {}
+  Real mean() const { return this->values_[0]; }
+  Real stddev() const { return this->values_[1]; }
+  static std::string refusal(const std::array<Real, 2> &v) {
+    if (!std::isfinite(v[0])) return "mean must be finite, got " + detail::shown(v[0]);
+    if (!(std::isfinite(v[1]) && v[1] > 0))
+      return "sigma must be finite and > 0, got " + detail::shown(v[1]);
+    return {};
+  }
+};
+
+template <class Real>
 class normal_distribution
-    : public detail::parameter_pair<normal_distribution<Real>, Real,
-                                    detail::real_fills<Real>::normal> {
+    : public detail::distribution<normal_distribution<Real>, Real, normal_parameters<Real>,
+                                  std::normal_distribution<Real>> {
+  static_assert(std::is_same_v<Real, float> || std::is_same_v<Real, double>, "float or double");
+  using base = detail::distribution<normal_distribution<Real>, Real, normal_parameters<Real>,
+                                    std::normal_distribution<Real>>;
+  friend base;
+
  public:
-  explicit normal_distribution(Real mean = 0, Real sigma = 1)
-      : normal_distribution::parameter_pair(mean, sigma, "kestrel::normal_distribution") {}
-  Real mean() const { return this->first_; }
-  Real stddev() const { return this->second_; }
+  using param_type = normal_parameters<Real>;
+  normal_distribution() : normal_distribution(0) {}
+  explicit normal_distribution(Real mean, Real sigma = 1) : base(param_type(mean, sigma)) {}
+  explicit normal_distribution(const param_type &p) : base(p) {}
+  Real mean() const { return this->param_.mean(); }
+  Real stddev() const { return this->param_.stddev(); }
+  Real min() const { return std::numeric_limits<Real>::lowest(); }
+  Real max() const { return std::numeric_limits<Real>::max(); }
+
+ private:
+  static constexpr bool has_stream_fill = true;
+  static int fill_stream(kestrel_stream stream, const param_type &p, std::size_t n, Real *out) {
+    return detail::real_fills<Real>::normal(stream, p.mean(), p.stddev(), n, out);
+  }
+  static constexpr unsigned raw_values_per_value(int) { return 1; }
+  template <class G>
+  Real generate(G &g, const param_type &p) {
+    return this->generic_(g, typename std::normal_distribution<Real>::param_type(p.mean(), p.stddev()));
+  }
 };
 
 }  // namespace kestrel

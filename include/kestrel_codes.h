@@ -8,28 +8,22 @@
 #define KESTREL_CODES_H
 
 /* Status codes.  Every failing call of either interface leaves one of them
- * in a per-thread status word; the stream functions also return it. */
-#if defined(_WIN32)
-/* <windows.h> defines STATUS_NO_MEMORY as the NTSTATUS 0xC0000017, and
- * including it after this header silently takes the name back: include
- * kestrel's headers after <windows.h>, which they undo, or compare with
- * KESTREL_STATUS_NO_MEMORY, a name no Windows header uses. */
-#undef STATUS_NO_MEMORY
-#endif
+ * in a per-thread status word; the stream functions also return it.  The
+ * KESTREL_STATUS_* names are always defined.  The short STATUS_* names of
+ * the vector interface are defined as well, unless KESTREL_NO_SHORT_STATUS_NAMES
+ * is defined before kestrel_stream.h is included (kestrel.h, whose calls are
+ * described with them, always defines them). */
 enum {
-  STATUS_OK = 0,
-  STATUS_BAD_COUNT = -1,
-  STATUS_BAD_ARGUMENT = -2,
-  STATUS_BAD_STRIDE = -3,
-  STATUS_BAD_PARAMETERS = -10,
-  STATUS_NULL_ENGINE = -11,
-  STATUS_NULL_DISTRIBUTION = -12,
-  STATUS_NO_MEMORY = -13,
-  STATUS_UNSUPPORTED = -14
+  KESTREL_STATUS_OK = 0,
+  KESTREL_STATUS_BAD_COUNT = -1,
+  KESTREL_STATUS_BAD_ARGUMENT = -2,
+  KESTREL_STATUS_BAD_STRIDE = -3,
+  KESTREL_STATUS_BAD_PARAMETERS = -10,
+  KESTREL_STATUS_NULL_ENGINE = -11,
+  KESTREL_STATUS_NULL_DISTRIBUTION = -12,
+  KESTREL_STATUS_NO_MEMORY = -13,
+  KESTREL_STATUS_UNSUPPORTED = -14
 };
-#if defined(_WIN32)
-enum { KESTREL_STATUS_NO_MEMORY = STATUS_NO_MEMORY };
-#endif
 
 /* Engine kinds, listed once:
  *   X(NAME, name, number, raw bits, seed bits)
@@ -69,3 +63,28 @@ enum { KESTREL_VARIANT_AUTO = 0, KESTREL_VARIANTS(KESTREL_VARIANT_CONSTANT_)
 #undef KESTREL_VARIANT_CONSTANT_
 
 #endif /* KESTREL_CODES_H */
+
+/* The short names, outside the guard: kestrel.h included after a
+ * kestrel_stream.h that went without them still defines them. */
+#if (!defined(KESTREL_NO_SHORT_STATUS_NAMES) || defined(KESTREL_H)) && \
+    !defined(KESTREL_SHORT_STATUS_NAMES_)
+#define KESTREL_SHORT_STATUS_NAMES_
+#if defined(_WIN32)
+/* <windows.h> defines STATUS_NO_MEMORY as the NTSTATUS 0xC0000017, and
+ * including it after this header silently takes the name back: include
+ * kestrel's headers after <windows.h>, which they undo, or compare with
+ * KESTREL_STATUS_NO_MEMORY, a name no Windows header uses. */
+#undef STATUS_NO_MEMORY
+#endif
+enum {
+  STATUS_OK = KESTREL_STATUS_OK,
+  STATUS_BAD_COUNT = KESTREL_STATUS_BAD_COUNT,
+  STATUS_BAD_ARGUMENT = KESTREL_STATUS_BAD_ARGUMENT,
+  STATUS_BAD_STRIDE = KESTREL_STATUS_BAD_STRIDE,
+  STATUS_BAD_PARAMETERS = KESTREL_STATUS_BAD_PARAMETERS,
+  STATUS_NULL_ENGINE = KESTREL_STATUS_NULL_ENGINE,
+  STATUS_NULL_DISTRIBUTION = KESTREL_STATUS_NULL_DISTRIBUTION,
+  STATUS_NO_MEMORY = KESTREL_STATUS_NO_MEMORY,
+  STATUS_UNSUPPORTED = KESTREL_STATUS_UNSUPPORTED
+};
+#endif

@@ -66,6 +66,48 @@ typedef struct kestrel_stream_record *kestrel_stream;
 KESTREL_STREAM_API kestrel_stream kestrel_stream_new(int kind, uint64_t seed, int variant);
 KESTREL_STREAM_API kestrel_stream kestrel_stream_new_ex(int kind, size_t count,
                                                         const uint64_t *seeds, int variant);
+/* Seeded from entropy: the words (count of them, each any 32-bit value) are
+ * mixed by numpy's SeedSequence algorithm (pool of 4 words) and the engine
+ * state is derived from its output, the same in every variant:
+ *   mt19937: numpy's MT19937(seed): state words 1..623 are output words
+ *     1..623, word 0 is 0x80000000, and the first value handed out is word
+ *     623 tempered; fill_u32 then equals numpy's random_raw();
+ *   congruential kinds: x = the first two output words, little end first,
+ *     as one 64-bit integer; the first raw value is 1 + x mod (2^31 - 2)
+ *     (rand0, rand, mcg31m1) or (x >> 5) | 1 (mcg59, odd: full period 2^57).
+ * numpy's integer seeds as words: an integer s >= 0 is its 32-bit digits,
+ * least significant first (0 is one word 0, 2^64 is {0, 0, 1}); a sequence
+ * of integers is their digits one after another.  count 0: 128 bits (four
+ * words) from the operating system (getrandom, BCryptGenRandom on Windows),
+ * readable back by kestrel_stream_seed_words to reproduce the stream.
+ * _key: numpy's SeedSequence(words, spawn_key=key), key_count words of the
+ * key's integers written as above; new_seeded is new_seeded_key with no key.
+ * The streams skip, leapfrog, spawn, save and load as kestrel_stream_new's.
+ * Failures: STATUS_BAD_ARGUMENT (unknown kind or variant, KESTREL_VARIANT
+ * an unknown name, words null with count > 0, key null with key_count > 0),
+ * STATUS_UNSUPPORTED (variant not runnable here; the operating system gave
+ * no entropy), STATUS_NO_MEMORY. */
+KESTREL_STREAM_API kestrel_stream kestrel_stream_new_seeded(int kind, const uint32_t *words,
+                                                            size_t count, int variant);
+KESTREL_STREAM_API kestrel_stream kestrel_stream_new_seeded_key(int kind, const uint32_t *words,
+                                                                size_t count,
+                                                                const uint32_t *key,
+                                                                size_t key_count, int variant);
+/* The entropy words a seeded stream was built from (those of the operating
+ * system when it was given none): *count receives their number (4 for the
+ * operating system's); with words null nothing else happens; capacity below
+ * the count: STATUS_BAD_ARGUMENT, nothing written.  Copies and spawned
+ * children report the words of the stream they came from.  A stream from
+ * raw seeds: STATUS_UNSUPPORTED. */
+KESTREL_STREAM_API int kestrel_stream_seed_words(kestrel_stream stream, uint32_t *words,
+                                                 size_t capacity, size_t *count);
+/* The first n output words of numpy's SeedSequence(words, spawn_key=key)
+ * .generate_state(n, numpy.uint32) (count 0: empty entropy, not the
+ * operating system's).  Null words, key or out with a nonzero count:
+ * STATUS_BAD_ARGUMENT. */
+KESTREL_STREAM_API int kestrel_seed_sequence_generate(const uint32_t *words, size_t count,
+                                                      const uint32_t *key, size_t key_count,
+                                                      size_t n, uint32_t *out);
 /* A new stream in the same state, of the same variant. */
 KESTREL_STREAM_API kestrel_stream kestrel_stream_copy(kestrel_stream stream);
 /* Releases the stream; null is allowed and does nothing. */
@@ -145,6 +187,38 @@ KESTREL_STREAM_API int kestrel_stream_fill_normal_float(kestrel_stream stream, f
                                                         float sigma, size_t n, float *out);
 KESTREL_STREAM_API int kestrel_stream_fill_normal_double(kestrel_stream stream, double mean,
                                                          double sigma, size_t n, double *out);
+
+/* Standard uniform values in [0, 1), never 1: k 2^-24 (float) or k 2^-53
+ * (double) with k exactly uniform below 2^24 or 2^53.  mt19937 forms k as
+ * numpy's random() over MT19937 does: (w >> 8) for floats, and
+ * (a >> 5) 2^26 + (b >> 6) from two words for doubles (the same doubles as
+ * numpy.random.Generator(numpy.random.MT19937(seed)).random()); the other
+ * kinds as docs/distributions.md says (mcg59 one value's top bits; the
+ * 31-bit kinds one value per float and two per double, a few of them
+ * rejected to make the bits exact).  Null stream: STATUS_NULL_ENGINE; null
+ * out with n > 0: STATUS_BAD_ARGUMENT. */
+KESTREL_STREAM_API int kestrel_stream_fill_canonical_float(kestrel_stream stream, size_t n,
+                                                           float *out);
+KESTREL_STREAM_API int kestrel_stream_fill_canonical_double(kestrel_stream stream, size_t n,
+                                                            double *out);
+/* Integers uniform on the closed range [lo, hi], unbiased, any range of the
+ * type (the full one included; lo = hi gives lo).  Lemire's method: r =
+ * the high half of w s for s = hi - lo + 1 and a uniform word w of 32 bits
+ * (s <= 2^32) or 64 bits, w rejected when the low half is below 2^32 mod s
+ * (2^64 mod s); words as docs/distributions.md says per kind.  The values
+ * depend only on the raw values, not on the variant or on how a request is
+ * split; the stream moves on by the raw values read, rejected ones
+ * included, so usually by n times the values a word takes.  numpy's
+ * integers(low, high) is [low, high - 1].  lo > hi: STATUS_BAD_PARAMETERS
+ * (checked first); then as the canonical fills. */
+KESTREL_STREAM_API int kestrel_stream_fill_bounded_int32(kestrel_stream stream, int32_t lo,
+                                                         int32_t hi, size_t n, int32_t *out);
+KESTREL_STREAM_API int kestrel_stream_fill_bounded_int64(kestrel_stream stream, int64_t lo,
+                                                         int64_t hi, size_t n, int64_t *out);
+KESTREL_STREAM_API int kestrel_stream_fill_bounded_uint32(kestrel_stream stream, uint32_t lo,
+                                                          uint32_t hi, size_t n, uint32_t *out);
+KESTREL_STREAM_API int kestrel_stream_fill_bounded_uint64(kestrel_stream stream, uint64_t lo,
+                                                          uint64_t hi, size_t n, uint64_t *out);
 
 /* This thread's stream status word: the code of the last failing stream
  * call (0 at thread start).  set returns the previous value. */

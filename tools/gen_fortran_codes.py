@@ -25,9 +25,14 @@ def entries(block, pattern):
 
 def constants(text):
     """(name, value) of every code, kind and variant, in the header's order."""
-    status = re.search(r"enum \{\s*(STATUS_OK.*?)\};", text, re.S).group(1)
-    for name, value in re.findall(r"(STATUS_\w+) = (-?\d+)", status):
-        yield name, int(value)
+    status = re.search(r"enum \{\s*(KESTREL_STATUS_OK.*?)\};", text, re.S).group(1)
+    codes = [(name, int(value)) for name, value in
+             re.findall(r"KESTREL_(STATUS_\w+) = (-?\d+)", status)]
+    # The long names, then the short ones (a caller's `use kestrel, only:`
+    # keeps them out).
+    for name, value in codes:
+        yield f"KESTREL_{name}", value
+    yield from codes
     kinds = re.search(r"#define KESTREL_ENGINE_KINDS\(X\)(.*?)\n\n", text, re.S).group(1)
     for name, number in entries(kinds, r"X\((\w+), \w+, (\d+), \d+, \d+\)"):
         yield f"KESTREL_ENGINE_{name}", int(number)

@@ -8,6 +8,7 @@
 
 #include "kestrel_stream.h"
 #include "engines/mt19937/jump.h"
+#include "seeding/seed_sequence.h"
 #include "simd/processor.h"
 #include "stream/variant_ops.h"
 
@@ -25,6 +26,10 @@ struct kestrel_stream_record {
   // A congruential engine from one seed, never leapfrogged: its skip-ahead
   // is exact and it may be leapfrogged.
   bool single_stream;
+  // The entropy words of a seeded stream (null for raw seeds), copies and
+  // spawned children included.
+  uint32_t *seed_words;
+  size_t seed_count;
   // One record per kind of values, made on first use, with the parameters
   // it holds.
   kestrel_distribution records[kShapes];
@@ -148,6 +153,8 @@ kestrel_stream wrap(const VariantOps *ops, int variant, int kind, kestrel_engine
   stream->kind = kind;
   stream->engine = engine;
   stream->single_stream = single_stream;
+  stream->seed_words = nullptr;
+  stream->seed_count = 0;
   for (int shape = 0; shape < kShapes; ++shape) stream->records[shape] = nullptr;
   return stream;
 }
@@ -211,6 +218,27 @@ int fill_raw(kestrel_stream stream, int bits, size_t n, T *out,
   if (facts_of(stream->kind).raw_bits != bits) return fail(stream->ops, STATUS_UNSUPPORTED);
   if (out == nullptr && n != 0) return fail(stream->ops, STATUS_BAD_ARGUMENT);
   if (n != 0) (stream->ops->*fill)(stream->engine, n, out);
+  return STATUS_OK;
+}
+
+template <class T>
+int fill_canonical(kestrel_stream stream, size_t n, T *out,
+                   void (*VariantOps::*fill)(kestrel_engine, int, size_t, T *)) {
+  if (stream == nullptr) return fail(nullptr, STATUS_NULL_ENGINE);
+  if (out == nullptr && n != 0) return fail(stream->ops, STATUS_BAD_ARGUMENT);
+  if (n != 0) (stream->ops->*fill)(stream->engine, stream->kind, n, out);
+  return STATUS_OK;
+}
+
+// Bounds first (lo <= hi, else STATUS_BAD_PARAMETERS), as the distribution
+// fills check their parameters first.
+template <class T>
+int fill_bounded(kestrel_stream stream, bool ordered, T lo, T span, size_t n, T *out,
+                 void (*VariantOps::*fill)(kestrel_engine, int, T, T, size_t, T *)) {
+  if (!ordered) return fail(stream == nullptr ? nullptr : stream->ops, STATUS_BAD_PARAMETERS);
+  if (stream == nullptr) return fail(nullptr, STATUS_NULL_ENGINE);
+  if (out == nullptr && n != 0) return fail(stream->ops, STATUS_BAD_ARGUMENT);
+  if (n != 0) (stream->ops->*fill)(stream->engine, stream->kind, lo, span, n, out);
   return STATUS_OK;
 }
 
@@ -311,6 +339,17 @@ int move_mt19937(kestrel_stream stream, void (*move)(uint32_t (&)[kestrel::mt199
   return stream->ops->write_state(stream->engine, state);
 }
 
+// Keeps a copy of `count` entropy words (count > 0) in the stream; false
+// when out of memory.
+bool keep_seed_words(kestrel_stream stream, const uint32_t *words, size_t count) {
+  if (count > SIZE_MAX / sizeof(uint32_t)) return false;
+  stream->seed_words = static_cast<uint32_t *>(malloc(count * sizeof(uint32_t)));
+  if (stream->seed_words == nullptr) return false;
+  memcpy(stream->seed_words, words, count * sizeof(uint32_t));
+  stream->seed_count = count;
+  return true;
+}
+
 }  // namespace
 
 extern "C" {
@@ -357,6 +396,65 @@ kestrel_stream kestrel_stream_new_ex(int kind, size_t count, const uint64_t *see
   return stream;
 }
 
+kestrel_stream kestrel_stream_new_seeded_key(int kind, const uint32_t *words, size_t count,
+                                            const uint32_t *key, size_t key_count,
+                                            int variant) {
+  if (!valid_kind(kind)) return fail(nullptr, STATUS_BAD_ARGUMENT), nullptr;
+  const int resolved = resolve_variant(variant);
+  if (resolved < 0) return fail(nullptr, resolved), nullptr;
+  const VariantOps *ops = variant_ops[resolved];
+  if ((key == nullptr && key_count != 0) || (words == nullptr && count != 0))
+    return fail(ops, STATUS_BAD_ARGUMENT), nullptr;
+  uint32_t system_words[kestrel::seeding::kSystemEntropyWords];
+  if (count == 0) {
+    count = kestrel::seeding::kSystemEntropyWords;
+    if (!kestrel::seeding::system_entropy(system_words, count))
+      return fail(ops, STATUS_UNSUPPORTED), nullptr;
+    words = system_words;
+  }
+  const kestrel::EngineState state =
+      kestrel::seeding::seeded_state(kind, kestrel::seeding::mix_entropy(words, count, key, key_count));
+  kestrel_engine engine = ops->new_engine(kind, 1);
+  if (engine == nullptr) return fail(ops, constructor_failure(ops)), nullptr;
+  const int status = ops->write_state(engine, state);
+  if (status != STATUS_OK) {
+    ops->delete_engine(engine);
+    return fail(ops, status), nullptr;
+  }
+  kestrel_stream stream = wrap(ops, resolved, kind, engine, facts_of(kind).congruential);
+  if (stream == nullptr) return fail(ops, STATUS_NO_MEMORY), nullptr;
+  if (!keep_seed_words(stream, words, count)) {
+    kestrel_stream_delete(stream);
+    return fail(ops, STATUS_NO_MEMORY), nullptr;
+  }
+  return stream;
+}
+
+kestrel_stream kestrel_stream_new_seeded(int kind, const uint32_t *words, size_t count,
+                                         int variant) {
+  return kestrel_stream_new_seeded_key(kind, words, count, nullptr, 0, variant);
+}
+
+int kestrel_stream_seed_words(kestrel_stream stream, uint32_t *words, size_t capacity,
+                              size_t *count) {
+  if (stream == nullptr) return fail(nullptr, STATUS_NULL_ENGINE);
+  if (stream->seed_words == nullptr) return fail(stream->ops, STATUS_UNSUPPORTED);
+  if (count != nullptr) *count = stream->seed_count;
+  if (words == nullptr) return STATUS_OK;
+  if (capacity < stream->seed_count) return fail(stream->ops, STATUS_BAD_ARGUMENT);
+  memcpy(words, stream->seed_words, stream->seed_count * sizeof(uint32_t));
+  return STATUS_OK;
+}
+
+int kestrel_seed_sequence_generate(const uint32_t *words, size_t count, const uint32_t *key,
+                                   size_t key_count, size_t n, uint32_t *out) {
+  if ((words == nullptr && count != 0) || (key == nullptr && key_count != 0) ||
+      (out == nullptr && n != 0))
+    return fail(nullptr, STATUS_BAD_ARGUMENT);
+  kestrel::seeding::generate_words(kestrel::seeding::mix_entropy(words, count, key, key_count), out, n);
+  return STATUS_OK;
+}
+
 kestrel_stream kestrel_stream_copy(kestrel_stream stream) {
   if (stream == nullptr) return fail(nullptr, STATUS_NULL_ENGINE), nullptr;
   kestrel_engine engine = stream->ops->copy_engine(stream->engine);
@@ -364,6 +462,10 @@ kestrel_stream kestrel_stream_copy(kestrel_stream stream) {
   kestrel_stream copy =
       wrap(stream->ops, stream->variant, stream->kind, engine, stream->single_stream);
   if (copy == nullptr) return fail(stream->ops, STATUS_NO_MEMORY), nullptr;
+  if (stream->seed_words != nullptr && !keep_seed_words(copy, stream->seed_words, stream->seed_count)) {
+    kestrel_stream_delete(copy);
+    return fail(stream->ops, STATUS_NO_MEMORY), nullptr;
+  }
   return copy;
 }
 
@@ -372,6 +474,7 @@ void kestrel_stream_delete(kestrel_stream stream) {
   for (kestrel_distribution record : stream->records)
     if (record != nullptr) stream->ops->delete_distribution(record);
   stream->ops->delete_engine(stream->engine);
+  free(stream->seed_words);
   free(stream);
 }
 
@@ -527,6 +630,36 @@ int kestrel_stream_fill_normal_double(kestrel_stream stream, double mean, double
                     STATUS_BAD_ARGUMENT, mean, sigma, n, out, &VariantOps::fill_double);
 }
 
+int kestrel_stream_fill_canonical_float(kestrel_stream stream, size_t n, float *out) {
+  return fill_canonical(stream, n, out, &VariantOps::fill_canonical_float);
+}
+
+int kestrel_stream_fill_canonical_double(kestrel_stream stream, size_t n, double *out) {
+  return fill_canonical(stream, n, out, &VariantOps::fill_canonical_double);
+}
+
+int kestrel_stream_fill_bounded_int32(kestrel_stream stream, int32_t lo, int32_t hi, size_t n,
+                                      int32_t *out) {
+  return fill_bounded(stream, lo <= hi, uint32_t(lo), uint32_t(hi) - uint32_t(lo), n,
+                      reinterpret_cast<uint32_t *>(out), &VariantOps::fill_bounded32);
+}
+
+int kestrel_stream_fill_bounded_int64(kestrel_stream stream, int64_t lo, int64_t hi, size_t n,
+                                      int64_t *out) {
+  return fill_bounded(stream, lo <= hi, uint64_t(lo), uint64_t(hi) - uint64_t(lo), n,
+                      reinterpret_cast<uint64_t *>(out), &VariantOps::fill_bounded64);
+}
+
+int kestrel_stream_fill_bounded_uint32(kestrel_stream stream, uint32_t lo, uint32_t hi, size_t n,
+                                       uint32_t *out) {
+  return fill_bounded(stream, lo <= hi, lo, hi - lo, n, out, &VariantOps::fill_bounded32);
+}
+
+int kestrel_stream_fill_bounded_uint64(kestrel_stream stream, uint64_t lo, uint64_t hi, size_t n,
+                                       uint64_t *out) {
+  return fill_bounded(stream, lo <= hi, lo, hi - lo, n, out, &VariantOps::fill_bounded64);
+}
+
 int kestrel_stream_get_status(void) { return stream_status; }
 
 int kestrel_stream_set_status(int status) {
@@ -538,18 +671,32 @@ int kestrel_stream_set_status(int status) {
 const char *kestrel_status_message(int status) {
   switch (status) {
     case STATUS_OK: return "no failure";
-    case STATUS_BAD_COUNT: return "seed count rejected";
+    case STATUS_BAD_COUNT:
+      return "count rejected: a negative seed count, or one above 2^31 - 1, or a lane seed "
+             "count from 2 to one less than the variant's lanes (4 in archavx2, 8 in "
+             "archavx512); or a spawn that does not fit in the engine's period (count + 1 "
+             "parts of the requested length, or of at least one value, are longer than the "
+             "period left to the stream)";
     case STATUS_BAD_ARGUMENT:
-      return "bad argument (null pointer, unknown kind or variant, seed out of range, "
-             "negative count or offset, or bad normal parameters)";
+      return "bad argument: a null pointer where values are read or written, an unknown "
+             "engine kind or variant (KESTREL_VARIANT naming none included), a seed too wide "
+             "for the kind or a lane seed that reduces to zero, a negative skip count or "
+             "leapfrog offset, normal parameters other than a finite mean and a finite "
+             "sigma > 0, a saved state that is damaged or of another kind, or a buffer too "
+             "small for a saved state or for the seed words";
     case STATUS_BAD_STRIDE: return "leapfrog stride below 1";
     case STATUS_BAD_PARAMETERS:
-      return "uniform bounds rejected (they must be finite, with a < b and b - a finite)";
-    case STATUS_NULL_ENGINE: return "null engine or stream";
-    case STATUS_NULL_DISTRIBUTION: return "null distribution";
+      return "bounds rejected: uniform bounds must be finite with a < b and b - a finite "
+             "(integer ones a < b), bounded integers lo <= hi";
+    case STATUS_NULL_ENGINE: return "null engine or stream handle";
+    case STATUS_NULL_DISTRIBUTION: return "null distribution record";
     case STATUS_NO_MEMORY: return "out of memory";
     case STATUS_UNSUPPORTED:
-      return "not supported (by this engine kind, this stream, or this processor)";
+      return "not supported: by the engine kind (jumps but for mt19937, leapfrog of "
+             "mt19937, raw values of the other width), by this stream (leapfrog, spawn or a "
+             "saved state of a leapfrogged or multi-seed stream; seed words of a stream from "
+             "raw seeds), by this processor (a variant it cannot run), or no entropy from the "
+             "operating system";
   }
   return "unknown status";
 }

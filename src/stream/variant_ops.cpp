@@ -5,6 +5,8 @@
 // the variant's processor.
 #include <new>
 
+#include "distributions/candidates.h"
+#include "distributions/ranges.h"
 #include "frame/variant.h"
 #include "stream/variant_ops.h"
 
@@ -74,6 +76,31 @@ void fill_double(kestrel_engine engine, kestrel_distribution record, size_t n, d
   fill_blocks<double, KESTREL_BLOCKS_OF(double)>(n, out, engine, record);
 }
 #undef KESTREL_BLOCKS_OF
+
+// Canonical and bounded values: the kind's candidates over the raw fills.
+void fill_raw(kestrel_engine engine, size_t n, uint32_t *out) { fill_u32(engine, n, out); }
+void fill_raw(kestrel_engine engine, size_t n, uint64_t *out) { fill_u64(engine, n, out); }
+template <class Out>
+auto candidates_into(kestrel_engine engine, size_t n, Out *out) {
+  return [=](const auto &kernel) {
+    ranges::fill_candidates(
+        kernel, [engine](size_t count, auto *raw) { fill_raw(engine, count, raw); }, n, out);
+  };
+}
+void fill_canonical_float(kestrel_engine engine, int kind, size_t n, float *out) {
+  ranges::canonical<float>(kind, candidates_into(engine, n, out));
+}
+void fill_canonical_double(kestrel_engine engine, int kind, size_t n, double *out) {
+  ranges::canonical<double>(kind, candidates_into(engine, n, out));
+}
+void fill_bounded32(kestrel_engine engine, int kind, uint32_t lo, uint32_t span, size_t n,
+                    uint32_t *out) {
+  ranges::bounded32(kind, lo, span, candidates_into(engine, n, out));
+}
+void fill_bounded64(kestrel_engine engine, int kind, uint64_t lo, uint64_t span, size_t n,
+                    uint64_t *out) {
+  ranges::bounded64(kind, lo, span, candidates_into(engine, n, out));
+}
 
 int32_t get_status() { return KESTREL_EXPORT(get_status)(); }
 int32_t set_status(int32_t status) { return KESTREL_EXPORT(set_status)(status); }
@@ -175,6 +202,10 @@ extern const stream::VariantOps stream_ops = {
     .fill_int = fill_int,
     .fill_float = fill_float,
     .fill_double = fill_double,
+    .fill_canonical_float = fill_canonical_float,
+    .fill_canonical_double = fill_canonical_double,
+    .fill_bounded32 = fill_bounded32,
+    .fill_bounded64 = fill_bounded64,
 };
 
 }  // namespace KESTREL_VARIANT

@@ -53,6 +53,15 @@ struct VariantOps {
   void (*fill_float)(kestrel_engine engine, kestrel_distribution record, size_t n, float *out);
   void (*fill_double)(kestrel_engine engine, kestrel_distribution record, size_t n,
                       double *out);
+  // Canonical [0, 1) values and integers lo + [0, span] of an engine of
+  // `kind` (distributions/ranges.h); the engine moves on by the raw values
+  // that the accepted and rejected candidates read.
+  void (*fill_canonical_float)(kestrel_engine engine, int kind, size_t n, float *out);
+  void (*fill_canonical_double)(kestrel_engine engine, int kind, size_t n, double *out);
+  void (*fill_bounded32)(kestrel_engine engine, int kind, uint32_t lo, uint32_t span, size_t n,
+                         uint32_t *out);
+  void (*fill_bounded64)(kestrel_engine engine, int kind, uint64_t lo, uint64_t span, size_t n,
+                         uint64_t *out);
 };
 
 }  // namespace stream

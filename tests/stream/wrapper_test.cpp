@@ -6,9 +6,16 @@
 
 #include <algorithm>
 #include <numeric>
+#include <system_error>
+#include <thread>
 #include <random>
 #include <sstream>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -175,6 +182,19 @@ TEST(Wrapper, ParallelFillsEqualTheSerialFill) {
   unit.fill(twister_serial, serial_values.data(), serial_values.size());
   EXPECT_EQ(parallel_values, serial_values);
   EXPECT_EQ(twister(), twister_serial());
+  // Doubles of [0, 1) take two mt19937 words each and one mcg59 value; the
+  // 31-bit kinds' take a varying count (filled on one thread).
+  kestrel::uniform_real_distribution<double> unit_double(-1, 1);
+  auto expect_serial_values = [&unit_double](auto parallel, auto serial) {
+    std::vector<double> p(300001), q(300001);
+    unit_double.parallel_fill(parallel, p.data(), p.size(), 3);
+    unit_double.fill(serial, q.data(), q.size());
+    EXPECT_EQ(p, q);
+    EXPECT_EQ(parallel(), serial());
+  };
+  expect_serial_values(kestrel::engine(kestrel::mt19937, 4), kestrel::engine(kestrel::mt19937, 4));
+  expect_serial_values(kestrel::engine(kestrel::mcg59, 4), kestrel::engine(kestrel::mcg59, 4));
+  expect_serial_values(kestrel::engine(kestrel::mcg31m1, 4), kestrel::engine(kestrel::mcg31m1, 4));
 
   // The batch of operator() comes first.
   kestrel::engine a(kestrel::rand0, 1), b(kestrel::rand0, 1);
@@ -185,6 +205,42 @@ TEST(Wrapper, ParallelFillsEqualTheSerialFill) {
   batched.parallel_fill(a, got.data() + 1, got.size() - 1, 4);
   EXPECT_EQ(got, expected);
 }
+
+}  // namespace
+
+namespace {
+
+#if defined(__linux__)
+// In a child process that may have `threads` more threads (RLIMIT_NPROC,
+// as a user other than root, whom the limit does not bind): parallel_fill
+// draws the parts of threads it cannot start on the calling thread, so it
+// gives the serial fill's values and leaves the engine where that does.
+void fill_with_at_most(rlim_t threads) {
+  kestrel::normal_distribution<double> normal(1.0, 2.0);
+  kestrel::engine serial(kestrel::mt19937, 3), parallel(kestrel::mt19937, 3);
+  std::vector<double> expected(100001), got(100001);
+  normal.fill(serial, expected.data(), expected.size());
+  if (geteuid() == 0 && setuid(65534) != 0) _exit(3);
+  const rlimit limit{threads + 1, threads + 1};  // the process counts itself
+  if (setrlimit(RLIMIT_NPROC, &limit) != 0) _exit(4);
+  if (threads == 0) {
+    try {
+      std::thread([] {}).join();
+      _exit(2);  // the limit did not hold: nothing would be tested
+    } catch (const std::system_error &) {
+    }
+  }
+  normal.parallel_fill(parallel, got.data(), got.size(), 4);
+  _exit(got == expected && parallel() == serial() ? 0 : 1);
+}
+
+TEST(WrapperDeathTest, ParallelFillWithThreadsRefusedGivesTheSerialValues) {
+  for (rlim_t threads : {0, 1}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads to be had");
+    EXPECT_EXIT(fill_with_at_most(threads), testing::ExitedWithCode(0), "");
+  }
+}
+#endif
 
 }  // namespace
 

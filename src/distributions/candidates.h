@@ -1,0 +1,69 @@
+/* SPDX-License-Identifier: Apache-2.0 */
+// Fills from candidates (uniform_bits.h): candidate i reads raw values
+// i kDraws ... i kDraws + kDraws - 1 of the engine's stream; the accepted
+// ones are the values, in order.  Each round draws exactly the raw values of
+// as many candidates as values are still wanted, so no raw value is drawn
+// and left unused: the values, and where the engine stops, are those of a
+// scalar loop over the stream, however a request is split.  Compiled per
+// variant.
+#ifndef KESTREL_DISTRIBUTIONS_CANDIDATES_H
+#define KESTREL_DISTRIBUTIONS_CANDIDATES_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "frame/variant.h"
+
+namespace kestrel {
+namespace KESTREL_VARIANT {
+namespace ranges {
+
+// Candidates per round: their raw values stay in the first-level cache.
+constexpr size_t kRound = 512;
+
+// m candidates from raw into out (room for m); returns the accepted count.
+// The first pass assumes that none is rejected (most rounds), writing every
+// value; from the first rejected one on, the values are packed.
+template <class Kernel>
+inline size_t accept(const Kernel &kernel, const typename Kernel::Raw *raw, size_t m,
+                     typename Kernel::Out *out) {
+  bool all = true;
+  for (size_t i = 0; i < m; ++i) all &= kernel(raw + i * Kernel::kDraws, out + i);
+  if (all) return m;
+  size_t first = 0;
+  typename Kernel::Out value;
+  while (kernel(raw + first * Kernel::kDraws, &value)) ++first;
+  size_t made = first;
+  for (size_t i = first + 1; i < m; ++i) {
+    const bool accepted = kernel(raw + i * Kernel::kDraws, &value);
+    out[made] = value;
+    made += accepted;
+  }
+  return made;
+}
+
+// n values of `kernel` into out (any alignment); draw(count, raw) puts the
+// engine's next count raw values into raw.
+template <class Kernel, class Draw>
+inline void fill_candidates(const Kernel &kernel, Draw draw, size_t n,
+                            typename Kernel::Out *out) {
+  using Out = typename Kernel::Out;
+  alignas(64) typename Kernel::Raw raw[kRound * Kernel::kDraws];
+  alignas(64) Out staged[kRound];
+  const bool aligned = reinterpret_cast<uintptr_t>(out) % alignof(Out) == 0;
+  while (n != 0) {
+    const size_t m = n < kRound ? n : kRound;
+    draw(m * Kernel::kDraws, raw);
+    Out *target = aligned ? out : staged;
+    const size_t made = accept(kernel, raw, m, target);
+    if (!aligned) __builtin_memcpy(out, staged, made * sizeof(Out));
+    out += made;
+    n -= made;
+  }
+}
+
+}  // namespace ranges
+}  // namespace KESTREL_VARIANT
+}  // namespace kestrel
+
+#endif  // KESTREL_DISTRIBUTIONS_CANDIDATES_H

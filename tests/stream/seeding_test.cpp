@@ -1,0 +1,206 @@
+// SPDX-License-Identifier: Apache-2.0
+// Seeding from entropy against numpy (SeedSequence, MT19937 and its
+// Generator), the standard library's congruential engines and statistics.
+#include <kestrel_stream.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct SeedSequenceCase {
+  std::vector<uint32_t> words, key;
+  std::array<uint32_t, 8> state;
+};
+struct NumpyMt19937Case {
+  std::vector<uint32_t> words;
+  std::array<uint32_t, 10> raw;
+  std::array<double, 6> doubles;
+};
+#include "seeding_numpy.inc"
+
+std::vector<int> variants_here() {
+  std::vector<int> variants;
+  for (int v : {KESTREL_VARIANT_SSE2, KESTREL_VARIANT_ARCHAVX2, KESTREL_VARIANT_ARCHAVX512})
+    if (kestrel_variant_supported(v)) variants.push_back(v);
+  return variants;
+}
+
+// Owns a stream.
+struct Owned {
+  kestrel_stream s;
+  ~Owned() { kestrel_stream_delete(s); }
+};
+
+Owned seeded(int kind, const std::vector<uint32_t> &words, int variant = KESTREL_VARIANT_AUTO) {
+  return {kestrel_stream_new_seeded(kind, words.data(), words.size(), variant)};
+}
+
+// n raw values of any kind, widened.
+std::vector<uint64_t> raw(kestrel_stream s, size_t n) {
+  std::vector<uint64_t> values(n);
+  if (kestrel_stream_kind(s) == KESTREL_ENGINE_MCG59) {
+    EXPECT_EQ(kestrel_stream_fill_u64(s, n, values.data()), STATUS_OK);
+  } else {
+    std::vector<uint32_t> words(n);
+    EXPECT_EQ(kestrel_stream_fill_u32(s, n, words.data()), STATUS_OK);
+    values.assign(words.begin(), words.end());
+  }
+  return values;
+}
+
+TEST(Seeding, SeedSequenceWordsEqualNumpys) {
+  for (const SeedSequenceCase &c : kSeedSequenceCases) {
+    SCOPED_TRACE(::testing::PrintToString(c.words) + " key " + ::testing::PrintToString(c.key));
+    std::array<uint32_t, 8> state{};
+    ASSERT_EQ(kestrel_seed_sequence_generate(c.words.data(), c.words.size(), c.key.data(),
+                                             c.key.size(), state.size(), state.data()),
+              STATUS_OK);
+    EXPECT_EQ(state, c.state);
+  }
+}
+
+TEST(Seeding, Mt19937StreamsEqualNumpysMt19937OnEveryVariant) {
+  for (const NumpyMt19937Case &c : kNumpyMt19937Cases) {
+    for (int variant : variants_here()) {
+      SCOPED_TRACE(::testing::PrintToString(c.words) + " " + kestrel_variant_name(variant));
+      Owned stream = seeded(KESTREL_ENGINE_MT19937, c.words, variant);
+      ASSERT_NE(stream.s, nullptr);
+      const std::vector<uint64_t> values = raw(stream.s, kNumpyRawAt[9] + 1);
+      for (size_t i = 0; i < c.raw.size(); ++i) EXPECT_EQ(values[kNumpyRawAt[i]], c.raw[i]) << i;
+      // numpy's Generator(MT19937(seed)).random(), bit for bit.
+      Owned again = seeded(KESTREL_ENGINE_MT19937, c.words, variant);
+      std::array<double, 6> doubles{};
+      ASSERT_EQ(kestrel_stream_fill_canonical_double(again.s, doubles.size(), doubles.data()),
+                STATUS_OK);
+      EXPECT_EQ(doubles, c.doubles);
+    }
+  }
+}
+
+// The documented derivation: the first raw value from the first two
+// SeedSequence words (numpy's, from the table), then the kind's recurrence
+// (the standard library's engines), the same on every variant.
+TEST(Seeding, CongruentialStreamsStartWhereTheDocsSayOnEveryVariant) {
+  using Mcg59 = std::linear_congruential_engine<uint64_t, 302875106592253u, 0, uint64_t(1) << 59>;
+  using Mcg31m1 = std::linear_congruential_engine<uint64_t, 1132489760, 0, 2147483647>;
+  const size_t n = 3000;
+  for (const SeedSequenceCase &c : kSeedSequenceCases) {
+    if (!c.key.empty() || c.words.empty()) continue;
+    const uint64_t x = uint64_t(c.state[0]) | uint64_t(c.state[1]) << 32;
+    const uint64_t first31 = 1 + x % 2147483646u;
+    const uint64_t first59 = (x >> 5) | 1;
+    auto model = [&](auto engine, uint64_t first) {
+      std::vector<uint64_t> values{first};
+      while (values.size() < n) values.push_back(engine());
+      return values;
+    };
+    const std::vector<uint64_t> expected[] = {
+        model(std::minstd_rand0(first31), first31), model(std::minstd_rand(first31), first31),
+        model(Mcg31m1(first31), first31), model(Mcg59(first59), first59)};
+    for (int kind : {KESTREL_ENGINE_RAND0, KESTREL_ENGINE_RAND, KESTREL_ENGINE_MCG31M1,
+                     KESTREL_ENGINE_MCG59}) {
+      for (int variant : variants_here()) {
+        SCOPED_TRACE(::testing::PrintToString(c.words) + " kind " + std::to_string(kind) + " " +
+                     kestrel_variant_name(variant));
+        Owned stream = seeded(kind, c.words, variant);
+        ASSERT_NE(stream.s, nullptr);
+        EXPECT_EQ(raw(stream.s, n), expected[kind]);
+      }
+    }
+  }
+}
+
+// One stream per seed 0 .. 10^4: the first values, scaled to [0, 1), fill
+// 100 equal bins as uniform values do (chi-square, 99 degrees of freedom,
+// below its 0.9999 quantile 157.0).  Raw seeding puts them all in bin 0.
+TEST(Seeding, FirstValuesOfSmallSeedsSpreadLikeUniformValues) {
+  for (int kind = 0; kind < KESTREL_ENGINE_KIND_COUNT; ++kind) {
+    const double range = kind == KESTREL_ENGINE_MCG59 ? std::ldexp(1.0, 59)
+                         : kind == KESTREL_ENGINE_MT19937 ? std::ldexp(1.0, 32)
+                                                          : 2147483647.0;
+    std::array<double, 100> bins{};
+    const uint32_t seeds = 10001;
+    for (uint32_t seed = 0; seed < seeds; ++seed) {
+      Owned stream = seeded(kind, {seed});
+      bins[size_t(double(raw(stream.s, 1)[0]) / range * bins.size())] += 1;
+    }
+    double chi2 = 0;
+    for (double count : bins) {
+      const double expected = double(seeds) / bins.size();
+      chi2 += (count - expected) * (count - expected) / expected;
+    }
+    EXPECT_LT(chi2, 157.0) << "kind " << kind;
+  }
+}
+
+TEST(Seeding, SystemEntropyIsReadBackAndReproducesTheStream) {
+  for (int kind = 0; kind < KESTREL_ENGINE_KIND_COUNT; ++kind) {
+    SCOPED_TRACE(kind);
+    Owned first{kestrel_stream_new_seeded(kind, nullptr, 0, KESTREL_VARIANT_AUTO)};
+    Owned second{kestrel_stream_new_seeded(kind, nullptr, 0, KESTREL_VARIANT_AUTO)};
+    ASSERT_NE(first.s, nullptr);
+    size_t count = 0;
+    ASSERT_EQ(kestrel_stream_seed_words(first.s, nullptr, 0, &count), STATUS_OK);
+    ASSERT_EQ(count, 4u);
+    std::vector<uint32_t> words(5, 77u);
+    EXPECT_EQ(kestrel_stream_seed_words(first.s, words.data(), 3, &count), STATUS_BAD_ARGUMENT);
+    EXPECT_EQ(words, std::vector<uint32_t>(5, 77u));
+    ASSERT_EQ(kestrel_stream_seed_words(first.s, words.data(), words.size(), &count), STATUS_OK);
+    words.resize(4);
+    Owned again = seeded(kind, words);
+    Owned copy{kestrel_stream_copy(first.s)};
+    std::vector<uint32_t> copied(4);
+    ASSERT_EQ(kestrel_stream_seed_words(copy.s, copied.data(), 4, &count), STATUS_OK);
+    EXPECT_EQ(copied, words);
+    const std::vector<uint64_t> values = raw(first.s, 1000);
+    EXPECT_EQ(raw(again.s, 1000), values);
+    EXPECT_NE(raw(second.s, 1000), values);
+    // Given words are kept as given.
+    Owned given = seeded(kind, {1, 2, 3, 4, 5, 6});
+    std::vector<uint32_t> back(6);
+    ASSERT_EQ(kestrel_stream_seed_words(given.s, back.data(), back.size(), &count), STATUS_OK);
+    EXPECT_EQ(count, 6u);
+    EXPECT_EQ(back, (std::vector<uint32_t>{1, 2, 3, 4, 5, 6}));
+  }
+}
+
+TEST(Seeding, RefusalsNameTheirStatus) {
+  const uint32_t word = 1;
+  struct Refusal {
+    const char *what;
+    kestrel_stream stream;
+    int status;
+  };
+  const Refusal refusals[] = {
+      {"unknown kind", kestrel_stream_new_seeded(99, &word, 1, KESTREL_VARIANT_AUTO),
+       STATUS_BAD_ARGUMENT},
+      {"unknown variant", kestrel_stream_new_seeded(0, &word, 1, 17), STATUS_BAD_ARGUMENT},
+      {"null words", kestrel_stream_new_seeded(0, nullptr, 2, KESTREL_VARIANT_AUTO),
+       STATUS_BAD_ARGUMENT},
+      {"null key", kestrel_stream_new_seeded_key(0, &word, 1, nullptr, 1, KESTREL_VARIANT_AUTO),
+       STATUS_BAD_ARGUMENT},
+  };
+  for (const Refusal &r : refusals) {
+    EXPECT_EQ(r.stream, nullptr) << r.what;
+    kestrel_stream_delete(r.stream);
+  }
+  kestrel_stream_set_status(0);
+  EXPECT_EQ(kestrel_stream_new_seeded(0, nullptr, 2, KESTREL_VARIANT_AUTO), nullptr);
+  EXPECT_EQ(kestrel_stream_get_status(), STATUS_BAD_ARGUMENT);
+
+  Owned plain{kestrel_stream_new(KESTREL_ENGINE_MT19937, 5489, KESTREL_VARIANT_AUTO)};
+  size_t count = 12345;
+  EXPECT_EQ(kestrel_stream_seed_words(plain.s, nullptr, 0, &count), STATUS_UNSUPPORTED);
+  EXPECT_EQ(count, 12345u);
+  EXPECT_EQ(kestrel_stream_seed_words(nullptr, nullptr, 0, &count), STATUS_NULL_ENGINE);
+  uint32_t out = 0;
+  EXPECT_EQ(kestrel_seed_sequence_generate(nullptr, 1, nullptr, 0, 1, &out), STATUS_BAD_ARGUMENT);
+  EXPECT_EQ(kestrel_seed_sequence_generate(&word, 1, nullptr, 0, 1, nullptr), STATUS_BAD_ARGUMENT);
+}
+
+}  // namespace
