@@ -1027,17 +1027,28 @@ class distribution {
   std::size_t next_ = batch_size;  // batch_[next_ .. batch_size - 1] are left
 };
 
+// Functions that call the fills, not pointers to them: a Windows caller
+// imports the fills from the DLL, and clang takes the address of an
+// imported function for no constant expression.
 template <class Real>
 struct real_fills;
 template <>
 struct real_fills<float> {
-  static constexpr auto normal = &kestrel_stream_fill_normal_float;
-  static constexpr auto canonical = &kestrel_stream_fill_canonical_float;
+  static int normal(kestrel_stream s, float mean, float sigma, std::size_t n, float *out) {
+    return kestrel_stream_fill_normal_float(s, mean, sigma, n, out);
+  }
+  static int canonical(kestrel_stream s, std::size_t n, float *out) {
+    return kestrel_stream_fill_canonical_float(s, n, out);
+  }
 };
 template <>
 struct real_fills<double> {
-  static constexpr auto normal = &kestrel_stream_fill_normal_double;
-  static constexpr auto canonical = &kestrel_stream_fill_canonical_double;
+  static int normal(kestrel_stream s, double mean, double sigma, std::size_t n, double *out) {
+    return kestrel_stream_fill_normal_double(s, mean, sigma, n, out);
+  }
+  static int canonical(kestrel_stream s, std::size_t n, double *out) {
+    return kestrel_stream_fill_canonical_double(s, n, out);
+  }
 };
 
 inline int bounded(kestrel_stream s, std::int32_t lo, std::int32_t hi, std::size_t n, std::int32_t *out) {

@@ -25,9 +25,10 @@ if [ -n "$unnamed" ]; then
 fi
 
 "$readobj" --coff-imports "$dll" | awk '$1 == "Name:" {print $2}' | sort -u > "$work/imports"
-printf '%s\n' KERNEL32.dll msvcrt.dll > "$work/allowed"
+# System DLLs only: bcrypt.dll gives the operating system's entropy.
+printf '%s\n' KERNEL32.dll bcrypt.dll msvcrt.dll > "$work/allowed"
 if ! diff "$work/allowed" "$work/imports" > "$work/diff"; then
-  echo "$dll imports other DLLs than KERNEL32.dll and msvcrt.dll:"
+  echo "$dll imports other DLLs than KERNEL32.dll, bcrypt.dll and msvcrt.dll:"
   cat "$work/imports"
   status=1
 fi

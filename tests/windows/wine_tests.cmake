@@ -62,18 +62,15 @@ add_test(NAME windows_hello COMMAND kestrel_hello)
 set_tests_properties(windows_hello PROPERTIES PASS_REGULAR_EXPRESSION "status -2")
 
 # The stream interface and the C++ wrapper as Windows callers build them:
-# the stream interface's tests (the known answers of every kind and variant,
-# refused calls, KESTREL_VARIANT) by clang++ and, with the wrapper's, by
-# MinGW's g++; the variant check and the C example by MinGW's gcc, the C++
-# example by MinGW's g++; each linked with kestrel.lib and run against
-# kestrel.dll.  (clang++ does not take kestrel.hpp for Windows: the address
-# of a dllimport function is no constant expression there.)
+# the tests of the stream interface (the known answers of every kind and
+# variant, refused calls, KESTREL_VARIANT, seeding) and of the C++ wrapper
+# by clang++ and by MinGW's g++; the variant check and the C example by
+# MinGW's gcc, the C++ example by MinGW's g++; each linked with kestrel.lib
+# and run against kestrel.dll.
 # Every test file of tests/stream/, so that a new one runs here too.
 file(GLOB kestrel_stream_test_sources CONFIGURE_DEPENDS
      ${CMAKE_CURRENT_SOURCE_DIR}/stream/*_test.cpp)
-set(kestrel_c_stream_test_sources ${kestrel_stream_test_sources})
-list(FILTER kestrel_c_stream_test_sources EXCLUDE REGEX "/wrapper_test\\.cpp$")
-add_executable(kestrel_windows_stream_test ${kestrel_c_stream_test_sources}
+add_executable(kestrel_windows_stream_test ${kestrel_stream_test_sources}
                ${KESTREL_WINDOWS_TESTS}/posix/posix.cpp)
 target_include_directories(kestrel_windows_stream_test BEFORE PRIVATE ${KESTREL_WINDOWS_TESTS}/posix)
 target_link_libraries(kestrel_windows_stream_test PRIVATE kestrel GTest::gtest GTest::gtest_main
