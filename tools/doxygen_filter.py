@@ -9,9 +9,13 @@ says what the headers say and a public name without a comment is a warning:
   - the comment before a header's include guard describes the file;
   - a comment directly above a declaration or a #define (no blank line
     between) documents it; when several declarations follow it without a
-    blank line, the comment documents each of them (one member group);
+    blank line, the comment documents each of them (a member group, and a
+    trailing /**< */ copy on each one's last line);
   - comments inside function bodies, trailing comments and comments followed
-    by a blank line or by preprocessor conditions stay plain.
+    by a blank line or by preprocessor conditions stay plain;
+  - namespace detail is left out (between @cond and @endcond), but for the
+    classes that public classes derive from: their public members are part
+    of the derived classes' interface, so they are documented as theirs.
 
 Every line stays on its line, so Doxygen's messages name the header's lines.
 
@@ -45,9 +49,17 @@ def brace_change(line):
     return code.count("{") - code.count("}")
 
 
+def escaped(line):
+    """<word> outside `code` is text here, not an HTML tag for Doxygen."""
+    parts = line.split("`")
+    for k in range(0, len(parts), 2):
+        parts[k] = re.sub(r"<(?=[A-Za-z/])", r"\\<", parts[k])
+    return "`".join(parts)
+
+
 def documented(lines, i, end, file_comment):
     """The comment lines i .. end-1 as documentation."""
-    out = lines[i:end]
+    out = [escaped(line) for line in lines[i:end]]
     if out[0].lstrip().startswith("//"):
         out = [re.sub(r"^(\s*)//", r"\1///", line) for line in out]
         if file_comment:
@@ -76,13 +88,69 @@ def declaration_run(lines, j):
     return max(k, j + 1)
 
 
+def ends_statement(line):
+    return re.sub(r"//.*|/\*.*?\*/", "", line).rstrip().endswith((";", "}"))
+
+
 def statements(lines):
-    return sum(1 for line in lines if re.sub(r"//.*|/\*.*?\*/", "", line).rstrip().endswith(
-        (";", "}")))
+    return sum(1 for line in lines if ends_statement(line))
+
+
+def comment_text(lines):
+    """The words of a plain comment, on one line."""
+    words = []
+    for line in lines:
+        line = re.sub(r"^\s*(/\*+|\*+/|\*|//)", "", line.strip())
+        words.append(re.sub(r"\*/\s*$", "", line).strip())
+    return " ".join(w for w in words if w)
+
+
+def with_trailing_doc(line, text):
+    """line with text as the documentation of what it ends."""
+    code = re.sub(r"\s*//.*$", "", line)
+    return code + " /**< " + text.replace("*/", "* /") + " */"
+
+
+def hide_details(lines):
+    """Marks namespace detail as left out, but for the public bases."""
+    text = "\n".join(lines)
+    bases = set(re.findall(r":\s*(?:public\s+)?detail::(\w+)<", text))
+    lines = list(lines)
+    inside = False
+    i = 0
+    while i < len(lines):
+        line = lines[i]
+        if re.match(r"^namespace detail \{", line):
+            lines[i] = line + " /** @cond */"
+            inside = True
+        elif inside and re.match(r"^\}\s*// namespace detail", line):
+            lines[i] = "/** @endcond */ " + line
+            inside = False
+        elif inside and re.match(r"^(class|struct) (\w+)", line) and \
+                re.match(r"^(class|struct) (\w+)", line).group(2) in bases and \
+                not line.rstrip().endswith(";"):
+            # The base's head: open its comment (or template line) to the
+            # reference, and close it again after the class's end.
+            start = i
+            while start > 0 and lines[start - 1].startswith("template"):
+                start -= 1
+            while start > 0 and lines[start - 1].lstrip().startswith("//"):
+                start -= 1
+            lines[start - 1] = lines[start - 1] + " /** @endcond */"
+            depth, j = 0, i
+            while True:
+                depth += brace_change(lines[j])
+                if depth == 0 and "{" in "".join(lines[i:j + 1]) and lines[j].rstrip().endswith(";"):
+                    break
+                j += 1
+            lines[j] = lines[j] + " /** @cond */"
+            i = j
+        i += 1
+    return lines
 
 
 def main(path):
-    lines = open(path, encoding="utf-8").read().split("\n")
+    lines = hide_details(open(path, encoding="utf-8").read().split("\n"))
     out = []
     depth = 0  # braces of function bodies; those of scopes of declarations do not count
     scopes = []
@@ -101,14 +169,19 @@ def main(path):
             if following and (not following.startswith(("#", "//", "/*"))
                               or following.startswith("#define")):
                 run_end = declaration_run(lines, end)
-                grouped = statements(lines[end:run_end]) > 1
                 block = documented(lines, i, end, False)
-                if grouped:
-                    block[0] = re.sub(r"^(\s*)", r"\1/**@{*/ ", block[0], count=1)
-                out.extend(block)
                 run = lines[end:run_end]
-                if grouped:
+                if statements(run) > 1:
+                    # A member group gives the comment to every name of the
+                    # run, and the trailing copies reach the members that
+                    # Doxygen lists again for each use of a class template.
+                    block[0] = re.sub(r"^(\s*)", r"\1/**@{*/ ", block[0], count=1)
+                    text = escaped(comment_text(lines[i:end]))
+                    ends = [k for k, line in enumerate(run) if ends_statement(line)]
+                    for k in ends[1:]:
+                        run[k] = with_trailing_doc(run[k], text)
                     run[-1] += " /**@}*/"
+                out.extend(block)
                 for line in run:
                     out.append(line)
                     depth, pending_scope = track(line, depth, scopes, pending_scope)
