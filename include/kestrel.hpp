@@ -1065,9 +1065,8 @@ class distribution {
   std::size_t next_ = batch_size;  // batch_[next_ .. batch_size - 1] are left
 };
 
-// Functions that call the fills, not pointers to them: a Windows caller
-// imports the fills from the DLL, and clang takes the address of an
-// imported function for no constant expression.
+// Calls rather than constant pointers: a DLL's imported functions have no
+// constant address.
 template <class Real>
 struct real_fills;
 template <>
