@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // Filling 2^28 doubles from T threads: kestrel's parallel_fill (normal and
-// uniform, mcg59 on AUTO's variant) beside a plain parallel store loop
+// uniform on mcg59, uniform on mt19937, whose threads skip by jumps; AUTO's
+// variant) beside a plain parallel store loop
 // writing the same bytes (the machine's write bandwidth).  T = 1, 2, 4, 8 and
 // every hardware thread.
 #include <benchmark/benchmark.h>
@@ -38,6 +39,11 @@ void uniform(benchmark::State &state) {
   kestrel::uniform_real_distribution<double> dist;
   over_threads(state, [&](double *out, unsigned t) { dist.parallel_fill(eng, out, kValues, t); });
 }
+void uniform_mt19937(benchmark::State &state) {
+  kestrel::engine eng(kestrel::mt19937, 1);
+  kestrel::uniform_real_distribution<double> dist;
+  over_threads(state, [&](double *out, unsigned t) { dist.parallel_fill(eng, out, kValues, t); });
+}
 void store_loop(benchmark::State &state) {
   over_threads(state, [](double *out, unsigned t) {
     std::vector<std::thread> workers;
@@ -61,6 +67,7 @@ void thread_counts(benchmark::internal::Benchmark *b) {
 }
 BENCHMARK(normal)->Name("parallel_fill normal double (mcg59)")->Apply(thread_counts);
 BENCHMARK(uniform)->Name("parallel_fill uniform double (mcg59)")->Apply(thread_counts);
+BENCHMARK(uniform_mt19937)->Name("parallel_fill uniform double (mt19937)")->Apply(thread_counts);
 BENCHMARK(store_loop)->Name("baseline/parallel store loop, double(i)")->Apply(thread_counts);
 
 }  // namespace

@@ -121,9 +121,10 @@ KESTREL_STREAM_API int kestrel_stream_kind(kestrel_stream stream);
 /* Moves the stream on by count values: the next value is the one that count
  * draws would have reached.  The congruential kinds built from one seed and
  * never leapfrogged jump in time proportional to the bits of count; mt19937
- * draws and discards fewer than 2^27 values and jumps further ones by a
- * polynomial computed for the count (at most about 0.15 s); leapfrogged and
- * multi-seed streams draw and discard. */
+ * draws and discards fewer than 2^21 values and jumps further ones by a
+ * polynomial computed for the count (at most about 1 ms; STATUS_NO_MEMORY,
+ * the stream unmoved, where its 160 KiB table cannot be had); leapfrogged
+ * and multi-seed streams draw and discard. */
 KESTREL_STREAM_API int kestrel_stream_skip_ahead(kestrel_stream stream, uint64_t count);
 /* 1 when kestrel_stream_skip_ahead jumps whatever the count (in time
  * proportional to its bits), 0 when it draws and discards some counts;
@@ -139,7 +140,9 @@ KESTREL_STREAM_API int kestrel_stream_leapfrog(kestrel_stream stream, int32_t of
                                                int32_t stride);
 
 /* mt19937 only (otherwise STATUS_UNSUPPORTED): moves the stream on by
- * count x 2^128 values, about a millisecond per 2^128. */
+ * count x 2^128 values, by one polynomial computed for the count: about
+ * 0.25 ms for a count of 1, at most about 2 ms for any count
+ * (STATUS_NO_MEMORY, the stream unmoved, as for kestrel_stream_skip_ahead). */
 KESTREL_STREAM_API int kestrel_stream_jump(kestrel_stream stream, uint64_t count);
 /* count new streams that never overlap each other or the parent for
  * `length` values each: the parent keeps its next `length` values, child i

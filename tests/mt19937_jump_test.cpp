@@ -120,20 +120,38 @@ TEST(Mt19937Jump, AgreesWithNumpyWhereNumpyFollowsTheSequence) {
   }
 }
 
-// Jumps compose: two jumps of 2^128 from any position are one jump of
-// 2^128 from the state that one jump reaches, and the position stays.
+// A jump of count 2^128 words is one polynomial computed for the count: it
+// equals count jumps by the generated polynomial of 2^128 (which agrees
+// with numpy above), from any position, and any count returns, 2^64 - 1
+// included.
 TEST(Mt19937Jump, CountedJumpsAreRepeatedJumps) {
   std::mt19937 standard(1);
   standard.discard(300);
-  Window once = window_of(standard);
-  Window twice = once;
-  mt19937::jump_2pow128(once.words, 1);
-  mt19937::jump_2pow128(once.words, 1);
-  mt19937::jump_2pow128(twice.words, 2);
-  EXPECT_EQ(memcmp(once.words, twice.words, sizeof once.words), 0);
-  Window none = window_of(standard);
-  mt19937::jump_2pow128(none.words, 0);
+  const Window start = window_of(standard);
+  for (uint64_t count : {0u, 1u, 2u, 3u, 6u, 17u}) {
+    SCOPED_TRACE("count " + std::to_string(count));
+    Window repeated = start, counted = start;
+    for (uint64_t k = 0; k < count; ++k)
+      ASSERT_TRUE(mt19937::jump(repeated.words, mt19937::kJump2Pow128));
+    ASSERT_TRUE(mt19937::jump_2pow128(counted.words, count));
+    EXPECT_EQ(memcmp(repeated.words, counted.words, sizeof counted.words), 0);
+  }
+  Window none = start;
+  ASSERT_TRUE(mt19937::jump_2pow128(none.words, 0));
   EXPECT_EQ(next_words(engine_of(none), 700), next_words(standard, 700));
+  // Counts that no repetition reaches: sums of two counts are two jumps.
+  struct Split {
+    uint64_t whole, first;
+  };
+  for (const Split &split : {Split{UINT64_MAX, uint64_t(1) << 63}, Split{UINT64_MAX, 1},
+                             Split{(uint64_t(1) << 40) + 5, 3}}) {
+    SCOPED_TRACE("count " + std::to_string(split.whole));
+    Window whole = start, parts = start;
+    ASSERT_TRUE(mt19937::jump_2pow128(whole.words, split.whole));
+    ASSERT_TRUE(mt19937::jump_2pow128(parts.words, split.first));
+    ASSERT_TRUE(mt19937::jump_2pow128(parts.words, split.whole - split.first));
+    EXPECT_EQ(memcmp(whole.words, parts.words, sizeof whole.words), 0);
+  }
 }
 
 }  // namespace
@@ -141,19 +159,52 @@ TEST(Mt19937Jump, CountedJumpsAreRepeatedJumps) {
 namespace {
 
 // Jumps of any distance, their polynomial computed when asked, equal
-// std::mt19937 drawing and discarding as many words.
+// std::mt19937 drawing and discarding as many words: distances of one word
+// of the polynomial, of a few squarings, and of every bit pattern below
+// 2^23; and for distances beyond drawing, sums of two are two jumps.
 TEST(Mt19937Jump, AnyDistanceEqualsDrawingAndDiscarding) {
-  for (unsigned long long distance : {0ull, 1ull, 623ull, 624ull, 625ull, 1000000ull + 3,
-                                      (1ull << 22) + 12345}) {
+  for (unsigned long long distance : {0ull, 1ull, 623ull, 624ull, 625ull, 16383ull, 16384ull,
+                                      19937ull, 1000000ull + 3, (1ull << 22) + 12345,
+                                      (1ull << 23) - 1}) {
     for (unsigned draws : {0u, 5u, 624u}) {
       SCOPED_TRACE("distance " + std::to_string(distance) + ", draws " + std::to_string(draws));
       std::mt19937 standard(5489);
       standard.discard(draws);
       Window w = window_of(standard);
-      mt19937::jump_by(w.words, distance);
+      ASSERT_TRUE(mt19937::jump_by(w.words, distance));
       standard.discard(distance);
       EXPECT_EQ(next_words(engine_of(w), 700), next_words(standard, 700));
     }
+  }
+  std::mt19937 standard(7);
+  standard.discard(100);
+  const Window start = window_of(standard);
+  for (uint64_t first : {uint64_t(1) << 63, uint64_t(12345)}) {
+    Window whole = start, parts = start;
+    ASSERT_TRUE(mt19937::jump_by(whole.words, UINT64_MAX));
+    ASSERT_TRUE(mt19937::jump_by(parts.words, first));
+    ASSERT_TRUE(mt19937::jump_by(parts.words, UINT64_MAX - first));
+    EXPECT_EQ(memcmp(whole.words, parts.words, sizeof whole.words), 0) << first;
+  }
+}
+
+// Squaring modulo x P(x) has two reductions, the baseline's and AVX2's,
+// chosen by the processor: both give x^(2 J) from x^J, which moves a window
+// as std::mt19937 discarding 2 J words does.
+TEST(Mt19937Jump, BothSquaringsAgreeWithDiscarding) {
+  for (bool avx2 : {false, true}) {
+    mt19937::JumpPolynomial g;
+    memcpy(g, kJump1000000, sizeof g);
+    if (!mt19937::square(g, avx2)) {
+      EXPECT_TRUE(avx2) << "the baseline runs everywhere";
+      continue;
+    }
+    SCOPED_TRACE(avx2 ? "avx2" : "baseline");
+    std::mt19937 standard(5489);
+    Window w = window_of(standard);
+    ASSERT_TRUE(mt19937::jump(w.words, g));
+    standard.discard(2000000);
+    EXPECT_EQ(next_words(engine_of(w), 700), next_words(standard, 700));
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "simd/processor.h"
 #include "support/test_allocation.h"
 #include "support/variant_under_test.h"
 
@@ -141,6 +142,51 @@ TEST_F(StreamBlocks, FillsEqualTheBlocksAndMoveTheEngineExactlyNValues) {
   }
 }
 
+// Raw and uniform real fills larger than the last-level cache store past
+// the caches.  With that size set to a few bytes they take the path at every
+// length (the other fills keep ordinary stores): the values are still the
+// blocks', wherever the array starts, and nothing past its end is written.
+TEST_F(StreamBlocks, FillsStoredPastTheCachesEqualTheBlocks) {
+  struct StreamingFrom {
+    explicit StreamingFrom(size_t bytes) { kestrel::platform::set_streaming_store_bytes(bytes); }
+    ~StreamingFrom() { kestrel::platform::set_streaming_store_bytes(0); }
+  } streaming(16);
+  for (const Kind &kind : kKinds) {
+    for (const Fill &fill : fills()) {
+      if (!applies(fill, kind.kind)) continue;
+      for (size_t n : {size_t(64), size_t(95), size_t(1000)}) {
+        SCOPED_TRACE(std::string(fill.name) + ", kind " + std::to_string(kind.kind) + ", n " +
+                     std::to_string(n));
+        kestrel_stream stream = kestrel_stream_new(kind.kind, kind.seed, kThisVariant);
+        kestrel_engine engine = kind.make(kind.seed);
+        kestrel_distribution record = fill.make_record();
+        std::vector<uint64_t> got, expected;
+        ASSERT_EQ(fill.stream_fill(stream, n, got), STATUS_OK);
+        for (size_t i = 0; i < n; ++i) expected.push_back(fill.one(engine, record));
+        EXPECT_EQ(got, expected);
+        V(delete_distribution)(record);
+        V(delete_engine)(engine);
+        kestrel_stream_delete(stream);
+      }
+    }
+  }
+  // Every start within a vector; the words around the array stay as they were.
+  for (size_t start = 0; start < 16; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start));
+    alignas(64) uint32_t words[1200];
+    memset(words, 0xA5, sizeof words);
+    kestrel_stream stream = kestrel_stream_new(KESTREL_ENGINE_MT19937, 9, kThisVariant);
+    kestrel_engine engine = V(new_mt19937_engine)(9);
+    const size_t n = 1100;
+    ASSERT_EQ(kestrel_stream_fill_u32(stream, n, words + start), STATUS_OK);
+    for (size_t i = 0; i < start; ++i) EXPECT_EQ(words[i], 0xA5A5A5A5u) << i;
+    for (size_t i = 0; i < n; ++i) ASSERT_EQ(words[start + i], V(generate_uint)(engine)) << i;
+    for (size_t i = start + n; i < 1200; ++i) EXPECT_EQ(words[i], 0xA5A5A5A5u) << i;
+    V(delete_engine)(engine);
+    kestrel_stream_delete(stream);
+  }
+}
+
 TEST_F(StreamBlocks, AFillSplitAnywhereGivesTheValuesOfOneFill) {
   const size_t n = 1000;
   for (const Kind &kind : kKinds) {
@@ -195,7 +241,20 @@ TEST_F(StreamBlocks, AllocationFailuresAreReportedAndLeaveEverythingAsItWas) {
   kestrel_stream children[2];
   kestrel::testing::fail_next_allocations(1);  // the first child's record
   EXPECT_EQ(kestrel_stream_spawn(stream, 2, 1000, children), STATUS_NO_MEMORY);
+  // mt19937's jumps and long skips need a table.
+  kestrel_stream mt = kestrel_stream_new(KESTREL_ENGINE_MT19937, 1, kThisVariant);
+  kestrel_stream mt_twin = kestrel_stream_new(KESTREL_ENGINE_MT19937, 1, kThisVariant);
+  kestrel::testing::fail_next_allocations(1);
+  EXPECT_EQ(kestrel_stream_jump(mt, 1), STATUS_NO_MEMORY);
+  kestrel::testing::fail_next_allocations(1);
+  EXPECT_EQ(kestrel_stream_skip_ahead(mt, uint64_t(1) << 40), STATUS_NO_MEMORY);
   kestrel::testing::fail_next_allocations(0);
+  uint32_t mt_words[5], twin_words[5];
+  ASSERT_EQ(kestrel_stream_fill_u32(mt, 5, mt_words), STATUS_OK);
+  ASSERT_EQ(kestrel_stream_fill_u32(mt_twin, 5, twin_words), STATUS_OK);
+  EXPECT_EQ(memcmp(mt_words, twin_words, sizeof mt_words), 0);
+  kestrel_stream_delete(mt);
+  kestrel_stream_delete(mt_twin);
   uint32_t a[5], b[5];
   ASSERT_EQ(kestrel_stream_fill_u32(stream, 5, a), STATUS_OK);
   ASSERT_EQ(kestrel_stream_fill_u32(twin, 5, b), STATUS_OK);

@@ -21,6 +21,11 @@
       GB/s of build-bench/bench/kestrel_bench_parallel --benchmark_format=json
       (parallel fills of 2^28 doubles) against the thread count, beside the
       parallel store loop of the same run.
+  tools/figures.py limits LIMITS.json OUT.png
+      GB/s of every stream fill of build-bench/bench/kestrel_bench_limits
+      --benchmark_format=json at n = 10^3, 10^6 and 2^27, per variant,
+      beside the ordinary store loop, the non-temporal store loop and memset
+      writing 8-byte values in the same run.
   tools/figures.py check [CLI_BUILD_DIR]
       Every figure from small data into a temporary folder (the test
       `figures`), with the programs of CLI_BUILD_DIR (default build/cli).
@@ -192,6 +197,41 @@ def scaling(json_path, out_path):
     save(figure, out_path)
 
 
+def limits(json_path, out_path):
+    with open(json_path) as f:
+        report = json.load(f)
+    fills, loops = {}, {}
+    for row in report["benchmarks"]:
+        if "bytes_per_second" not in row:
+            continue
+        parts = row["name"].split("/")
+        rate = row["bytes_per_second"] / 1e9
+        if parts[0] == "fill" and "cache-sized" not in parts[3]:
+            _, variant, kind, what, size = parts[:5]
+            fills.setdefault(size, {}).setdefault(variant, {})["%s %s" % (kind, what)] = rate
+        elif parts[0] == "limit" and parts[2].startswith("8-byte"):
+            loops.setdefault(parts[3], {})[parts[1]] = rate
+    sizes = [s for s in ("1e3", "1e6", "2^27") if s in fills]
+    figure, panels = plt.subplots(len(sizes), 1, figsize=(11, 3.2 * len(sizes)), squeeze=False)
+    for axes, size in zip(panels[:, 0], sizes):
+        variants = sorted(fills[size])
+        names = sorted({n for v in variants for n in fills[size][v]})
+        width = 0.8 / len(variants)
+        for k, variant in enumerate(variants):
+            xs = [i + (k - (len(variants) - 1) / 2) * width for i in range(len(names))]
+            axes.bar(xs, [fills[size][variant].get(n, 0) for n in names], width, label=variant)
+        for (loop, rate), style in zip(sorted(loops.get(size, {}).items()), ("-", "--", ":")):
+            axes.axhline(rate, color="black", linestyle=style, linewidth=1, label=loop)
+        axes.set_xticks(range(len(names)))
+        axes.set_xticklabels(names, fontsize=6, rotation=90)
+        axes.set_ylabel("GB/s written")
+        axes.set_title("n = %s" % size, fontsize=9)
+        axes.legend(fontsize=6, ncol=6, loc="lower left", bbox_to_anchor=(0, 1.0))
+    figure.suptitle("Stream fills beside the store loops of the same run; load average %.1f"
+                    % report["context"]["load_avg"][0], fontsize=9)
+    save(figure, out_path)
+
+
 def check(build=os.path.join(ROOT, "build", "cli")):
     data = os.path.join(ROOT, "docs", "figures", "data")
     with tempfile.TemporaryDirectory() as folder:
@@ -209,14 +249,16 @@ def check(build=os.path.join(ROOT, "build", "cli")):
                         "erfinv_scan_quintic.txt", "erfinv_f64_samples.txt")],
                      os.path.join(folder, "kernel_error.png"))
         scaling(os.path.join(data, "parallel_bench.json"), os.path.join(folder, "scaling.png"))
-        for name in ("histogram.png", "throughput.png", "kernel_error.png", "scaling.png"):
+        limits(os.path.join(data, "limits_bench.json"), os.path.join(folder, "limits.png"))
+        for name in ("histogram.png", "throughput.png", "kernel_error.png", "scaling.png",
+                     "limits.png"):
             assert os.path.getsize(os.path.join(folder, name)) > 10000, name
-    print("figures: all four drawn from small data")
+    print("figures: all five drawn from small data")
 
 
 COMMANDS = {"histogram": histogram, "kernel-error": kernel_error,
             "double-kernel-samples": double_kernel_samples, "throughput": throughput,
-            "scaling": scaling,
+            "scaling": scaling, "limits": limits,
             "check": check}
 
 if __name__ == "__main__":

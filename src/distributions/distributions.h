@@ -65,6 +65,15 @@ inline BoundedRealBlockFn<E, N> bounded_real_block(const EngineMethods &row) {
 #undef KESTREL_BOUNDED_SLOT_OF
 }
 
+// The engine's row, read from its record (Row null: the exported blocks) or
+// named when compiling (a stream fill of one kind, whose engine blocks then
+// inline into its loop).
+template <const EngineMethods *Row>
+inline const EngineMethods &row_of(kestrel_engine engine) {
+  if constexpr (Row == nullptr) return methods_of(engine);
+  else return *Row;
+}
+
 template <Element E>
 inline typename VectorOf<E>::type scale_of(const EngineMethods &row) {
   if constexpr (E == Element::float_) return row.float_scale;
@@ -74,12 +83,12 @@ inline typename VectorOf<E>::type scale_of(const EngineMethods &row) {
 // a + (b - a) * scale * r, float or double, by a tail call to the engine's
 // block: the bounded one for a record whose values can otherwise come out
 // above b.
-template <Element E, int N>
-KESTREL_REGCALL Block<E, N> uniform_real_block(kestrel_engine engine,
+template <Element E, int N, const EngineMethods *Row = nullptr>
+KESTREL_BLOCK_KERNEL Block<E, N> uniform_real_block(kestrel_engine engine,
                                                kestrel_distribution distribution) {
   using Vector = typename VectorOf<E>::type;
   const DistributionRecord &d = *as_record(distribution);
-  const EngineMethods &row = methods_of(engine);
+  const EngineMethods &row = row_of<Row>(engine);
   const Vector factor = simd::mul((Vector)d.spread, scale_of<E>(row));
   if (__builtin_expect(d.bounded != 0, 0)) {
     return bounded_real_block<E, N>(row)(engine, (Vector)d.location, factor, (Vector)d.bound);
@@ -89,11 +98,11 @@ KESTREL_REGCALL Block<E, N> uniform_real_block(kestrel_engine engine,
 
 // a + (b - a) * scale * r through the double block, rounded down: never above
 // b, since b - a is exact here.
-template <int N>
-KESTREL_REGCALL Block<Element::int_, N> uniform_int_block(kestrel_engine engine,
+template <int N, const EngineMethods *Row = nullptr>
+KESTREL_BLOCK_KERNEL Block<Element::int_, N> uniform_int_block(kestrel_engine engine,
                                                           kestrel_distribution distribution) {
   const DistributionRecord &d = *as_record(distribution);
-  const EngineMethods &row = methods_of(engine);
+  const EngineMethods &row = row_of<Row>(engine);
   const F64 factor = simd::mul(d.spread, row.double_scale);
   const Block<Element::double_, N> values =
       real_block<Element::double_, N>(row)(engine, d.location, factor);
@@ -131,11 +140,11 @@ __attribute__((always_inline)) inline void transform_by_cubic(BlockT &block, Vec
 }
 
 // mu + (x * P(x)) * sigma * sqrt(2), x = -1 + 2 * scale * r in [-1, 1].
-template <int N>
-KESTREL_REGCALL Block<Element::float_, N> normal_float_block(kestrel_engine engine,
+template <int N, const EngineMethods *Row = nullptr>
+KESTREL_BLOCK_KERNEL Block<Element::float_, N> normal_float_block(kestrel_engine engine,
                                                              kestrel_distribution distribution) {
   const DistributionRecord &d = *as_record(distribution);
-  const EngineMethods &row = methods_of(engine);
+  const EngineMethods &row = row_of<Row>(engine);
   const F32 mean = (F32)d.location;
   const F32 s = simd::mul((F32)d.spread, simd::splat_f32(0x1.6a09e6p+0f));  // sqrt(2)
   const F32 factor = simd::add(row.float_scale, row.float_scale);
@@ -155,11 +164,11 @@ KESTREL_REGCALL Block<Element::float_, N> normal_float_block(kestrel_engine engi
   return block;
 }
 
-template <int N>
-KESTREL_REGCALL Block<Element::double_, N> normal_double_block(
+template <int N, const EngineMethods *Row = nullptr>
+KESTREL_BLOCK_KERNEL Block<Element::double_, N> normal_double_block(
     kestrel_engine engine, kestrel_distribution distribution) {
   const DistributionRecord &d = *as_record(distribution);
-  const EngineMethods &row = methods_of(engine);
+  const EngineMethods &row = row_of<Row>(engine);
   const F64 s = simd::mul(d.spread, simd::splat_f64(0x1.6a09e667f3bcdp+0));  // sqrt(2)
   const F64 factor = simd::add(row.double_scale, row.double_scale);
   Block<Element::double_, N> block =

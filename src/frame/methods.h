@@ -24,6 +24,11 @@ struct VectorOf<Element::float_> { using type = F32; };
 template <>
 struct VectorOf<Element::double_> { using type = F64; };
 
+// A block or generator of a row's slot: inlined wherever it is called
+// directly (the stream layer's fills of one kind), while the slot, its
+// address, is its out-of-line copy.
+#define KESTREL_BLOCK_KERNEL __attribute__((always_inline)) KESTREL_REGCALL
+
 // (engine) -> block of raw values.
 template <Element E, int N>
 using EngineBlockFn = Block<E, N>(KESTREL_REGCALL *)(kestrel_engine);
@@ -115,6 +120,16 @@ inline const EngineMethods &methods_of(kestrel_engine engine) {
 }
 inline const DistributionMethods &methods_of(kestrel_distribution distribution) {
   return distribution_methods[kind_of(distribution)];
+}
+
+// The engine's raw block of N: row.uint<N> or row.ulong<N>.
+template <Element E, int N>
+inline EngineBlockFn<E, N> raw_block(const EngineMethods &row) {
+#define KESTREL_RAW_SLOT_OF(element, n) \
+  if constexpr (E == Element::element##_ && N == n) return row.element##n;
+  KESTREL_FOR_BLOCK_SIZES(KESTREL_RAW_SLOT_OF, uint)
+  KESTREL_FOR_BLOCK_SIZES(KESTREL_RAW_SLOT_OF, ulong)
+#undef KESTREL_RAW_SLOT_OF
 }
 
 // Lane 0 of a block, as a scalar.

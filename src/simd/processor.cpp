@@ -55,6 +55,55 @@ uint32_t processor_features() {
   return features & ~kKnown;
 }
 
+namespace {
+
+// The largest cache that leaf `leaf` (4 or 0x8000001D, one cache per
+// subleaf until type 0) describes: ways x partitions x line size x sets.
+size_t largest_cache(uint32_t leaf) {
+  size_t largest = 0;
+  for (uint32_t subleaf = 0; subleaf < 16; ++subleaf) {
+    uint32_t a, b, c, d;
+    if (!__get_cpuid_count(leaf, subleaf, &a, &b, &c, &d) || (a & 0x1F) == 0) break;
+    const size_t bytes = size_t((b >> 22) + 1) * (((b >> 12) & 0x3FF) + 1) * ((b & 0xFFF) + 1) *
+                         (size_t(c) + 1);
+    if (bytes > largest) largest = bytes;
+  }
+  return largest;
+}
+
+size_t detect_last_level_cache() {
+  size_t bytes = __get_cpuid_max(0, nullptr) >= 4 ? largest_cache(4) : 0;
+  if (bytes == 0 && uint32_t(__get_cpuid_max(0x80000000u, nullptr)) >= 0x8000001Du)
+    bytes = largest_cache(0x8000001Du);
+  return bytes;
+}
+
+constexpr size_t kUnknown = ~size_t(0);
+size_t streaming_bytes_set = 0;  // 0: the cache's size
+
+}  // namespace
+
+size_t last_level_cache_bytes() {
+  static size_t cached = kUnknown;
+  size_t bytes = __atomic_load_n(&cached, __ATOMIC_RELAXED);
+  if (bytes == kUnknown) {
+    bytes = detect_last_level_cache();
+    __atomic_store_n(&cached, bytes, __ATOMIC_RELAXED);
+  }
+  return bytes;
+}
+
+size_t streaming_store_bytes() {
+  const size_t set = __atomic_load_n(&streaming_bytes_set, __ATOMIC_RELAXED);
+  if (set != 0) return set;
+  const size_t cache = last_level_cache_bytes();
+  return cache != 0 ? cache : kUnknown;
+}
+
+void set_streaming_store_bytes(size_t bytes) {
+  __atomic_store_n(&streaming_bytes_set, bytes, __ATOMIC_RELAXED);
+}
+
 const char *feature_name(Feature f) {
   switch (f) {
 #define KESTREL_FEATURE_NAME(name, leaf, subleaf, reg, bit_index) \

@@ -6,6 +6,7 @@
 #ifndef KESTREL_SIMD_PROCESSOR_H
 #define KESTREL_SIMD_PROCESSOR_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 namespace kestrel {
@@ -43,6 +44,18 @@ uint32_t processor_features();
 
 // The name of each feature ("sse2", ..., "os_ymm", "os_zmm").
 const char *feature_name(Feature f);
+
+// The size in bytes of the processor's largest cache, from CPUID's
+// deterministic cache parameters (leaf 4, or AMD's 0x8000001D); 0 where
+// the processor does not report them.
+size_t last_level_cache_bytes();
+
+// Fills of at least this many bytes store their values past the caches
+// (non-temporal stores): the last-level cache's size (none where it is
+// unknown) unless set_streaming_store_bytes chose another (the tests, to
+// reach the path with small arrays; 0 restores the cache's size).
+size_t streaming_store_bytes();
+void set_streaming_store_bytes(size_t bytes);
 
 }  // namespace platform
 }  // namespace kestrel

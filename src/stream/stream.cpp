@@ -242,9 +242,11 @@ int fill_bounded(kestrel_stream stream, bool ordered, T lo, T span, size_t n, T 
   return STATUS_OK;
 }
 
-// From here on an mt19937 skip computes its jump polynomial (about 2 ms per
-// bit of the count) rather than drawing the values (about 0.6 ns each).
-constexpr uint64_t kMt19937JumpFrom = uint64_t(1) << 27;
+// From here on an mt19937 skip jumps by a polynomial computed for the count
+// (0.25 ms for the jump and 6 to 9 us a bit above the 14th) rather than
+// drawing the values (about 0.25 ns each): drawing 2^20 values costs a
+// little less than the jump, 2^21 more.
+constexpr uint64_t kMt19937JumpFrom = uint64_t(1) << 21;
 
 // Moves a stream on by drawing and discarding: exact for every stream.
 template <class T>
@@ -329,13 +331,13 @@ uint64_t congruential_period(int kind, uint64_t next) {
 
 // Moves an mt19937 stream on by `move`(its words, count): a jump of count
 // times 2^128 values, or of count values.
-int move_mt19937(kestrel_stream stream, void (*move)(uint32_t (&)[kestrel::mt19937::kWords], uint64_t),
+int move_mt19937(kestrel_stream stream, bool (*move)(uint32_t (&)[kestrel::mt19937::kWords], uint64_t),
                  uint64_t count) {
   if (count == 0) return STATUS_OK;
   kestrel::EngineState state;
   int status = stream->ops->read_state(stream->engine, &state);
   if (status != STATUS_OK) return status;
-  move(state.words, count);
+  if (!move(state.words, count)) return STATUS_NO_MEMORY;
   return stream->ops->write_state(stream->engine, state);
 }
 

@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: Apache-2.0
 // The stream interface's table of this variant.  Compiled once per variant
-// with its instruction sets: the only unit of the stream layer that calls
-// the variant's exported functions, and so the only one whose code needs
-// the variant's processor.
+// with its instruction sets: the only unit of the stream layer whose code
+// needs the variant's processor.  Its fills run the variant's inline blocks
+// in one loop per engine kind (docs/internals.md, "The stream layer's
+// fills"); everything else goes through the variant's exported functions.
 #include <new>
 
+#include "dispatch/engine_rows.h"
 #include "distributions/candidates.h"
+#include "distributions/distributions.h"
 #include "distributions/ranges.h"
 #include "frame/variant.h"
+#include "simd/processor.h"
+#include "simd/streaming.h"
 #include "stream/variant_ops.h"
 
 namespace kestrel {
@@ -15,6 +20,65 @@ namespace KESTREL_VARIANT {
 namespace {
 
 using stream::Shape;
+
+// What a fill makes: Values::make<N, Row>(engine, record) is the block of N
+// of the fill's exported block operation for an engine whose row is *Row
+// (null: the row read from the record).  The generators take Row from here,
+// so that with a row named when compiling every block inlines.
+// Values::kStreams: whether fills larger than the last-level cache store
+// past it; measured (docs/performance.md), it pays for the fills that make
+// values about as fast as memory takes them, raw and uniform reals, and
+// costs the slower ones a little.
+
+// Raw outputs (E uint_ or ulong_).
+template <Element E>
+struct RawValues {
+  static constexpr bool kStreams = true;
+  template <int N, const EngineMethods *Row>
+  __attribute__((always_inline)) static auto make(kestrel_engine engine, kestrel_distribution) {
+    return raw_block<E, N>(row_of<Row>(engine))(engine);
+  }
+};
+template <Element E>
+struct UniformValues {
+  static constexpr bool kStreams = E != Element::int_;
+  template <int N, const EngineMethods *Row>
+  __attribute__((always_inline)) static auto make(kestrel_engine engine,
+                                                  kestrel_distribution record) {
+    if constexpr (E == Element::int_) return uniform_int_block<N, Row>(engine, record);
+    else return uniform_real_block<E, N, Row>(engine, record);
+  }
+};
+template <Element E>
+struct NormalValues {
+  static constexpr bool kStreams = false;
+  template <int N, const EngineMethods *Row>
+  __attribute__((always_inline)) static auto make(kestrel_engine engine,
+                                                  kestrel_distribution record) {
+    if constexpr (E == Element::float_) return normal_float_block<N, Row>(engine, record);
+    else return normal_double_block<N, Row>(engine, record);
+  }
+};
+// Any distribution kind through the exported blocks, dispatched per block:
+// the fill of the kinds that have no fused one.
+#define KESTREL_EXPORTED_BLOCK_OF(element, n) \
+  if constexpr (N == n) return KESTREL_EXPORT(generate##n##_##element)(engine, record);
+template <Element E>
+struct ExportedValues {
+  static constexpr bool kStreams = false;
+  template <int N, const EngineMethods *Row>
+  __attribute__((always_inline)) static auto make(kestrel_engine engine,
+                                                  kestrel_distribution record) {
+    if constexpr (E == Element::int_) {
+      KESTREL_FOR_BLOCK_SIZES(KESTREL_EXPORTED_BLOCK_OF, int)
+    } else if constexpr (E == Element::float_) {
+      KESTREL_FOR_BLOCK_SIZES(KESTREL_EXPORTED_BLOCK_OF, float)
+    } else {
+      KESTREL_FOR_BLOCK_SIZES(KESTREL_EXPORTED_BLOCK_OF, double)
+    }
+  }
+};
+#undef KESTREL_EXPORTED_BLOCK_OF
 
 template <class T, int N, class Block>
 inline void put(T *&out, const Block &block) {
@@ -24,58 +88,132 @@ inline void put(T *&out, const Block &block) {
 }
 
 // Blocks of one through sixteen for the low bits of n.
-template <class T, auto B16, auto B8, auto B4, auto B2, auto B1, class... Handles>
-inline void fill_small(size_t n, T *&out, Handles... handles) {
-  if (n & 16) put<T, 16>(out, B16(handles...));
-  if (n & 8) put<T, 8>(out, B8(handles...));
-  if (n & 4) put<T, 4>(out, B4(handles...));
-  if (n & 2) put<T, 2>(out, B2(handles...));
-  if (n & 1) put<T, 1>(out, B1(handles...));
+template <class T, class Values, const EngineMethods *Row>
+__attribute__((always_inline)) inline void fill_small(size_t n, T *&out, kestrel_engine engine,
+                                                      kestrel_distribution record) {
+  if (n & 16) put<T, 16>(out, Values::template make<16, Row>(engine, record));
+  if (n & 8) put<T, 8>(out, Values::template make<8, Row>(engine, record));
+  if (n & 4) put<T, 4>(out, Values::template make<4, Row>(engine, record));
+  if (n & 2) put<T, 2>(out, Values::template make<2, Row>(engine, record));
+  if (n & 1) put<T, 1>(out, Values::template make<1, Row>(engine, record));
+}
+
+// A block of 32 stored past the caches, vector by vector from the
+// registers that hold it; `out` on the block's alignment.
+template <class T, class BlockT>
+__attribute__((always_inline)) inline void stream_block(T *out, const BlockT &block) {
+  static_assert(sizeof(BlockT) % kVectorBytes == 0 && alignof(BlockT) >= kVectorBytes,
+                "whole aligned vectors");
+#pragma unroll
+  for (int k = 0; k < int(sizeof(BlockT) / kVectorBytes); ++k)
+    simd::stream_vector(reinterpret_cast<unsigned char *>(out) + k * kVectorBytes,
+                        get_vector<VU64>(block, k));
 }
 
 // n values by blocks of 32 and one block of each smaller size that the rest
 // needs.  Blocks never depend on how a request is split, so the values are
 // those of any other split; that lets small blocks first bring `out` to the
-// alignment of a block of 32, which is then made where it lies (a block
-// returned in memory is written there directly, one in registers stored).
-template <class T, auto B32, auto B16, auto B8, auto B4, auto B2, auto B1, class... Handles>
-inline void fill_blocks(size_t n, T *out, Handles... handles) {
-  using Block32 = decltype(B32(handles...));
+// alignment of a block of 32, which is then made where it lies, or, for
+// `streaming` fills, stored past the caches.
+template <class T, class Values, const EngineMethods *Row>
+__attribute__((always_inline)) inline void fill_blocks(size_t n, T *out, kestrel_engine engine,
+                                                       kestrel_distribution record,
+                                                       bool streaming = false) {
+  using Block32 = decltype(Values::template make<32, Row>(engine, record));
   constexpr uintptr_t kAlignment = alignof(Block32);
   const uintptr_t address = reinterpret_cast<uintptr_t>(out);
   if (n >= 64 && address % sizeof(T) == 0) {
     const size_t lead = (kAlignment - address % kAlignment) % kAlignment / sizeof(T);
-    fill_small<T, B16, B8, B4, B2, B1>(lead, out, handles...);
+    fill_small<T, Values, Row>(lead, out, engine, record);
     n -= lead;
-    for (size_t blocks = n / 32; blocks != 0; --blocks, out += 32)
-      ::new (static_cast<void *>(out)) Block32(B32(handles...));
+    if (streaming) {
+      for (size_t blocks = n / 32; blocks != 0; --blocks, out += 32)
+        stream_block(out, Values::template make<32, Row>(engine, record));
+      simd::streaming_fence();
+    } else {
+      for (size_t blocks = n / 32; blocks != 0; --blocks, out += 32)
+        ::new (static_cast<void *>(out)) Block32(Values::template make<32, Row>(engine, record));
+    }
   } else {
-    for (size_t blocks = n / 32; blocks != 0; --blocks) put<T, 32>(out, B32(handles...));
+    for (size_t blocks = n / 32; blocks != 0; --blocks)
+      put<T, 32>(out, Values::template make<32, Row>(engine, record));
   }
-  fill_small<T, B16, B8, B4, B2, B1>(n % 32, out, handles...);
+  fill_small<T, Values, Row>(n % 32, out, engine, record);
 }
 
-#define KESTREL_BLOCKS_OF(element)                                                   \
-  KESTREL_EXPORT(generate32_##element), KESTREL_EXPORT(generate16_##element),        \
-      KESTREL_EXPORT(generate8_##element), KESTREL_EXPORT(generate4_##element),      \
-      KESTREL_EXPORT(generate2_##element), KESTREL_EXPORT(generate1_##element)
+// Whether a fill of n values writes so many bytes that they would only
+// push other data out of the caches before they reach memory.
+template <class T, class Values>
+bool streams(size_t n) {
+  return Values::kStreams && n >= platform::streaming_store_bytes() / sizeof(T);
+}
+
+// The fused fill of one engine kind, its row *Row named when compiling: the
+// blocks, the engine's and the distribution's, inline into one loop.  A
+// congruential kind's lane vector stays in registers across the fill: the
+// loop works on a copy of the record that nothing else can reach (and the
+// stores into `out` cannot touch), copied back at the end; so does the
+// distribution record.  mt19937 keeps its 624 words in its record.
+template <class T, class Values, const EngineMethods *Row>
+__attribute__((flatten)) void fused_fill(kestrel_engine engine, kestrel_distribution record,
+                                         size_t n, T *out) {
+  DistributionRecord parameters;
+  if (record != nullptr) __builtin_memcpy(&parameters, as_record(record), sizeof parameters);
+  const kestrel_distribution local_record =
+      record != nullptr ? reinterpret_cast<kestrel_distribution>(&parameters) : nullptr;
+  const bool streaming = streams<T, Values>(n);
+  if constexpr (Row->kind == KESTREL_ENGINE_MT19937) {
+    fill_blocks<T, Values, Row>(n, out, engine, local_record, streaming);
+  } else {
+    static_assert(Row->copy == &copy_congruential,
+                  "a kind of another record: its fused fill needs its own copy");
+    CongruentialEngine state;
+    __builtin_memcpy(&state, as_record<CongruentialEngine>(engine), sizeof state);
+    fill_blocks<T, Values, Row>(n, out, as_engine(&state), local_record, streaming);
+    __builtin_memcpy(as_record<CongruentialEngine>(engine), &state, sizeof state);
+  }
+}
+
+// One dispatch per fill, on the engine's kind.
+#define KESTREL_FUSED_FILL_CASE(NAME, name, number, raw_bits, seed_bits) \
+  case KESTREL_ENGINE_##NAME:                                            \
+    return fused_fill<T, Values, &rows::name##_methods>(engine, record, n, out);
+template <class T, class Values>
+void fill_by_kind(kestrel_engine engine, kestrel_distribution record, size_t n, T *out) {
+  switch (kind_of(engine)) { KESTREL_ENGINE_KINDS(KESTREL_FUSED_FILL_CASE) }
+}
+#undef KESTREL_FUSED_FILL_CASE
+
+// The distribution kinds with fused fills; the others fill through the
+// exported blocks.
+template <class T, Element E>
+void fill_distribution(kestrel_engine engine, kestrel_distribution record, size_t n, T *out) {
+  switch (kind_of(record)) {
+    case kUniform:
+      return fill_by_kind<T, UniformValues<E>>(engine, record, n, out);
+    case kNormal:
+      if constexpr (E != Element::int_)
+        return fill_by_kind<T, NormalValues<E>>(engine, record, n, out);
+      break;
+  }
+  fill_blocks<T, ExportedValues<E>, nullptr>(n, out, engine, record);
+}
 
 void fill_u32(kestrel_engine engine, size_t n, uint32_t *out) {
-  fill_blocks<uint32_t, KESTREL_BLOCKS_OF(uint)>(n, out, engine);
+  fill_by_kind<uint32_t, RawValues<Element::uint_>>(engine, nullptr, n, out);
 }
 void fill_u64(kestrel_engine engine, size_t n, uint64_t *out) {
-  fill_blocks<uint64_t, KESTREL_BLOCKS_OF(ulong)>(n, out, engine);
+  fill_by_kind<uint64_t, RawValues<Element::ulong_>>(engine, nullptr, n, out);
 }
 void fill_int(kestrel_engine engine, kestrel_distribution record, size_t n, int32_t *out) {
-  fill_blocks<int32_t, KESTREL_BLOCKS_OF(int)>(n, out, engine, record);
+  fill_distribution<int32_t, Element::int_>(engine, record, n, out);
 }
 void fill_float(kestrel_engine engine, kestrel_distribution record, size_t n, float *out) {
-  fill_blocks<float, KESTREL_BLOCKS_OF(float)>(n, out, engine, record);
+  fill_distribution<float, Element::float_>(engine, record, n, out);
 }
 void fill_double(kestrel_engine engine, kestrel_distribution record, size_t n, double *out) {
-  fill_blocks<double, KESTREL_BLOCKS_OF(double)>(n, out, engine, record);
+  fill_distribution<double, Element::double_>(engine, record, n, out);
 }
-#undef KESTREL_BLOCKS_OF
 
 // Canonical and bounded values: the kind's candidates over the raw fills.
 void fill_raw(kestrel_engine engine, size_t n, uint32_t *out) { fill_u32(engine, n, out); }

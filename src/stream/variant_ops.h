@@ -1,10 +1,10 @@
 /* SPDX-License-Identifier: Apache-2.0 */
 // What the stream interface needs of one variant, as plain functions of the
-// platform's calling convention: every value still comes from the variant's
-// exported block functions, which only the variant's own unit
-// (variant_ops.cpp, compiled once per variant with its instruction sets) may
-// call.  No vector type crosses this table, so the stream layer itself is
-// compiled for the baseline processor.
+// platform's calling convention: every value comes from the variant's
+// blocks, which only the variant's own unit (variant_ops.cpp, compiled once
+// per variant with its instruction sets) may run.  No vector type crosses
+// this table, so the stream layer itself is compiled for the baseline
+// processor.
 #ifndef KESTREL_STREAM_VARIANT_OPS_H
 #define KESTREL_STREAM_VARIANT_OPS_H
 
@@ -46,7 +46,8 @@ struct VariantOps {
                               double second);
   void (*delete_distribution)(kestrel_distribution record);
 
-  // n values into out, through the blocks of 32 and then the smaller ones.
+  // n values into out: the values of the blocks of 32 and then of the
+  // smaller ones, made in one loop (past the caches for large n).
   void (*fill_u32)(kestrel_engine engine, size_t n, uint32_t *out);
   void (*fill_u64)(kestrel_engine engine, size_t n, uint64_t *out);
   void (*fill_int)(kestrel_engine engine, kestrel_distribution record, size_t n, int32_t *out);

@@ -6,10 +6,13 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
+#include <future>
 #include <limits>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -49,6 +52,29 @@ std::vector<uint64_t> draws(Engine engine, size_t n) {
   std::vector<uint64_t> values(n);
   for (auto &v : values) v = engine();
   return values;
+}
+
+// Puts std::mt19937's words and position into an mt19937 stream, through
+// the saved-state format (the words at byte 40, the position at byte 32).
+void load_std_mt19937(kestrel_stream s, const std::mt19937 &engine) {
+  std::stringstream text;
+  text << engine;
+  size_t size = 0;
+  ASSERT_EQ(kestrel_stream_save(s, nullptr, 0, &size), STATUS_OK);
+  std::vector<unsigned char> bytes(size);
+  ASSERT_EQ(kestrel_stream_save(s, bytes.data(), size, &size), STATUS_OK);
+  auto put = [&bytes](size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<unsigned char>(value >> (8 * i));
+  };
+  uint32_t word = 0;
+  for (size_t j = 0; j < 624; ++j) {
+    text >> word;
+    put(40 + 4 * j, word);
+  }
+  text >> word;
+  put(32, word);
+  ASSERT_FALSE(text.fail());
+  ASSERT_EQ(kestrel_stream_load(s, bytes.data(), size), STATUS_OK);
 }
 
 constexpr uint64_t kMcg59Multiplier = 302875106592253u;
@@ -300,12 +326,20 @@ TEST(StreamControl, SkipAheadIsDrawingAndDiscarding) {
       }
     }
     // mt19937 jumps long skips by a polynomial and draws short ones: both
-    // reach the same place.
-    Stream jumped(KESTREL_ENGINE_MT19937, 5489, variant), drawn(KESTREL_ENGINE_MT19937, 5489, variant);
-    ASSERT_EQ(kestrel_stream_skip_ahead(jumped.s, (uint64_t(1) << 27) + 7), STATUS_OK);
-    ASSERT_EQ(kestrel_stream_skip_ahead(drawn.s, (uint64_t(1) << 27) - 1), STATUS_OK);
-    ASSERT_EQ(kestrel_stream_skip_ahead(drawn.s, 8), STATUS_OK);
-    EXPECT_EQ(jumped.raw(700), drawn.raw(700));
+    // reach where std::mt19937 discarding does, on either side of the
+    // threshold and far past it.
+    std::mt19937 standard(5489);
+    standard.discard(100);
+    for (uint64_t skip : {(uint64_t(1) << 21) - 1, uint64_t(1) << 21, (uint64_t(1) << 21) + 12345,
+                          (uint64_t(1) << 26) + 1, (uint64_t(1) << 27) + 7}) {
+      SCOPED_TRACE("mt19937 skip " + std::to_string(skip));
+      Stream jumped(KESTREL_ENGINE_MT19937, 1, variant);
+      load_std_mt19937(jumped.s, standard);
+      ASSERT_EQ(kestrel_stream_skip_ahead(jumped.s, skip), STATUS_OK);
+      std::mt19937 discarded = standard;
+      discarded.discard(skip);
+      EXPECT_EQ(jumped.raw(700), draws(discarded, 700));
+    }
     Stream far(KESTREL_ENGINE_MCG59, 3, variant);
     const uint64_t skip = (uint64_t(1) << 63) + 12345;
     ASSERT_EQ(kestrel_stream_skip_ahead(far.s, skip), STATUS_OK);
@@ -537,6 +571,27 @@ TEST(StreamSpawn, Mt19937ChildrenAreJumpsOf2To128) {
   EXPECT_EQ(a.raw(1000), b.raw(1000));
   Stream congruential(KESTREL_ENGINE_MCG59, 1);
   EXPECT_EQ(kestrel_stream_jump(congruential.s, 1), STATUS_UNSUPPORTED);
+}
+
+// A jump of any count is one polynomial: 2^64 - 1 returns (given a minute,
+// far beyond its milliseconds, before the test gives up on it) where the
+// two jumps that make it up lead.
+TEST(StreamSpawn, Mt19937JumpOfAnyCountReturns) {
+  Stream whole(KESTREL_ENGINE_MT19937, 11), parts(KESTREL_ENGINE_MT19937, 11);
+  whole.raw(3);
+  parts.raw(3);
+  auto jumping = std::async(std::launch::async, [&whole] {
+    return kestrel_stream_jump(whole.s, UINT64_MAX);
+  });
+  if (jumping.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    ADD_FAILURE() << "kestrel_stream_jump(2^64 - 1) did not return within 60 s";
+    fflush(stdout);
+    _Exit(1);
+  }
+  ASSERT_EQ(jumping.get(), STATUS_OK);
+  ASSERT_EQ(kestrel_stream_jump(parts.s, uint64_t(1) << 63), STATUS_OK);
+  ASSERT_EQ(kestrel_stream_jump(parts.s, (uint64_t(1) << 63) - 1), STATUS_OK);
+  EXPECT_EQ(whole.raw(1000), parts.raw(1000));
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ inline U32 packed_outputs(const U64 *lanes, int k) {
 }
 
 template <int N>
-KESTREL_REGCALL Block<Element::uint_, N> mcg31_uint_block(kestrel_engine handle) {
+KESTREL_BLOCK_KERNEL Block<Element::uint_, N> mcg31_uint_block(kestrel_engine handle) {
   U64 lanes[kLaneVectors<N>];
   draw_congruential<N, Mod31>(as_record<CongruentialEngine>(handle), lanes);
   U32 packed[kPackedVectors<N>];
@@ -61,7 +61,7 @@ KESTREL_REGCALL Block<Element::uint_, N> mcg31_uint_block(kestrel_engine handle)
 
 // o + f * y with y converted to float: rounded once (y < 2^31 is a signed int).
 template <int N, class... Bound>
-KESTREL_REGCALL Block<Element::float_, N> mcg31_float_block(kestrel_engine handle,
+KESTREL_BLOCK_KERNEL Block<Element::float_, N> mcg31_float_block(kestrel_engine handle,
                                                             F32 offset, F32 factor,
                                                             Bound... bound) {
   return scaled_block<Element::float_, N, Mod31>(
@@ -72,7 +72,7 @@ KESTREL_REGCALL Block<Element::float_, N> mcg31_float_block(kestrel_engine handl
 
 // o + f * y with y converted to double exactly.
 template <int N, class... Bound>
-KESTREL_REGCALL Block<Element::double_, N> mcg31_double_block(
+KESTREL_BLOCK_KERNEL Block<Element::double_, N> mcg31_double_block(
     kestrel_engine handle, F64 offset, F64 factor, Bound... bound) {
   return congruential_double_block<N, Mod31Exact>(handle, offset, factor, bound...);
 }

@@ -31,7 +31,7 @@ struct Mcg59Arithmetic {
 // holding all of a block of 32 until the end would spill callee-saved
 // registers.
 template <int N>
-KESTREL_REGCALL Block<Element::ulong_, N> mcg59_ulong_block(kestrel_engine handle) {
+KESTREL_BLOCK_KERNEL Block<Element::ulong_, N> mcg59_ulong_block(kestrel_engine handle) {
   using Result = Block<Element::ulong_, N>;
   if constexpr (sizeof(Result) == sizeof(U64[kLaneVectors<N>])) {
     Result block;
@@ -46,7 +46,7 @@ KESTREL_REGCALL Block<Element::ulong_, N> mcg59_ulong_block(kestrel_engine handl
 }
 
 template <int N, class... Bound>
-KESTREL_REGCALL Block<Element::float_, N> mcg59_float_block(kestrel_engine handle,
+KESTREL_BLOCK_KERNEL Block<Element::float_, N> mcg59_float_block(kestrel_engine handle,
                                                             F32 offset, F32 factor,
                                                             Bound... bound) {
   // Two lane vectors make one float vector; a block within one lane vector
@@ -60,7 +60,7 @@ KESTREL_REGCALL Block<Element::float_, N> mcg59_float_block(kestrel_engine handl
 }
 
 template <int N, class... Bound>
-KESTREL_REGCALL Block<Element::double_, N> mcg59_double_block(kestrel_engine handle,
+KESTREL_BLOCK_KERNEL Block<Element::double_, N> mcg59_double_block(kestrel_engine handle,
                                                               F64 offset, F64 factor,
                                                               Bound... bound) {
   return congruential_double_block<N, Mod59>(handle, offset, factor, bound...);

@@ -152,7 +152,7 @@ __attribute__((noinline)) KESTREL_REGCALL auto regenerating_block(kestrel_engine
 // single-value slot, with N = 1 and make = tempered_value.  A block
 // that ends before the end of `state` is read from it directly.
 template <int N, auto make, class... Parameters>
-KESTREL_REGCALL auto mt19937_block(kestrel_engine handle, Parameters... parameters) {
+KESTREL_BLOCK_KERNEL auto mt19937_block(kestrel_engine handle, Parameters... parameters) {
   Mt19937Engine *engine = as_record<Mt19937Engine>(handle);
   const int p = engine->position;
   if (__builtin_expect(p > kMtWords - N, 0)) {
