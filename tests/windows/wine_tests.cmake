@@ -73,6 +73,9 @@ file(GLOB kestrel_stream_test_sources CONFIGURE_DEPENDS
 add_executable(kestrel_windows_stream_test ${kestrel_stream_test_sources}
                ${KESTREL_WINDOWS_TESTS}/posix/posix.cpp)
 target_include_directories(kestrel_windows_stream_test BEFORE PRIVATE ${KESTREL_WINDOWS_TESTS}/posix)
+# MinGW's libstdc++ keeps its thread_local variables (std::call_once's, which
+# std::async uses) in emulated TLS, which clang must then use too.
+target_compile_options(kestrel_windows_stream_test PRIVATE -femulated-tls)
 target_link_libraries(kestrel_windows_stream_test PRIVATE kestrel GTest::gtest GTest::gtest_main
                       Threads::Threads)
 add_test(NAME windows_stream_clang COMMAND kestrel_windows_stream_test)
