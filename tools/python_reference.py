@@ -88,6 +88,8 @@ def main(out_path):
                 lines += [f"### class {qualified}", "", "```", doc or "", "```", ""]
                 for member, member_value in members(value):
                     member_doc = doc_of(member_value)
+                    if member == "__init__" and member_doc == object.__init__.__doc__:
+                        continue  # the class's docstring says how to make one
                     if not member_doc and member != "__init__":
                         missing.append(f"{qualified}.{member}")
                     lines += [f"#### {signature(member, member_value)}", "", "```",
