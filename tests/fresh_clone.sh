@@ -38,7 +38,7 @@ cat skipped.log
 # With every optional dependency hidden, as with only the quick start's
 # packages, configuring still succeeds and names each part it leaves out.
 everything="CLI11;pybind11;gfortran;MPI;OpenMP;gcc;make;pkg-config;doxygen;python"
-cmake --preset default -B build-minimal -DKESTREL_HIDE="$everything" > minimal.log 2>&1 ||
+cmake -S . -B build-minimal -DKESTREL_HIDE="$everything" > minimal.log 2>&1 ||
   { cat minimal.log; echo "FAILED: configuring without $everything"; exit 1; }
 for what in "command-line tool" "gcc and g++" "OpenMP example" "MPI example" "facts" \
             "erfinv tables" "Python package" "Fortran example" "prefix install" "API reference"; do
