@@ -72,7 +72,9 @@ const FillKind kFills[] = {
      }},
 };
 
-const char *const kKindNames[] = {"rand0", "rand", "mcg31m1", "mcg59", "mt19937"};
+#define KESTREL_KIND_NAME_(NAME, name, number, raw_bits, seed_bits) #name,
+const char *const kKindNames[] = {KESTREL_ENGINE_KINDS(KESTREL_KIND_NAME_)};
+#undef KESTREL_KIND_NAME_
 static_assert(sizeof kKindNames / sizeof kKindNames[0] == KESTREL_ENGINE_KIND_COUNT, "every kind");
 
 void counters(benchmark::State &state, size_t n, size_t bytes) {

@@ -16,14 +16,6 @@
 #include "bench_variant.h"
 #include "stream_bench.h"
 
-#if defined(KESTREL_BENCH_sse2)
-constexpr int kThisVariant = KESTREL_VARIANT_SSE2;
-#elif defined(KESTREL_BENCH_archavx2)
-constexpr int kThisVariant = KESTREL_VARIANT_ARCHAVX2;
-#else
-constexpr int kThisVariant = KESTREL_VARIANT_ARCHAVX512;
-#endif
-
 namespace {
 
 template <class Fill>
@@ -92,6 +84,30 @@ BENCHMARK(blocks_normal)->Name(VARIANT "/blocks/generate32_double normal") KESTR
 BENCHMARK(fill_uniform)->Name(VARIANT "/stream/fill_uniform_double") KESTREL_STREAM_SIZES;
 BENCHMARK(blocks_uniform)->Name(VARIANT "/blocks/generate32_double uniform") KESTREL_STREAM_SIZES;
 BENCHMARK(fill_uniform_mcg59)->Name(VARIANT "/stream/fill_uniform_double (mcg59)") KESTREL_STREAM_SIZES;
+
+// philox4x32_10 beside mt19937: raw words and normal doubles.
+void fill_u32_of(benchmark::State &state, int kind) {
+  stream_fill(
+      state,
+      [](kestrel_stream s, size_t n, double *out) {
+        return kestrel_stream_fill_u32(s, n, reinterpret_cast<uint32_t *>(out));
+      },
+      kind);
+}
+void fill_normal_of(benchmark::State &state, int kind) {
+  stream_fill(
+      state,
+      [](kestrel_stream s, size_t n, double *out) {
+        return kestrel_stream_fill_normal_double(s, 0.0, 1.0, n, out);
+      },
+      kind);
+}
+BENCHMARK_CAPTURE(fill_u32_of, philox, KESTREL_ENGINE_PHILOX4X32_10)
+    ->Name(VARIANT "/stream/fill_u32 (philox4x32_10)")->Arg(1000000)->UseRealTime();
+BENCHMARK_CAPTURE(fill_u32_of, mt19937, KESTREL_ENGINE_MT19937)
+    ->Name(VARIANT "/stream/fill_u32 (mt19937)")->Arg(1000000)->UseRealTime();
+BENCHMARK_CAPTURE(fill_normal_of, philox, KESTREL_ENGINE_PHILOX4X32_10)
+    ->Name(VARIANT "/stream/fill_normal_double (philox4x32_10)")->Arg(1000000)->UseRealTime();
 
 // One block call against a fill of its 32 values.
 void one_block(benchmark::State &state) {

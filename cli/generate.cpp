@@ -397,8 +397,8 @@ void add_generate(CLI::App &app, Action &action) {
       ->type_name(choices(engine_name_list()))
       ->default_str(request->engine);
   command->add_option("--seed", request->seed,
-                      "Seed (below 2^32 for every engine but mcg59; for mt19937 a key of one "
-                      "word)")
+                      "Seed (below 2^32 for every engine but mcg59 and philox4x32_10; for "
+                      "mt19937 a key of one word; for philox4x32_10 the key, stream id 0)")
       ->check(seed_validator())
       ->type_name("N")
       ->default_str(request->seed);

@@ -7,7 +7,8 @@
  * never by the number of workers:
  *   blocks:   part b is values b*L ... (b+1)*L - 1 of one stream (skip-ahead);
  *   leapfrog: part b is values b, b + BLOCKS, b + 2 BLOCKS, ... (leapfrog);
- *   jump:     part b is the stream jumped b times 2^128 values (mt19937).
+ *   jump:     part b is the stream jumped b times: 2^128 values each for
+ *             mt19937, one stream id each for philox4x32_10.
  * Each part's sum is computed alone, in its own order, and the parts' sums
  * are added in part order at the end, so any assignment of parts to workers
  * gives the same double, bit for bit. */
@@ -39,10 +40,12 @@ static int parse_problem(int argc, char **argv, struct problem *p) {
   p->values_per_block = 1 << 16;
   for (i = 1; i + 1 < argc; i += 2) {
     if (strcmp(argv[i], "--kind") == 0) {
-      const char *names[] = {"rand0", "rand", "mcg31m1", "mcg59", "mt19937"};
+#define MC_KIND_NAME(NAME, name, number, raw_bits, seed_bits) #name,
+      const char *names[] = {KESTREL_ENGINE_KINDS(MC_KIND_NAME)};
+#undef MC_KIND_NAME
       int k;
       p->kind = -1;
-      for (k = 0; k < 5; ++k)
+      for (k = 0; k < KESTREL_ENGINE_KIND_COUNT; ++k)
         if (strcmp(argv[i + 1], names[k]) == 0) p->kind = k;
       if (p->kind < 0) return 0;
     } else if (strcmp(argv[i], "--partition") == 0) {

@@ -20,7 +20,7 @@ int main(int argc, char **argv) {
   ok = parse_problem(argc, argv, &p);
   if (!ok) {
     if (rank == 0)
-      fprintf(stderr, "usage: %s [--kind rand0|rand|mcg31m1|mcg59|mt19937] "
+      fprintf(stderr, "usage: %s [--kind rand0|rand|mcg31m1|mcg59|mt19937|philox4x32_10] "
                       "[--partition blocks|leapfrog|jump] [--values N]\n", argv[0]);
     MPI_Finalize();
     return 2;

@@ -14,7 +14,7 @@ int main(int argc, char **argv) {
   double sums[MC_BLOCKS], pi;
   int b;
   if (!parse_problem(argc, argv, &p)) {
-    fprintf(stderr, "usage: %s [--kind rand0|rand|mcg31m1|mcg59|mt19937] "
+    fprintf(stderr, "usage: %s [--kind rand0|rand|mcg31m1|mcg59|mt19937|philox4x32_10] "
                     "[--partition blocks|leapfrog|jump] [--values N]\n", argv[0]);
     return 2;
   }

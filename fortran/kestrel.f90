@@ -34,6 +34,14 @@ module kestrel
       integer(c_int64_t), intent(in) :: seeds(*)
       type(c_ptr) :: kestrel_stream_new_ex
     end function
+    ! philox4x32_10 from a key and a stream id (kestrel_stream_new_philox).
+    function kestrel_stream_new_philox(key, stream_id, variant) &
+        bind(C, name='kestrel_stream_new_philox')
+      import :: c_ptr, c_int, c_int64_t
+      integer(c_int64_t), value :: key, stream_id
+      integer(c_int), value :: variant
+      type(c_ptr) :: kestrel_stream_new_philox
+    end function
     function kestrel_stream_copy(stream) bind(C, name='kestrel_stream_copy')
       import :: c_ptr
       type(c_ptr), value :: stream
@@ -58,6 +66,14 @@ module kestrel
       type(c_ptr), value :: stream
       integer(c_int64_t), value :: count
       integer(c_int) :: kestrel_stream_skip_ahead
+    end function
+    ! count_high x 2^64 + count_low values (the halves as unsigned bits).
+    function kestrel_stream_skip_ahead_u128(stream, count_high, count_low) &
+        bind(C, name='kestrel_stream_skip_ahead_u128')
+      import :: c_ptr, c_int, c_int64_t
+      type(c_ptr), value :: stream
+      integer(c_int64_t), value :: count_high, count_low
+      integer(c_int) :: kestrel_stream_skip_ahead_u128
     end function
     function kestrel_stream_leapfrog(stream, offset, stride) &
         bind(C, name='kestrel_stream_leapfrog')

@@ -211,12 +211,16 @@ struct mcg31m1_kind
 struct mcg59_kind : detail::congruential<KESTREL_ENGINE_MCG59, std::uint64_t,
                                          302875106592253u /* 13^13 */, std::uint64_t(1) << 59> {};
 struct mt19937_kind : detail::kind<KESTREL_ENGINE_MT19937, std::uint32_t, 0, 0xFFFFFFFFu, 5489u> {};
+// The key is the seed; no std twin, so the default seed is key 0.
+struct philox4x32_10_kind
+    : detail::kind<KESTREL_ENGINE_PHILOX4X32_10, std::uint32_t, 0, 0xFFFFFFFFu, 0u> {};
 // The tags that name a kind where an engine is made:
 // kestrel::engine eng(kestrel::mt19937, 5489).
 inline constexpr rand0_kind rand0{};
 inline constexpr mcg31m1_kind mcg31m1{};
 inline constexpr mcg59_kind mcg59{};
 inline constexpr mt19937_kind mt19937{};
+inline constexpr philox4x32_10_kind philox4x32_10{};
 // rand names a function rather than an object, so that with `using
 // namespace kestrel;` a call rand() still finds the C library's rand (an
 // object of that name would make the call ambiguous).  It goes where the
@@ -273,9 +277,20 @@ inline state_image mt19937_image(const std::uint32_t (&words)[624]) {
   return image;
 }
 
+// philox4x32_10 at counter 0 of `key` (docs/parallel-streams.md).
+inline state_image philox_image(std::uint64_t key) {
+  state_image image(KESTREL_ENGINE_PHILOX4X32_10);
+  image.put(16, key, 8);
+  image.put(24, 1, 8);  // stride
+  image.size = 56;
+  return image;
+}
+
 template <class Kind>
 state_image image_from_value(typename Kind::result_type value) {
-  if constexpr (Kind::id == KESTREL_ENGINE_MT19937) {
+  if constexpr (Kind::id == KESTREL_ENGINE_PHILOX4X32_10) {
+    return philox_image(value);
+  } else if constexpr (Kind::id == KESTREL_ENGINE_MT19937) {
     std::uint32_t words[624];
     words[0] = std::uint32_t(value);
     for (std::uint32_t i = 1; i < 624; ++i)
@@ -288,7 +303,12 @@ state_image image_from_value(typename Kind::result_type value) {
 
 template <class Kind, class Sseq>
 state_image image_from_sequence(Sseq &sequence) {
-  if constexpr (Kind::id == KESTREL_ENGINE_MT19937) {
+  if constexpr (Kind::id == KESTREL_ENGINE_PHILOX4X32_10) {
+    // The key from two words, the first the low half.
+    std::uint32_t words[2];
+    sequence.generate(words, words + 2);
+    return philox_image(std::uint64_t(words[1]) << 32 | words[0]);
+  } else if constexpr (Kind::id == KESTREL_ENGINE_MT19937) {
     std::uint32_t words[624];
     sequence.generate(words, words + 624);
     // The 19937 bits of state (the top bit of the first word and the other

@@ -27,14 +27,16 @@ enum {
 
 /* Engine kinds, listed once:
  *   X(NAME, name, number, raw bits, seed bits)
- * raw bits: the width of the raw values (fill_u32 or fill_u64);
- * seed bits: the width of one seed. */
+ * raw bits: the width of the raw values (fill_u32 or fill_u64; philox4x32_10
+ * also fills u64, each value two consecutive words);
+ * seed bits: the width of one seed (for philox4x32_10 the key). */
 #define KESTREL_ENGINE_KINDS(X)   \
   X(RAND0, rand0, 0, 32, 32)      \
   X(RAND, rand, 1, 32, 32)        \
   X(MCG31M1, mcg31m1, 2, 32, 32)  \
   X(MCG59, mcg59, 3, 64, 64)      \
-  X(MT19937, mt19937, 4, 32, 32)
+  X(MT19937, mt19937, 4, 32, 32)  \
+  X(PHILOX4X32_10, philox4x32_10, 5, 32, 64)
 
 #define KESTREL_ENGINE_KIND_CONSTANT_(NAME, name, number, raw_bits, seed_bits) \
   KESTREL_ENGINE_##NAME = number,

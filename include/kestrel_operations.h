@@ -1,6 +1,6 @@
 /* SPDX-License-Identifier: Apache-2.0 */
 /*
- * The 62 operations of the kestrel vector interface, listed once.
+ * The 64 operations of the kestrel vector interface, listed once.
  *
  * Every variant (sse2, archavx2, archavx512) exports each of them as
  * __regcall3__kestrel_<variant>_<operation>.  This list is expanded into the
@@ -33,6 +33,7 @@
   KESTREL_OP(kestrel_engine, new_mcg31m1_engine, (uint32_t seed))              \
   KESTREL_OP(kestrel_engine, new_mcg59_engine, (uint64_t seed))                \
   KESTREL_OP(kestrel_engine, new_mt19937_engine, (uint32_t seed))              \
+  KESTREL_OP(kestrel_engine, new_philox4x32_10_engine, (uint64_t seed))          \
   KESTREL_OP(kestrel_engine, new_rand0_engine_ex,                              \
              (int32_t count, const uint32_t *seeds))                           \
   KESTREL_OP(kestrel_engine, new_rand_engine_ex,                               \
@@ -43,6 +44,8 @@
              (int32_t count, const uint64_t *seeds))                           \
   KESTREL_OP(kestrel_engine, new_mt19937_engine_ex,                            \
              (int32_t count, const uint32_t *seeds))                           \
+  KESTREL_OP(kestrel_engine, new_philox4x32_10_engine_ex,                      \
+             (int32_t count, const uint64_t *seeds))                           \
   KESTREL_OP(kestrel_engine, copy_engine, (kestrel_engine engine))             \
   KESTREL_OP(kestrel_engine, delete_engine, (kestrel_engine engine))           \
   KESTREL_OP(kestrel_engine, skipahead_engine,                                 \

@@ -51,14 +51,21 @@ extern "C" {
 typedef struct kestrel_stream_record *kestrel_stream;
 
 /* Construction.  kind: KESTREL_ENGINE_*; variant: KESTREL_VARIANT_*.
- *   kestrel_stream_new: one seed (below 2^32 for every kind but mcg59; for
- *     mt19937 a key of one word).  The raw sequence is the same in every
+ *   kestrel_stream_new: one seed (below 2^32 for every kind but mcg59 and
+ *     philox4x32_10; for mt19937 a key of one word; for philox4x32_10 the
+ *     64-bit key, stream id 0).  The raw sequence is the same in every
  *     variant.
  *   kestrel_stream_new_ex: count seeds (below 2^32 but for mcg59), as the
  *     vector interface's new_<kind>_engine_ex: for mt19937 a key of count
  *     words, the same in every variant; for the congruential kinds 0 or 1
  *     seed as kestrel_stream_new, or one seed per 64-bit lane of the variant
- *     (2, 4 or 8; more are ignored), a sequence that depends on the variant.
+ *     (2, 4 or 8; more are ignored), a sequence that depends on the variant;
+ *     for philox4x32_10 up to 3 (more: STATUS_BAD_COUNT): the key, the
+ *     stream id and the first counter within the stream, each 0 if absent.
+ *   kestrel_stream_new_philox: philox4x32_10 from a key and a stream id:
+ *     its values start at word 0 of counter stream_id x 2^64, so stream s
+ *     has 2^66 values of its own before stream s + 1 begins.  The same as
+ *     kestrel_stream_new_ex with the seeds {key, stream_id}.
  * Failures: STATUS_BAD_ARGUMENT (unknown kind or variant, seed too wide, null
  * seeds, KESTREL_VARIANT set to an unknown name, a lane seed that reduces to
  * zero), STATUS_BAD_COUNT, STATUS_UNSUPPORTED (variant not runnable here),
@@ -66,6 +73,8 @@ typedef struct kestrel_stream_record *kestrel_stream;
 KESTREL_STREAM_API kestrel_stream kestrel_stream_new(int kind, uint64_t seed, int variant);
 KESTREL_STREAM_API kestrel_stream kestrel_stream_new_ex(int kind, size_t count,
                                                         const uint64_t *seeds, int variant);
+KESTREL_STREAM_API kestrel_stream kestrel_stream_new_philox(uint64_t key, uint64_t stream_id,
+                                                            int variant);
 /* Seeded from entropy: the words (count of them, each any 32-bit value) are
  * mixed by numpy's SeedSequence algorithm (pool of 4 words) and the engine
  * state is derived from its output, the same in every variant:
@@ -74,7 +83,9 @@ KESTREL_STREAM_API kestrel_stream kestrel_stream_new_ex(int kind, size_t count,
  *     623 tempered; fill_u32 then equals numpy's random_raw();
  *   congruential kinds: x = the first two output words, little end first,
  *     as one 64-bit integer; the first raw value is 1 + x mod (2^31 - 2)
- *     (rand0, rand, mcg31m1) or (x >> 5) | 1 (mcg59, odd: full period 2^57).
+ *     (rand0, rand, mcg31m1) or (x >> 5) | 1 (mcg59, odd: full period 2^57);
+ *   philox4x32_10: the key is x, from counter 0 (stream id 0); further
+ *     streams of the same seeding by kestrel_stream_jump or spawn.
  * numpy's integer seeds as words: an integer s >= 0 is its 32-bit digits,
  * least significant first (0 is one word 0, 2^64 is {0, 0, 1}); a sequence
  * of integers is their digits one after another.  count 0: 128 bits (four
@@ -123,33 +134,45 @@ KESTREL_STREAM_API int kestrel_stream_kind(kestrel_stream stream);
  * never leapfrogged jump in time proportional to the bits of count; mt19937
  * draws and discards fewer than 2^21 values and jumps further ones by a
  * polynomial computed for the count (at most about 1 ms; STATUS_NO_MEMORY,
- * the stream unmoved, where its 160 KiB table cannot be had); leapfrogged
- * and multi-seed streams draw and discard. */
+ * the stream unmoved, where its 160 KiB table cannot be had);
+ * philox4x32_10 adds to its counter, in constant time, leapfrogged or not;
+ * other leapfrogged and multi-seed streams draw and discard. */
 KESTREL_STREAM_API int kestrel_stream_skip_ahead(kestrel_stream stream, uint64_t count);
+/* kestrel_stream_skip_ahead by count_high x 2^64 + count_low values.  Counts
+ * of 2^64 and more: philox4x32_10 only, in constant time (counts wrap modulo
+ * its 2^130 values); other kinds STATUS_UNSUPPORTED. */
+KESTREL_STREAM_API int kestrel_stream_skip_ahead_u128(kestrel_stream stream, uint64_t count_high,
+                                                      uint64_t count_low);
 /* 1 when kestrel_stream_skip_ahead jumps whatever the count (in time
- * proportional to its bits), 0 when it draws and discards some counts;
+ * proportional to its bits, or constant), 0 when it draws and discards some
+ * counts;
  * STATUS_NULL_ENGINE for a null handle. */
 KESTREL_STREAM_API int kestrel_stream_skips_fast(kestrel_stream stream);
 /* Makes the stream hand out its values offset, offset + stride,
  * offset + 2 stride, ...: substream offset of stride interleaved ones.
- * Congruential kinds only (mt19937: STATUS_UNSUPPORTED), on a stream built
- * from one seed and not yet leapfrogged (otherwise STATUS_UNSUPPORTED: the
+ * Congruential kinds and philox4x32_10 (mt19937: STATUS_UNSUPPORTED), on a
+ * stream built from one seed (any philox4x32_10 stream) and not yet
+ * leapfrogged (otherwise STATUS_UNSUPPORTED: the
  * result would not be a substream of it).  offset < 0: STATUS_BAD_ARGUMENT;
  * stride < 1: STATUS_BAD_STRIDE. */
 KESTREL_STREAM_API int kestrel_stream_leapfrog(kestrel_stream stream, int32_t offset,
                                                int32_t stride);
 
-/* mt19937 only (otherwise STATUS_UNSUPPORTED): moves the stream on by
- * count x 2^128 values, by one polynomial computed for the count: about
- * 0.25 ms for a count of 1, at most about 2 ms for any count
- * (STATUS_NO_MEMORY, the stream unmoved, as for kestrel_stream_skip_ahead). */
+/* mt19937: moves the stream on by count x 2^128 values, by one polynomial
+ * computed for the count: about 0.25 ms for a count of 1, at most about 2 ms
+ * for any count (STATUS_NO_MEMORY, the stream unmoved, as for
+ * kestrel_stream_skip_ahead); philox4x32_10: by count stream ids (count x
+ * 2^66 values of the key, leapfrogged or not), in constant time; other kinds
+ * STATUS_UNSUPPORTED. */
 KESTREL_STREAM_API int kestrel_stream_jump(kestrel_stream stream, uint64_t count);
 /* count new streams that never overlap each other or the parent for
  * `length` values each: the parent keeps its next `length` values, child i
  * (0-based) starts (i + 1) x length values on (congruential kinds, by
  * skip-ahead) or (i + 1) x 2^128 values on (mt19937, by jumps; any length).
  * length 0: the longest equal parts, the kind's period divided by count + 1
- * (for mt19937, 2^128).  A split that does not fit in the period:
+ * (for mt19937, 2^128).  philox4x32_10: child i at (i + 1) x length values
+ * on, any length and count (its 2^130 values hold any split); length 0: the
+ * next stream ids, child i i + 1 jumps on (2^66 values each).  A split that does not fit in the period:
  * STATUS_BAD_COUNT; a leapfrogged or multi-seed stream: STATUS_UNSUPPORTED;
  * children null with count > 0: STATUS_BAD_ARGUMENT.  On failure nothing is
  * written to children. */

@@ -77,7 +77,7 @@ std::vector<uint64_t> raw_ulong(kestrel_engine engine, size_t count) {
 float exact_float(uint64_t raw) { return float(raw); }  // one rounding
 double exact_double(uint64_t raw) { return double(raw); }
 // The word read as signed, converted, and 2^32 added back (rounded again).
-float mt19937_float(uint64_t raw) {
+float word_float(uint64_t raw) {
 #if defined(KESTREL_VARIANT_archavx512)
   return float(uint32_t(raw));
 #else
@@ -92,7 +92,8 @@ const EngineKind kEngines[] = {
     {kt::kEngines[KESTREL_ENGINE_RAND], exact_float, exact_double, 0x1p-31f, 0x1p-31 + 0x1p-62},
     {kt::kEngines[KESTREL_ENGINE_MCG31M1], exact_float, exact_double, 0x1p-31f, 0x1p-31 + 0x1p-62},
     {kt::kEngines[KESTREL_ENGINE_MCG59], mcg59_float, exact_double, 0x1p-59f, 0x1p-59},
-    {kt::kEngines[KESTREL_ENGINE_MT19937], mt19937_float, exact_double, 0x1p-32f, 0x1p-32},
+    {kt::kEngines[KESTREL_ENGINE_MT19937], word_float, exact_double, 0x1p-32f, 0x1p-32},
+    {kt::kEngines[KESTREL_ENGINE_PHILOX4X32_10], word_float, exact_double, 0x1p-32f, 0x1p-32},
 };
 static_assert(sizeof kEngines / sizeof kEngines[0] == KESTREL_ENGINE_KIND_COUNT, "every kind");
 

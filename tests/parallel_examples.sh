@@ -10,7 +10,8 @@ mpirun=${3:-}
 status=0
 as_root=
 [ "$(id -u)" -eq 0 ] && as_root=--allow-run-as-root
-for problem in "mcg59 blocks" "mcg59 leapfrog" "rand0 blocks" "rand leapfrog" "mt19937 jump"; do
+for problem in "mcg59 blocks" "mcg59 leapfrog" "rand0 blocks" "rand leapfrog" "mt19937 jump" \
+               "philox4x32_10 jump" "philox4x32_10 leapfrog"; do
   set -- $problem
   args="--kind $1 --partition $2 --values 2000000"
   expected=$(OMP_NUM_THREADS=1 "$openmp" $args | sed 's/ from .*//')

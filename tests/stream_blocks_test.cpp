@@ -103,11 +103,14 @@ const Kind kKinds[] = {
      (uint64_t(1) << 59) - 1},
     {KESTREL_ENGINE_MT19937, [](uint64_t s) { return V(new_mt19937_engine)(uint32_t(s)); },
      5489},
+    {KESTREL_ENGINE_PHILOX4X32_10, [](uint64_t s) { return V(new_philox4x32_10_engine)(s); },
+     0xFEDCBA9876543210u},
 };
 static_assert(sizeof kKinds / sizeof kKinds[0] == KESTREL_ENGINE_KIND_COUNT, "every kind");
 
 bool applies(const Fill &fill, int kind) {
-  if (fill.raw64) return kind == KESTREL_ENGINE_MCG59;
+  // philox4x32_10 fills u64 as well, two words a value.
+  if (fill.raw64) return kind == KESTREL_ENGINE_MCG59 || kind == KESTREL_ENGINE_PHILOX4X32_10;
   if (fill.raw32) return kind != KESTREL_ENGINE_MCG59;
   return true;
 }

@@ -9,6 +9,7 @@
 #include "engines/mcg31/mcg31.h"
 #include "engines/mcg59/mcg59.h"
 #include "engines/mt19937/mt19937.h"
+#include "engines/philox/philox.h"
 #include "frame/methods.h"
 
 namespace kestrel {
@@ -83,30 +84,45 @@ constexpr EngineMethods mcg59_methods = {
     .ulong_value = &single_value<uint64_t, KESTREL_MCG59_ULONG(1), kestrel_engine>,
 };
 
-#define KESTREL_MT19937_FLOAT(n) &mt19937_block<n, scaled_floats<n>, F32, F32>
-#define KESTREL_MT19937_DOUBLE(n) &mt19937_block<n, scaled_doubles<n>, F64, F64>
+// mt19937 and philox4x32_10: blocks of 32-bit words (engines/word_blocks.h),
+// scaled by 2^-32; the slots of kind P are the macros P_FLOAT ... P_ULONG.
+#define KESTREL_WORD_ENGINE_METHODS(row_kind, copy_fn, skipahead_fn, leapfrog_fn, P, uint_single) \
+  {                                                                            \
+    .kind = row_kind, .copy = copy_fn, .destroy = &delete_engine_record,        \
+    .skipahead = skipahead_fn, .leapfrog = leapfrog_fn,                        \
+    KESTREL_SLOTS(float, P##_FLOAT), KESTREL_SLOTS(double, P##_DOUBLE),        \
+    KESTREL_SLOTS(uint, P##_UINT), KESTREL_SLOTS(ulong, P##_ULONG),            \
+    KESTREL_SLOTS(bounded_float, P##_BOUNDED_FLOAT),                           \
+    KESTREL_SLOTS(bounded_double, P##_BOUNDED_DOUBLE),                         \
+    .float_scale = F32{} + 0x1p-32f, .double_scale = F64{} + 0x1p-32,          \
+    .uint_value = uint_single,                                                 \
+    .ulong_value = &single_value<uint64_t, P##_ULONG(1), kestrel_engine>,      \
+  }
+
+#define KESTREL_MT19937_FLOAT(n) &mt19937_block<n, word_floats<n, Tempering>, F32, F32>
+#define KESTREL_MT19937_DOUBLE(n) &mt19937_block<n, word_doubles<n, Tempering>, F64, F64>
 #define KESTREL_MT19937_BOUNDED_FLOAT(n) \
-  &mt19937_block<n, scaled_floats<n, F32>, F32, F32, F32>
+  &mt19937_block<n, word_floats<n, Tempering, F32>, F32, F32, F32>
 #define KESTREL_MT19937_BOUNDED_DOUBLE(n) \
-  &mt19937_block<n, scaled_doubles<n, F64>, F64, F64, F64>
-#define KESTREL_MT19937_UINT(n) &mt19937_block<n, tempered<n>>
-constexpr EngineMethods mt19937_methods = {
-    .kind = KESTREL_ENGINE_MT19937,
-    .copy = &copy_mt19937,
-    .destroy = &delete_engine_record,
-    .skipahead = unsupported_skipahead,
-    .leapfrog = unsupported_leapfrog,
-    KESTREL_SLOTS(float, KESTREL_MT19937_FLOAT),
-    KESTREL_SLOTS(double, KESTREL_MT19937_DOUBLE),
-    KESTREL_SLOTS(uint, KESTREL_MT19937_UINT),
-    KESTREL_SLOTS(ulong, KESTREL_UNSUPPORTED_ULONG),
-    KESTREL_SLOTS(bounded_float, KESTREL_MT19937_BOUNDED_FLOAT),
-    KESTREL_SLOTS(bounded_double, KESTREL_MT19937_BOUNDED_DOUBLE),
-    .float_scale = F32{} + 0x1p-32f,
-    .double_scale = F64{} + 0x1p-32,
-    .uint_value = &mt19937_block<1, tempered_value>,
-    .ulong_value = &single_value<uint64_t, KESTREL_UNSUPPORTED_ULONG(1), kestrel_engine>,
-};
+  &mt19937_block<n, word_doubles<n, Tempering, F64>, F64, F64, F64>
+#define KESTREL_MT19937_UINT(n) &mt19937_block<n, word_uints<n, Tempering>>
+#define KESTREL_MT19937_ULONG(n) KESTREL_UNSUPPORTED_ULONG(n)
+constexpr EngineMethods mt19937_methods = KESTREL_WORD_ENGINE_METHODS(
+    KESTREL_ENGINE_MT19937, &copy_mt19937, unsupported_skipahead, unsupported_leapfrog,
+    KESTREL_MT19937, (&mt19937_block<1, word_value<Tempering>>));
+
+// philox4x32_10: its words untransformed, a ulong value two of them.
+#define KESTREL_PHILOX_FLOAT(n) &philox_block<n, word_floats<n, Untransformed>, F32, F32>
+#define KESTREL_PHILOX_DOUBLE(n) &philox_block<n, word_doubles<n, Untransformed>, F64, F64>
+#define KESTREL_PHILOX_BOUNDED_FLOAT(n) \
+  &philox_block<n, word_floats<n, Untransformed, F32>, F32, F32, F32>
+#define KESTREL_PHILOX_BOUNDED_DOUBLE(n) \
+  &philox_block<n, word_doubles<n, Untransformed, F64>, F64, F64, F64>
+#define KESTREL_PHILOX_UINT(n) &philox_block<n, word_uints<n, Untransformed>>
+#define KESTREL_PHILOX_ULONG(n) &philox_block<2 * n, word_pairs<n>>
+constexpr EngineMethods philox4x32_10_methods = KESTREL_WORD_ENGINE_METHODS(
+    KESTREL_ENGINE_PHILOX4X32_10, &copy_record<PhiloxEngine>, &skip_ahead_philox,
+    &leapfrog_philox, KESTREL_PHILOX, (&philox_block<1, word_value<Untransformed>>));
 
 }  // namespace rows
 }  // namespace KESTREL_VARIANT

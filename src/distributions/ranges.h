@@ -15,17 +15,22 @@ namespace kestrel {
 namespace KESTREL_VARIANT {
 namespace ranges {
 
+// Kinds whose raw values are uniform 32-bit words, taken as mt19937's are.
+inline bool raw_words(int kind) {
+  return kind == KESTREL_ENGINE_MT19937 || kind == KESTREL_ENGINE_PHILOX4X32_10;
+}
+
 // with_words(kind, f): f(the kind's 32-bit words).
 template <class F>
 inline void with_words(int kind, F f) {
-  if (kind == KESTREL_ENGINE_MT19937) return f(Mt19937Words{});
+  if (raw_words(kind)) return f(Mt19937Words{});
   if (kind == KESTREL_ENGINE_MCG59) return f(Mcg59Words{});
   return f(Mcg31Words{});
 }
 
 template <class Out, class Fill>
 inline void canonical(int kind, Fill fill) {
-  if (kind == KESTREL_ENGINE_MT19937) return fill(Canonical<KESTREL_ENGINE_MT19937, Out>{});
+  if (raw_words(kind)) return fill(Canonical<KESTREL_ENGINE_MT19937, Out>{});
   if (kind == KESTREL_ENGINE_MCG59) return fill(Canonical<KESTREL_ENGINE_MCG59, Out>{});
   return fill(Canonical<KESTREL_ENGINE_RAND0, Out>{});
 }

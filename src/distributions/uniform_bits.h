@@ -6,7 +6,7 @@
 // that each variant's compiler vectorises; compiled per variant.
 //
 // Bits per kind (docs/distributions.md):
-//  - mt19937: its 32-bit words;
+//  - mt19937 and philox4x32_10: their 32-bit words;
 //  - mcg59: the top bits of the 59-bit value x (x mod 4 never changes, so
 //    the top 57 bits are exactly uniform over the period; the low ones have
 //    short periods and are never used);

@@ -31,6 +31,9 @@ uint64_t base_step(const EngineState &state) {
 }
 
 int32_t check_engine_state(const EngineState &state) {
+  if (state.kind == KESTREL_ENGINE_PHILOX4X32_10) {
+    return state.at.word < 4 && state.stride >= 1 ? STATUS_OK : STATUS_BAD_ARGUMENT;
+  }
   if (state.kind == KESTREL_ENGINE_MT19937) {
     if (state.position < 0 || state.position > mt19937::kWords) return STATUS_BAD_ARGUMENT;
     uint32_t bits = state.words[0] & mt19937::kUpperBit;

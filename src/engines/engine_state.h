@@ -11,6 +11,7 @@
 #include <stdint.h>
 
 #include "engines/mt19937/parameters.h"
+#include "engines/philox/parameters.h"
 #include "kestrel_codes.h"
 
 // As kestrel.h declares it; this header needs no vector type, so the stream
@@ -31,6 +32,11 @@ struct EngineState {
   // index among them of the next one to hand out (624: all used).
   uint32_t words[mt19937::kWords];
   int32_t position;
+  // philox4x32_10: the key, the position of the next value and the stride
+  // between values (1 unless leapfrogged).
+  uint64_t key;
+  philox::Position at;
+  uint64_t stride;
 };
 
 // STATUS_OK when `state` is one an engine can hold, else STATUS_BAD_ARGUMENT:
@@ -41,7 +47,8 @@ struct EngineState {
 //    2^31 - 1 each kind's a is a primitive root, every nonzero residue a
 //    power of it) and reduced as above;
 //  - mt19937: position 0 to 624, and the recurrence's 19937 bits (the top bit
-//    of the first word, all of the others) not all zero.
+//    of the first word, all of the others) not all zero;
+//  - philox4x32_10: word 0 to 3, stride at least 1 (any key and counter).
 // Compiled once.
 int32_t check_engine_state(const EngineState &state);
 

@@ -12,6 +12,7 @@
 #include "engines/mcg31/mcg31.h"
 #include "engines/mcg59/mcg59.h"
 #include "engines/mt19937/mt19937.h"
+#include "engines/philox/philox.h"
 
 namespace kestrel {
 namespace KESTREL_VARIANT {
@@ -103,6 +104,15 @@ int32_t read_engine_state(kestrel_engine engine, EngineState *state) {
     state->position = record->position;
     return STATUS_OK;
   }
+  if (kind == KESTREL_ENGINE_PHILOX4X32_10) {
+    const PhiloxEngine *record = as_record<PhiloxEngine>(engine);
+    __builtin_memset(state, 0, sizeof *state);
+    state->kind = kind;
+    state->key = uint64_t(record->key[1]) << 32 | record->key[0];
+    state->at = next_value_position(record);
+    state->stride = record->stride;
+    return STATUS_OK;
+  }
   const CongruentialEngine *record = as_record<CongruentialEngine>(engine);
   return kind == KESTREL_ENGINE_MCG59 ? read_congruential<Mcg59Arithmetic>(record, state)
                                       : read_congruential<Mcg31Arithmetic>(record, state);
@@ -114,6 +124,8 @@ int32_t write_engine_state(kestrel_engine engine, const EngineState &state) {
   if (kind_of(engine) != state.kind) return STATUS_BAD_ARGUMENT;
   if (state.kind == KESTREL_ENGINE_MT19937) {
     write_mt19937(as_record<Mt19937Engine>(engine), state);
+  } else if (state.kind == KESTREL_ENGINE_PHILOX4X32_10) {
+    set_philox(as_record<PhiloxEngine>(engine), state.key, state.at, state.stride);
   } else {
     write_congruential(as_record<CongruentialEngine>(engine), state);
   }
@@ -132,6 +144,10 @@ kestrel_engine new_engine_from_state(const EngineState &state, int32_t *status) 
       write_mt19937(mt, state);
     }
     record = mt;
+  } else if (state.kind == KESTREL_ENGINE_PHILOX4X32_10) {
+    PhiloxEngine *philox = allocate_record<PhiloxEngine>();
+    if (philox != nullptr) set_philox(philox, state.key, state.at, state.stride);
+    record = philox;
   } else {
     CongruentialEngine *congruential = allocate_record<CongruentialEngine>();
     if (congruential != nullptr) write_congruential(congruential, state);

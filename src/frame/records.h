@@ -59,6 +59,15 @@ inline void fill_congruential(CongruentialEngine *engine, int32_t kind,
 }
 
 KESTREL_REGCALL kestrel_engine copy_congruential(kestrel_engine source);
+
+// The copy of a record without pointers: a new record of its bytes.
+template <class Record>
+KESTREL_REGCALL kestrel_engine copy_record(kestrel_engine source) {
+  Record *copy = allocate_record<Record>();
+  if (copy == nullptr) return nullptr;
+  __builtin_memcpy(copy, as_record<Record>(source), sizeof *copy);
+  return as_engine(copy);
+}
 KESTREL_REGCALL kestrel_engine delete_engine_record(kestrel_engine engine);
 
 }  // namespace KESTREL_VARIANT

@@ -100,6 +100,11 @@ EngineState seeded_state(int kind, const Pool &pool) {
   uint32_t pair[2];
   generate_words(pool, pair, 2);
   const uint64_t bits = uint64_t(pair[0]) | uint64_t(pair[1]) << 32;
+  if (kind == KESTREL_ENGINE_PHILOX4X32_10) {
+    state.key = bits;  // from counter 0, stream id 0
+    state.stride = 1;
+    return state;
+  }
   if (kind == KESTREL_ENGINE_MCG59)
     state.next = (bits >> 5) | 1;  // odd: the full period 2^57
   else

@@ -161,6 +161,25 @@ inline U32 load_u32_for_f64(const uint32_t *p) {
   return _mm256_blend_epi32(_mm256_blend_epi32(pairs_0_3, with_pair_2, 0x0C), with_pair_1, 0x30);
 }
 
+// philox4x32_10: the 64-bit products of the low halves of the 64-bit lanes.
+inline U64 multiply_low_halves(U64 x, U64 m) { return _mm256_mul_epu32(x, m); }
+// out[4 i + j] = x[j] lane i: the transposition of sse2.h in each 128-bit
+// half gives counters i and i + 4 side by side, which the stores pair.
+inline void store_by_counter(uint32_t *out, const U32 (&x)[4]) {
+  const __m256i words01_low = _mm256_unpacklo_epi32(x[0], x[1]);
+  const __m256i words23_low = _mm256_unpacklo_epi32(x[2], x[3]);
+  const __m256i words01_high = _mm256_unpackhi_epi32(x[0], x[1]);
+  const __m256i words23_high = _mm256_unpackhi_epi32(x[2], x[3]);
+  const __m256i counters04 = _mm256_unpacklo_epi64(words01_low, words23_low);
+  const __m256i counters15 = _mm256_unpackhi_epi64(words01_low, words23_low);
+  const __m256i counters26 = _mm256_unpacklo_epi64(words01_high, words23_high);
+  const __m256i counters37 = _mm256_unpackhi_epi64(words01_high, words23_high);
+  store_u32(out, _mm256_permute2x128_si256(counters04, counters15, 0x20));
+  store_u32(out + 8, _mm256_permute2x128_si256(counters26, counters37, 0x20));
+  store_u32(out + 16, _mm256_permute2x128_si256(counters04, counters15, 0x31));
+  store_u32(out + 24, _mm256_permute2x128_si256(counters26, counters37, 0x31));
+}
+
 }  // namespace simd
 }  // namespace archavx2
 }  // namespace kestrel

@@ -195,6 +195,30 @@ inline F64 high_u32_to_f64(U32 x) {
 // The 16 words from p, in the order low_u32_to_f64 and high_u32_to_f64 take them.
 inline U32 load_u32_for_f64(const uint32_t *p) { return load_u32(p); }
 
+// philox4x32_10: the 64-bit products of the low halves of the 64-bit lanes.
+inline U64 multiply_low_halves(U64 x, U64 m) { return _mm512_mul_epu32(x, m); }
+// out[4 i + j] = x[j] lane i: the transposition of sse2.h in each 128-bit
+// quarter gives counters i, i + 4, i + 8, i + 12 in the quarters of one
+// vector; two rounds of quarter shuffles put them in order.
+inline void store_by_counter(uint32_t *out, const U32 (&x)[4]) {
+  const __m512i words01_low = _mm512_unpacklo_epi32(x[0], x[1]);
+  const __m512i words23_low = _mm512_unpacklo_epi32(x[2], x[3]);
+  const __m512i words01_high = _mm512_unpackhi_epi32(x[0], x[1]);
+  const __m512i words23_high = _mm512_unpackhi_epi32(x[2], x[3]);
+  const __m512i c0 = _mm512_unpacklo_epi64(words01_low, words23_low);    // 0 4 8 12
+  const __m512i c1 = _mm512_unpackhi_epi64(words01_low, words23_low);    // 1 5 9 13
+  const __m512i c2 = _mm512_unpacklo_epi64(words01_high, words23_high);  // 2 6 10 14
+  const __m512i c3 = _mm512_unpackhi_epi64(words01_high, words23_high);  // 3 7 11 15
+  const __m512i c0415 = _mm512_shuffle_i32x4(c0, c1, 0x44);
+  const __m512i c2637 = _mm512_shuffle_i32x4(c2, c3, 0x44);
+  const __m512i c8_12_9_13 = _mm512_shuffle_i32x4(c0, c1, 0xEE);
+  const __m512i c10_14_11_15 = _mm512_shuffle_i32x4(c2, c3, 0xEE);
+  store_u32(out, _mm512_shuffle_i32x4(c0415, c2637, 0x88));
+  store_u32(out + 16, _mm512_shuffle_i32x4(c0415, c2637, 0xDD));
+  store_u32(out + 32, _mm512_shuffle_i32x4(c8_12_9_13, c10_14_11_15, 0x88));
+  store_u32(out + 48, _mm512_shuffle_i32x4(c8_12_9_13, c10_14_11_15, 0xDD));
+}
+
 }  // namespace simd
 }  // namespace archavx512
 }  // namespace kestrel

@@ -145,6 +145,22 @@ inline F64 high_u32_to_f64(U32 x) {
 // The 4 words from p, in the order low_u32_to_f64 and high_u32_to_f64 take them.
 inline U32 load_u32_for_f64(const uint32_t *p) { return load_u32(p); }
 
+// philox4x32_10: the 64-bit products of the low 32-bit halves of x's and
+// m's 64-bit lanes (the high halves are ignored).
+inline U64 multiply_low_halves(U64 x, U64 m) { return _mm_mul_epu32(x, m); }
+// Four vectors of words, x[j] lane i word j of counter i, stored counter by
+// counter: out[4 i + j] = x[j] lane i (a 4 x 4 transposition).
+inline void store_by_counter(uint32_t *out, const U32 (&x)[4]) {
+  const __m128i words01_low = _mm_unpacklo_epi32(x[0], x[1]);
+  const __m128i words23_low = _mm_unpacklo_epi32(x[2], x[3]);
+  const __m128i words01_high = _mm_unpackhi_epi32(x[0], x[1]);
+  const __m128i words23_high = _mm_unpackhi_epi32(x[2], x[3]);
+  store_u32(out, _mm_unpacklo_epi64(words01_low, words23_low));
+  store_u32(out + 4, _mm_unpackhi_epi64(words01_low, words23_low));
+  store_u32(out + 8, _mm_unpacklo_epi64(words01_high, words23_high));
+  store_u32(out + 12, _mm_unpackhi_epi64(words01_high, words23_high));
+}
+
 }  // namespace simd
 }  // namespace sse2
 }  // namespace kestrel

@@ -23,8 +23,8 @@ struct kestrel_stream_record {
   int variant;
   int kind;
   kestrel_engine engine;
-  // A congruential engine from one seed, never leapfrogged: its skip-ahead
-  // is exact and it may be leapfrogged.
+  // A congruential engine from one seed or a philox4x32_10 engine, never
+  // leapfrogged: its skip-ahead is exact and it may be leapfrogged.
   bool single_stream;
   // The entropy words of a seeded stream (null for raw seeds), copies and
   // spawned children included.
@@ -125,6 +125,9 @@ struct KindFacts {
   int raw_bits;
   int seed_bits;
   bool congruential;
+  // philox4x32_10: a position is a counter, moved in constant time however
+  // the stream was made or leapfrogged; u64 values are pairs of words.
+  bool counter_based;
 };
 
 bool valid_kind(int kind) { return kind >= 0 && kind < KESTREL_ENGINE_KIND_COUNT; }
@@ -133,11 +136,14 @@ KindFacts facts_of(int kind) {
   switch (kind) {
 #define KESTREL_KIND_FACTS(NAME, name, number, raw_bits, seed_bits) \
   case KESTREL_ENGINE_##NAME:                                       \
-    return {raw_bits, seed_bits, KESTREL_ENGINE_##NAME != KESTREL_ENGINE_MT19937};
+    return {raw_bits, seed_bits,                                    \
+            KESTREL_ENGINE_##NAME != KESTREL_ENGINE_MT19937 &&      \
+                KESTREL_ENGINE_##NAME != KESTREL_ENGINE_PHILOX4X32_10, \
+            KESTREL_ENGINE_##NAME == KESTREL_ENGINE_PHILOX4X32_10};
     KESTREL_ENGINE_KINDS(KESTREL_KIND_FACTS)
 #undef KESTREL_KIND_FACTS
   }
-  return {0, 0, false};
+  return {0, 0, false, false};
 }
 
 // A stream around `engine`, or null (out of memory, the engine released).
@@ -215,7 +221,8 @@ template <class T>
 int fill_raw(kestrel_stream stream, int bits, size_t n, T *out,
              void (*VariantOps::*fill)(kestrel_engine, size_t, T *)) {
   if (stream == nullptr) return fail(nullptr, STATUS_NULL_ENGINE);
-  if (facts_of(stream->kind).raw_bits != bits) return fail(stream->ops, STATUS_UNSUPPORTED);
+  const KindFacts facts = facts_of(stream->kind);
+  if (facts.raw_bits != bits && !facts.counter_based) return fail(stream->ops, STATUS_UNSUPPORTED);
   if (out == nullptr && n != 0) return fail(stream->ops, STATUS_BAD_ARGUMENT);
   if (n != 0) (stream->ops->*fill)(stream->engine, n, out);
   return STATUS_OK;
@@ -272,8 +279,13 @@ constexpr size_t kStateWordsBytes = 4 * kestrel::mt19937::kWords;
 static_assert(kStateHeaderBytes + kStateWordsBytes == KESTREL_STREAM_STATE_BYTES,
               "the header's state size");
 
+// philox4x32_10: the counter after the header.
+constexpr size_t kStateCounterBytes = 16;
+
 size_t state_bytes(int kind) {
-  return kStateHeaderBytes + (kind == KESTREL_ENGINE_MT19937 ? kStateWordsBytes : 0);
+  if (kind == KESTREL_ENGINE_MT19937) return kStateHeaderBytes + kStateWordsBytes;
+  if (kind == KESTREL_ENGINE_PHILOX4X32_10) return kStateHeaderBytes + kStateCounterBytes;
+  return kStateHeaderBytes;
 }
 
 void put_le(unsigned char *at, uint64_t value, int bytes) {
@@ -289,6 +301,15 @@ void encode_state(const kestrel::EngineState &state, unsigned char *out) {
   memcpy(out, kStateMagic, sizeof kStateMagic);
   put_le(out + 8, kStateVersion, 4);
   put_le(out + 12, uint32_t(state.kind), 4);
+  if (state.kind == KESTREL_ENGINE_PHILOX4X32_10) {
+    put_le(out + 16, state.key, 8);
+    put_le(out + 24, state.stride, 8);
+    put_le(out + 32, state.at.word, 4);
+    put_le(out + 36, 0, 4);
+    put_le(out + kStateHeaderBytes, state.at.counter[0], 8);
+    put_le(out + kStateHeaderBytes + 8, state.at.counter[1], 8);
+    return;
+  }
   const bool words = state.kind == KESTREL_ENGINE_MT19937;
   put_le(out + 16, words ? 0 : state.next, 8);
   put_le(out + 24, words ? 0 : state.step, 8);
@@ -307,7 +328,15 @@ int decode_state(const unsigned char *in, size_t size, int kind, kestrel::Engine
     return STATUS_BAD_ARGUMENT;
   memset(state, 0, sizeof *state);
   state->kind = kind;
-  if (kind == KESTREL_ENGINE_MT19937) {
+  if (kind == KESTREL_ENGINE_PHILOX4X32_10) {
+    state->key = get_le(in + 16, 8);
+    state->stride = get_le(in + 24, 8);
+    const uint64_t word = get_le(in + 32, 4);
+    if (word > 3) return STATUS_BAD_ARGUMENT;
+    state->at.word = uint32_t(word);
+    state->at.counter[0] = get_le(in + kStateHeaderBytes, 8);
+    state->at.counter[1] = get_le(in + kStateHeaderBytes + 8, 8);
+  } else if (kind == KESTREL_ENGINE_MT19937) {
     if (get_le(in + 16, 8) != 0 || get_le(in + 24, 8) != 0) return STATUS_BAD_ARGUMENT;
     state->position = int32_t(get_le(in + 32, 4));
     if (get_le(in + 32, 4) > uint64_t(kestrel::mt19937::kWords)) return STATUS_BAD_ARGUMENT;
@@ -341,6 +370,23 @@ int move_mt19937(kestrel_stream stream, bool (*move)(uint32_t (&)[kestrel::mt199
   return stream->ops->write_state(stream->engine, state);
 }
 
+// Moves a philox4x32_10 stream to `move`(its state): constant time.
+template <class Move>
+int move_philox(kestrel_stream stream, Move move) {
+  kestrel::EngineState state;
+  int status = stream->ops->read_state(stream->engine, &state);
+  if (status != STATUS_OK) return status;
+  move(state);
+  return stream->ops->write_state(stream->engine, state);
+}
+
+// Skips count_high x 2^64 + count_low values of a philox4x32_10 stream.
+int skip_philox(kestrel_stream stream, uint64_t count_low, uint64_t count_high) {
+  return move_philox(stream, [&](kestrel::EngineState &state) {
+    state.at = kestrel::philox::advance(state.at, count_low, count_high, state.stride);
+  });
+}
+
 // Keeps a copy of `count` entropy words (count > 0) in the stream; false
 // when out of memory.
 bool keep_seed_words(kestrel_stream stream, const uint32_t *words, size_t count) {
@@ -356,6 +402,11 @@ bool keep_seed_words(kestrel_stream stream, const uint32_t *words, size_t count)
 
 extern "C" {
 
+kestrel_stream kestrel_stream_new_philox(uint64_t key, uint64_t stream_id, int variant) {
+  const uint64_t seeds[2] = {key, stream_id};
+  return kestrel_stream_new_ex(KESTREL_ENGINE_PHILOX4X32_10, 2, seeds, variant);
+}
+
 kestrel_stream kestrel_stream_new(int kind, uint64_t seed, int variant) {
   if (!valid_kind(kind)) return fail(nullptr, STATUS_BAD_ARGUMENT), nullptr;
   const int resolved = resolve_variant(variant);
@@ -364,7 +415,8 @@ kestrel_stream kestrel_stream_new(int kind, uint64_t seed, int variant) {
   if (!fits_seed(kind, seed)) return fail(ops, STATUS_BAD_ARGUMENT), nullptr;
   kestrel_engine engine = ops->new_engine(kind, seed);
   if (engine == nullptr) return fail(ops, constructor_failure(ops)), nullptr;
-  kestrel_stream stream = wrap(ops, resolved, kind, engine, facts_of(kind).congruential);
+  const KindFacts facts = facts_of(kind);
+  kestrel_stream stream = wrap(ops, resolved, kind, engine, facts.congruential || facts.counter_based);
   if (stream == nullptr) return fail(ops, STATUS_NO_MEMORY), nullptr;
   return stream;
 }
@@ -392,7 +444,8 @@ kestrel_stream kestrel_stream_new_ex(int kind, size_t count, const uint64_t *see
     free(narrow);
   }
   if (engine == nullptr) return fail(ops, constructor_failure(ops)), nullptr;
-  const bool single_stream = facts_of(kind).congruential && count <= 1;
+  const bool single_stream =
+      (facts_of(kind).congruential && count <= 1) || facts_of(kind).counter_based;
   kestrel_stream stream = wrap(ops, resolved, kind, engine, single_stream);
   if (stream == nullptr) return fail(ops, STATUS_NO_MEMORY), nullptr;
   return stream;
@@ -423,7 +476,8 @@ kestrel_stream kestrel_stream_new_seeded_key(int kind, const uint32_t *words, si
     ops->delete_engine(engine);
     return fail(ops, status), nullptr;
   }
-  kestrel_stream stream = wrap(ops, resolved, kind, engine, facts_of(kind).congruential);
+  const KindFacts facts = facts_of(kind);
+  kestrel_stream stream = wrap(ops, resolved, kind, engine, facts.congruential || facts.counter_based);
   if (stream == nullptr) return fail(ops, STATUS_NO_MEMORY), nullptr;
   if (!keep_seed_words(stream, words, count)) {
     kestrel_stream_delete(stream);
@@ -494,7 +548,7 @@ int kestrel_stream_skip_ahead(kestrel_stream stream, uint64_t count) {
     const int status = move_mt19937(stream, kestrel::mt19937::jump_by, count);
     return status == STATUS_OK ? STATUS_OK : fail(stream->ops, status);
   }
-  if (!stream->single_stream) {
+  if (!stream->single_stream && !facts_of(stream->kind).counter_based) {
     discard(stream, count);
     return STATUS_OK;
   }
@@ -507,8 +561,18 @@ int kestrel_stream_skip_ahead(kestrel_stream stream, uint64_t count) {
   return STATUS_OK;
 }
 
+int kestrel_stream_skip_ahead_u128(kestrel_stream stream, uint64_t count_high,
+                                   uint64_t count_low) {
+  if (stream == nullptr) return fail(nullptr, STATUS_NULL_ENGINE);
+  if (count_high == 0) return kestrel_stream_skip_ahead(stream, count_low);
+  if (!facts_of(stream->kind).counter_based) return fail(stream->ops, STATUS_UNSUPPORTED);
+  const int status = skip_philox(stream, count_low, count_high);
+  return status == STATUS_OK ? STATUS_OK : fail(stream->ops, status);
+}
+
 int kestrel_stream_skips_fast(kestrel_stream stream) {
-  return stream == nullptr ? fail(nullptr, STATUS_NULL_ENGINE) : stream->single_stream ? 1 : 0;
+  if (stream == nullptr) return fail(nullptr, STATUS_NULL_ENGINE);
+  return stream->single_stream || facts_of(stream->kind).counter_based ? 1 : 0;
 }
 
 int kestrel_stream_leapfrog(kestrel_stream stream, int32_t offset, int32_t stride) {
@@ -523,6 +587,13 @@ int kestrel_stream_leapfrog(kestrel_stream stream, int32_t offset, int32_t strid
 
 int kestrel_stream_jump(kestrel_stream stream, uint64_t count) {
   if (stream == nullptr) return fail(nullptr, STATUS_NULL_ENGINE);
+  if (facts_of(stream->kind).counter_based) {
+    // count x 2^64 counters: as many stream ids on, whatever the stride.
+    const int status = move_philox(stream, [&](kestrel::EngineState &state) {
+      state.at.counter[1] += count;
+    });
+    return status == STATUS_OK ? STATUS_OK : fail(stream->ops, status);
+  }
   if (stream->kind != KESTREL_ENGINE_MT19937) return fail(stream->ops, STATUS_UNSUPPORTED);
   const int status = move_mt19937(stream, kestrel::mt19937::jump_2pow128, count);
   return status == STATUS_OK ? STATUS_OK : fail(stream->ops, status);
@@ -533,9 +604,13 @@ int kestrel_stream_spawn(kestrel_stream stream, size_t count, uint64_t length,
   if (stream == nullptr) return fail(nullptr, STATUS_NULL_ENGINE);
   if (count == 0) return STATUS_OK;
   if (children == nullptr) return fail(stream->ops, STATUS_BAD_ARGUMENT);
-  const bool jumps = stream->kind == KESTREL_ENGINE_MT19937;
-  if (!jumps && !stream->single_stream) return fail(stream->ops, STATUS_UNSUPPORTED);
-  if (!jumps) {
+  // philox4x32_10 children take the next stream ids (length 0) or the
+  // next ranges of `length` values of the stream: any split fits in 2^130.
+  const bool counter_based = facts_of(stream->kind).counter_based;
+  const bool jumps = stream->kind == KESTREL_ENGINE_MT19937 || (counter_based && length == 0);
+  if (!jumps && !counter_based && !stream->single_stream)
+    return fail(stream->ops, STATUS_UNSUPPORTED);
+  if (!jumps && !counter_based) {
     kestrel::EngineState state;
     const int status = stream->ops->read_state(stream->engine, &state);
     if (status != STATUS_OK) return fail(stream->ops, status);
@@ -549,15 +624,23 @@ int kestrel_stream_spawn(kestrel_stream stream, size_t count, uint64_t length,
   int status = STATUS_OK;
   size_t made_count = 0;
   while (made_count < count) {
-    // mt19937: each child one jump past the one before.
+    // Jumps: each child one jump past the one before.
     kestrel_stream child = kestrel_stream_copy(jumps && made_count > 0 ? made[made_count - 1] : stream);
     if (child == nullptr) {
       status = STATUS_NO_MEMORY;
       break;
     }
     made[made_count++] = child;
-    status = jumps ? move_mt19937(child, kestrel::mt19937::jump_2pow128, 1)
-                   : kestrel_stream_skip_ahead(child, made_count * length);
+    if (jumps && counter_based) {
+      status = kestrel_stream_jump(child, 1);
+    } else if (jumps) {
+      status = move_mt19937(child, kestrel::mt19937::jump_2pow128, 1);
+    } else if (counter_based) {
+      const unsigned __int128 skip = (unsigned __int128)made_count * length;
+      status = skip_philox(child, uint64_t(skip), uint64_t(skip >> 64));
+    } else {
+      status = kestrel_stream_skip_ahead(child, made_count * length);
+    }
     if (status != STATUS_OK) break;
   }
   if (status != STATUS_OK) {
@@ -590,7 +673,10 @@ int kestrel_stream_load(kestrel_stream stream, const void *bytes, size_t size) {
   int status = decode_state(static_cast<const unsigned char *>(bytes), size, stream->kind, &state);
   if (status == STATUS_OK) status = stream->ops->write_state(stream->engine, state);
   if (status != STATUS_OK) return fail(stream->ops, status);
-  stream->single_stream = facts_of(stream->kind).congruential && state.step == kestrel::base_step(state);
+  stream->single_stream = facts_of(stream->kind).counter_based
+                              ? state.stride == 1
+                              : facts_of(stream->kind).congruential &&
+                                    state.step == kestrel::base_step(state);
   return STATUS_OK;
 }
 

@@ -153,7 +153,8 @@ bool streams(size_t n) {
 // congruential kind's lane vector stays in registers across the fill: the
 // loop works on a copy of the record that nothing else can reach (and the
 // stores into `out` cannot touch), copied back at the end; so does the
-// distribution record.  mt19937 keeps its 624 words in its record.
+// distribution record.  mt19937 keeps its 624 words in its record, and
+// philox4x32_10 its buffer of words.
 template <class T, class Values, const EngineMethods *Row>
 __attribute__((flatten)) void fused_fill(kestrel_engine engine, kestrel_distribution record,
                                          size_t n, T *out) {
@@ -162,7 +163,7 @@ __attribute__((flatten)) void fused_fill(kestrel_engine engine, kestrel_distribu
   const kestrel_distribution local_record =
       record != nullptr ? reinterpret_cast<kestrel_distribution>(&parameters) : nullptr;
   const bool streaming = streams<T, Values>(n);
-  if constexpr (Row->kind == KESTREL_ENGINE_MT19937) {
+  if constexpr (Row->kind == KESTREL_ENGINE_MT19937 || Row->kind == KESTREL_ENGINE_PHILOX4X32_10) {
     fill_blocks<T, Values, Row>(n, out, engine, local_record, streaming);
   } else {
     static_assert(Row->copy == &copy_congruential,

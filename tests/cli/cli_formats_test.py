@@ -63,7 +63,7 @@ class Formats(unittest.TestCase):
         report = json.loads(result.stdout)
         rows = report["results"]
         engines = {row["engine"] for row in rows if row["variant"] != "std"}
-        self.assertEqual(engines, {"rand0", "rand", "mcg31m1", "mcg59", "mt19937"})
+        self.assertEqual(engines, {"rand0", "rand", "mcg31m1", "mcg59", "mt19937", "philox4x32_10"})
         self.assertIn(report["auto"], {row["variant"] for row in rows})
         self.assertTrue(all(row["values_per_second"] > 0 for row in rows))
 

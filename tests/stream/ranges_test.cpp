@@ -247,6 +247,25 @@ TEST(Ranges, ExtremeRawValuesStayInsideTheRanges) {
 
 // Exact chi-square of small ranges: 100000 values over s cells against the
 // 0.9999 quantile of chi-square with s - 1 degrees of freedom.
+// philox4x32_10's words make canonical values as mt19937's do: doubles
+// (a >> 5) 2^26 + (b >> 6) times 2^-53, floats (w >> 8) 2^-24.
+TEST(Ranges, PhiloxCanonicalValuesAreMadeOfItsWordsAsMt19937s) {
+  for (int variant : variants_here()) {
+    SCOPED_TRACE(kestrel_variant_name(variant));
+    Owned s{kestrel_stream_new_philox(12345, 6, variant)};
+    Owned words{kestrel_stream_copy(s.s)};
+    std::vector<uint32_t> w(3000);
+    ASSERT_EQ(kestrel_stream_fill_u32(words.s, w.size(), w.data()), STATUS_OK);
+    std::vector<double> d(1000);
+    std::vector<float> f(1000);
+    ASSERT_EQ(kestrel_stream_fill_canonical_double(s.s, d.size(), d.data()), STATUS_OK);
+    ASSERT_EQ(kestrel_stream_fill_canonical_float(s.s, f.size(), f.data()), STATUS_OK);
+    for (size_t i = 0; i < d.size(); ++i)
+      ASSERT_EQ(d[i], (double(w[2 * i] >> 5) * 0x1p26 + double(w[2 * i + 1] >> 6)) * 0x1p-53) << i;
+    for (size_t i = 0; i < f.size(); ++i) ASSERT_EQ(f[i], float(w[2000 + i] >> 8) * 0x1p-24f) << i;
+  }
+}
+
 TEST(Ranges, SmallRangesAreUniform) {
   struct Range {
     int64_t lo, hi;

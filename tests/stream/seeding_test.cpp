@@ -115,14 +115,35 @@ TEST(Seeding, CongruentialStreamsStartWhereTheDocsSayOnEveryVariant) {
   }
 }
 
+// philox4x32_10: the key is the first two SeedSequence words, little end
+// first, at counter 0 of stream id 0.
+TEST(Seeding, PhiloxKeysAreTheFirstTwoWords) {
+  const std::vector<uint32_t> cases[] = {{0}, {5489}, {1, 2, 3, 4, 5, 6}};
+  for (const std::vector<uint32_t> &words : cases) {
+    uint32_t pair[2];
+    ASSERT_EQ(kestrel_seed_sequence_generate(words.data(), words.size(), nullptr, 0, 2, pair),
+              STATUS_OK);
+    const uint64_t key = uint64_t(pair[1]) << 32 | pair[0];
+    for (int variant : variants_here()) {
+      SCOPED_TRACE(::testing::PrintToString(words) + " " + kestrel_variant_name(variant));
+      Owned stream = seeded(KESTREL_ENGINE_PHILOX4X32_10, words, variant);
+      Owned direct{kestrel_stream_new_philox(key, 0, variant)};
+      ASSERT_NE(stream.s, nullptr);
+      EXPECT_EQ(raw(stream.s, 300), raw(direct.s, 300));
+      EXPECT_EQ(kestrel_stream_skips_fast(stream.s), 1);
+    }
+  }
+}
+
 // One stream per seed 0 .. 10^4: the first values, scaled to [0, 1), fill
 // 100 equal bins as uniform values do (chi-square, 99 degrees of freedom,
 // below its 0.9999 quantile 157.0).  Raw seeding puts them all in bin 0.
 TEST(Seeding, FirstValuesOfSmallSeedsSpreadLikeUniformValues) {
   for (int kind = 0; kind < KESTREL_ENGINE_KIND_COUNT; ++kind) {
     const double range = kind == KESTREL_ENGINE_MCG59 ? std::ldexp(1.0, 59)
-                         : kind == KESTREL_ENGINE_MT19937 ? std::ldexp(1.0, 32)
-                                                          : 2147483647.0;
+                         : kind == KESTREL_ENGINE_MT19937 || kind == KESTREL_ENGINE_PHILOX4X32_10
+                             ? std::ldexp(1.0, 32)
+                             : 2147483647.0;
     std::array<double, 100> bins{};
     const uint32_t seeds = 10001;
     for (uint32_t seed = 0; seed < seeds; ++seed) {

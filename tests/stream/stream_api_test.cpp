@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // The stream interface as its callers see it: compiled by g++ and by clang++
 // against the shipped library, with no vector type in sight.
+#include <Random123/philox.h>
 #include <kestrel_stream.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -437,10 +438,14 @@ TEST(StreamStates, SaveThenLoadContinuesTheSequenceInEveryVariantPair) {
           unsigned char bytes[KESTREL_STREAM_STATE_BYTES];
           size_t size = 0;
           ASSERT_EQ(kestrel_stream_save(source.s, bytes, sizeof bytes, &size), STATUS_OK);
-          EXPECT_EQ(size, kind == KESTREL_ENGINE_MT19937 ? 2536u : 40u);
+          EXPECT_EQ(size, kind == KESTREL_ENGINE_MT19937         ? 2536u
+                          : kind == KESTREL_ENGINE_PHILOX4X32_10 ? 56u
+                                                                 : 40u);
           ASSERT_EQ(kestrel_stream_load(target.s, bytes, size), STATUS_OK);
           EXPECT_EQ(target.raw(2000), source.raw(2000));
-          EXPECT_EQ(kestrel_stream_skips_fast(target.s), kind != KESTREL_ENGINE_MT19937 && !leapfrogged);
+          EXPECT_EQ(kestrel_stream_skips_fast(target.s),
+                    kind == KESTREL_ENGINE_PHILOX4X32_10 ||
+                        (kind != KESTREL_ENGINE_MT19937 && !leapfrogged));
         }
       }
     }
@@ -452,33 +457,41 @@ TEST(StreamStates, SaveThenLoadContinuesTheSequenceInEveryVariantPair) {
 }
 
 TEST(StreamStates, DamagedStatesAreRefusedAndChangeNothing) {
-  Stream rand_stream(KESTREL_ENGINE_RAND, 99), mt(KESTREL_ENGINE_MT19937, 99);
-  unsigned char good[KESTREL_STREAM_STATE_BYTES], mt_good[KESTREL_STREAM_STATE_BYTES];
-  size_t size = 0, mt_size = 0;
-  ASSERT_EQ(kestrel_stream_save(rand_stream.s, good, sizeof good, &size), STATUS_OK);
-  ASSERT_EQ(kestrel_stream_save(mt.s, mt_good, sizeof mt_good, &mt_size), STATUS_OK);
+  Stream rand_stream(KESTREL_ENGINE_RAND, 99), mt(KESTREL_ENGINE_MT19937, 99),
+      philox(KESTREL_ENGINE_PHILOX4X32_10, 99);
+  Stream *const streams[] = {&rand_stream, &mt, &philox};
+  unsigned char good[3][KESTREL_STREAM_STATE_BYTES];
+  size_t sizes[3] = {0, 0, 0};
+  for (int k = 0; k < 3; ++k)
+    ASSERT_EQ(kestrel_stream_save(streams[k]->s, good[k], sizeof good[k], &sizes[k]), STATUS_OK);
+  const size_t mt_size = sizes[1];
+  const unsigned char *mt_good = good[1];
   unsigned char small[8];
-  EXPECT_EQ(kestrel_stream_save(rand_stream.s, small, sizeof small, &size), STATUS_BAD_ARGUMENT);
+  size_t small_size = 0;
+  EXPECT_EQ(kestrel_stream_save(rand_stream.s, small, sizeof small, &small_size),
+            STATUS_BAD_ARGUMENT);
   struct Case {
     const char *what;
-    bool mt19937;
+    int stream;     // 0 rand, 1 mt19937, 2 philox4x32_10
     size_t offset;  // the byte changed, or SIZE_MAX for a size one short
     unsigned char value;
   };
   const Case cases[] = {
-      {"size", false, SIZE_MAX, 0},       {"magic", false, 0, 'X'},
-      {"version", false, 8, 2},           {"kind", false, 12, KESTREL_ENGINE_RAND0},
-      {"next zero", false, 16, 0},        {"next beyond the modulus", false, 19, 0xFF},
-      {"step zero", false, 24, 0},        {"reserved", false, 36, 1},
-      {"mt19937 position 880", true, 33, 3},  // 0x370
-      {"mt19937 size", true, SIZE_MAX, 0},
+      {"size", 0, SIZE_MAX, 0},       {"magic", 0, 0, 'X'},
+      {"version", 0, 8, 2},           {"kind", 0, 12, KESTREL_ENGINE_RAND0},
+      {"next zero", 0, 16, 0},        {"next beyond the modulus", 0, 19, 0xFF},
+      {"step zero", 0, 24, 0},        {"reserved", 0, 36, 1},
+      {"mt19937 position 880", 1, 33, 3},  // 0x370
+      {"mt19937 size", 1, SIZE_MAX, 0},
+      {"philox4x32_10 size", 2, SIZE_MAX, 0},  {"philox4x32_10 word 4", 2, 32, 4},
+      {"philox4x32_10 stride 0", 2, 24, 0},    {"philox4x32_10 reserved", 2, 39, 1},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    Stream &target = c.mt19937 ? mt : rand_stream;
+    Stream &target = *streams[c.stream];
     unsigned char bytes[KESTREL_STREAM_STATE_BYTES];
-    memcpy(bytes, c.mt19937 ? mt_good : good, sizeof bytes);
-    size_t length = c.mt19937 ? mt_size : size;
+    memcpy(bytes, good[c.stream], sizeof bytes);
+    size_t length = sizes[c.stream];
     if (c.offset == SIZE_MAX) {
       --length;
     } else if (c.offset == 16 || c.offset == 24) {
@@ -571,6 +584,105 @@ TEST(StreamSpawn, Mt19937ChildrenAreJumpsOf2To128) {
   EXPECT_EQ(a.raw(1000), b.raw(1000));
   Stream congruential(KESTREL_ENGINE_MCG59, 1);
   EXPECT_EQ(kestrel_stream_jump(congruential.s, 1), STATUS_UNSUPPORTED);
+}
+
+
+// philox4x32_10 against Random123's philox4x32 with ten rounds: word j of
+// counter c is value 4c + j, stream id s starts at counter s x 2^64.  The
+// n values from word `word` of counter `c`, after `count` more (positions
+// wrap modulo 2^130, counters modulo 2^128).
+using u128 = unsigned __int128;
+std::vector<uint64_t> philox_words(uint64_t key, u128 c, size_t n, u128 count = 0,
+                                   unsigned word = 0) {
+  const unsigned moved = word + unsigned(count & 3);
+  c += (count >> 2) + (moved >> 2);
+  r123::Philox4x32_R<10> philox;
+  const r123::Philox4x32_R<10>::key_type k = {{uint32_t(key), uint32_t(key >> 32)}};
+  r123::Philox4x32_R<10>::ctr_type counter = {
+      {uint32_t(c), uint32_t(c >> 32), uint32_t(c >> 64), uint32_t(c >> 96)}};
+  std::vector<uint64_t> words;
+  while (words.size() < n + 4) {
+    const auto out = philox(counter, k);
+    for (int j = 0; j < 4; ++j) words.push_back(out[j]);
+    counter.incr();
+  }
+  words.erase(words.begin(), words.begin() + (moved & 3));
+  words.resize(n);
+  return words;
+}
+u128 stream_counter(uint64_t id) { return u128(id) << 64; }
+
+TEST(StreamPhilox, KeyAndStreamIdPlaceTheCounter) {
+  const uint64_t key = 0x243F6A8885A308D3u;
+  for (int variant : runnable_variants()) {
+    SCOPED_TRACE(kestrel_variant_name(variant));
+    for (uint64_t id : {uint64_t(0), uint64_t(1), uint64_t(63), ~uint64_t(0)}) {
+      Stream s(kestrel_stream_new_philox(key, id, variant));
+      ASSERT_NE(s.s, nullptr);
+      EXPECT_EQ(s.raw(1001), philox_words(key, stream_counter(id), 1001));
+      const uint64_t seeds[2] = {key, id};
+      Stream same(kestrel_stream_new_ex(KESTREL_ENGINE_PHILOX4X32_10, 2, seeds, variant));
+      same.raw(1001);
+      // u64 values are pairs of words, the first the low half.
+      std::vector<uint64_t> pairs(300);
+      ASSERT_EQ(kestrel_stream_fill_u64(same.s, pairs.size(), pairs.data()), STATUS_OK);
+      const std::vector<uint64_t> words = philox_words(key, stream_counter(id), 600, 1001);
+      for (size_t k = 0; k < pairs.size(); ++k) ASSERT_EQ(pairs[k], words[2 * k + 1] << 32 | words[2 * k]);
+    }
+    Stream one_seed(KESTREL_ENGINE_PHILOX4X32_10, key, variant);
+    EXPECT_EQ(one_seed.raw(10), philox_words(key, 0, 10));  // stream 0
+  }
+  const uint64_t four[4] = {1, 2, 3, 4};
+  EXPECT_EQ(kestrel_stream_new_ex(KESTREL_ENGINE_PHILOX4X32_10, 4, four, KESTREL_VARIANT_AUTO), nullptr);
+  EXPECT_EQ(kestrel_stream_get_status(), STATUS_BAD_COUNT);
+}
+
+TEST(StreamPhilox, SkipsOfAnyCountAndJumpsMoveTheCounter) {
+  const uint64_t key = 77;
+  const uint64_t all = ~uint64_t(0);
+  struct Skip {
+    uint64_t high, low;
+  };
+  const Skip skips[] = {{0, 5}, {0, all}, {1, 0}, {3, 12345}, {all, all}, {uint64_t(1) << 62, 3}};
+  for (int variant : runnable_variants()) {
+    for (const Skip &skip : skips) {
+      SCOPED_TRACE(std::to_string(skip.high) + ":" + std::to_string(skip.low));
+      Stream s(kestrel_stream_new_philox(key, 5, variant));
+      s.raw(3);
+      ASSERT_EQ(kestrel_stream_skip_ahead_u128(s.s, skip.high, skip.low), STATUS_OK);
+      const u128 count = u128(skip.high) << 64 | skip.low;
+      EXPECT_EQ(s.raw(50), philox_words(key, stream_counter(5), 50, count, 3));
+    }
+    // A jump of n is n stream ids on, leapfrogged or not.
+    Stream jumped(kestrel_stream_new_philox(key, 2, variant));
+    jumped.raw(9);
+    ASSERT_EQ(kestrel_stream_leapfrog(jumped.s, 1, 3), STATUS_OK);
+    ASSERT_EQ(kestrel_stream_jump(jumped.s, 5), STATUS_OK);
+    EXPECT_EQ(kestrel_stream_skips_fast(jumped.s), 1);
+    const std::vector<uint64_t> words = philox_words(key, stream_counter(7), 10 + 3 * 20);
+    const std::vector<uint64_t> got = jumped.raw(20);
+    for (size_t k = 0; k < got.size(); ++k) ASSERT_EQ(got[k], words[10 + 3 * k]) << k;
+    Stream twister(KESTREL_ENGINE_MT19937, 1, variant);
+    EXPECT_EQ(kestrel_stream_skip_ahead_u128(twister.s, 1, 0), STATUS_UNSUPPORTED);
+    EXPECT_EQ(kestrel_stream_skip_ahead_u128(twister.s, 0, 10), STATUS_OK);
+  }
+}
+
+TEST(StreamPhilox, SpawnTakesTheNextStreamIdsOrRanges) {
+  const uint64_t key = 2026;
+  Stream parent(kestrel_stream_new_philox(key, 10, KESTREL_VARIANT_AUTO));
+  parent.raw(6);
+  for (uint64_t length : {uint64_t(0), uint64_t(1000), uint64_t(1) << 63}) {
+    SCOPED_TRACE(length);
+    kestrel_stream children[7];
+    ASSERT_EQ(kestrel_stream_spawn(parent.s, 7, length, children), STATUS_OK);
+    for (int i = 0; i < 7; ++i) {
+      Stream child(children[i]);
+      const u128 start = stream_counter(length == 0 ? 10 + i + 1 : 10);
+      EXPECT_EQ(child.raw(20), philox_words(key, start, 20, 6 + u128(i + 1) * length));
+    }
+  }
+  EXPECT_EQ(parent.raw(3), philox_words(key, stream_counter(10), 3, 6));
 }
 
 // A jump of any count is one polynomial: 2^64 - 1 returns (given a minute,

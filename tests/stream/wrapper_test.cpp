@@ -282,4 +282,37 @@ TEST(Wrapper, SpawnedEnginesAndJumps) {
   EXPECT_THROW(twister.jump(), std::logic_error);
 }
 
+// philox4x32_10: the tag's seed is the key, seed(value) and seed(sequence)
+// start at counter 0 of that key (the sequence's first two words, low half
+// first), a jump is the next stream id.
+TEST(Wrapper, PhiloxSeedsAreKeysAndJumpsStreamIds) {
+  auto words_of = [](kestrel_stream s, size_t n) {
+    std::vector<uint32_t> words(n);
+    EXPECT_EQ(kestrel_stream_fill_u32(s, n, words.data()), STATUS_OK);
+    kestrel_stream_delete(s);
+    return words;
+  };
+  auto draws_of = [](kestrel::engine<kestrel::philox4x32_10_kind> &eng, size_t n) {
+    std::vector<uint32_t> words(n);
+    for (uint32_t &w : words) w = eng();
+    return words;
+  };
+  const uint64_t key = 0xFEEDFACE12345678u;
+  kestrel::engine eng(kestrel::philox4x32_10, key);
+  EXPECT_EQ(draws_of(eng, 600), words_of(kestrel_stream_new_philox(key, 0, KESTREL_VARIANT_AUTO), 600));
+  eng.seed(77u);
+  EXPECT_EQ(draws_of(eng, 50), words_of(kestrel_stream_new_philox(77, 0, KESTREL_VARIANT_AUTO), 50));
+  std::seed_seq sequence{1, 2, 3};
+  std::uint32_t pair[2];
+  sequence.generate(pair, pair + 2);
+  std::seed_seq again{1, 2, 3};
+  eng.seed(again);
+  const uint64_t sequence_key = uint64_t(pair[1]) << 32 | pair[0];
+  EXPECT_EQ(draws_of(eng, 50),
+            words_of(kestrel_stream_new_philox(sequence_key, 0, KESTREL_VARIANT_AUTO), 50));
+  kestrel::engine jumped(kestrel::philox4x32_10, key);
+  jumped.jump(3);
+  EXPECT_EQ(draws_of(jumped, 40), words_of(kestrel_stream_new_philox(key, 3, KESTREL_VARIANT_AUTO), 40));
+}
+
 }  // namespace

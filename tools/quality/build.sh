@@ -64,6 +64,11 @@ build_if_stale "$cache/bin/words" "$here/words.c" \
   gcc -O2 -std=c11 -Wall -Wextra "$here/words.c" -o "$cache/bin/words" -lm
 build_if_stale "$cache/bin/twin" "$here/twin.cpp" \
   g++ -O2 -std=c++17 -Wall -Wextra "$here/twin.cpp" -o "$cache/bin/twin"
+# Against the library of the build next to this folder (build/).
+build_if_stale "$cache/bin/interleaved" "$here/interleaved.c" \
+  gcc -O2 -std=c11 -Wall -Wextra "$here/interleaved.c" -I"$here/../../include" \
+    -L"$here/../../build" -Wl,-rpath,"$(realpath "$here/../../build")" -lkestrel \
+    -o "$cache/bin/interleaved"
 build_if_stale "$cache/bin/testu01_stdin" "$here/testu01_stdin.c" \
   gcc -O2 -std=c11 -Wall -Wextra "$here/testu01_stdin.c" -I"$testu01_prefix/include" \
     -L"$testu01_prefix/lib" -ltestu01 -lprobdist -lmylib -lm -o "$cache/bin/testu01_stdin"

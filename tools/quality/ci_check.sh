@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Apache-2.0
-# The quality check of CI: SmallCrush on the raw words of mt19937 and rand0
-# and on mt19937's normal doubles through the normal distribution function;
+# The quality check of CI: SmallCrush on the raw words of mt19937, rand0 and
+# philox4x32_10, on 64 interleaved philox4x32_10 streams of consecutive
+# stream ids, and on mt19937's normal doubles through the normal
+# distribution function;
 # the set of failed tests must equal the committed one in
 # tools/quality/expected/ (the seeds are fixed, so the outcome is too).
 #
@@ -15,7 +17,7 @@ fi
 kestrel=${3:-$here/../../build/cli/kestrel}
 "$here/build.sh" --testu01 "$1" --cache "$2"
 status=0
-for source in mt19937 rand0 mt19937:normal-double; do
+for source in mt19937 rand0 mt19937:normal-double philox4x32_10 philox4x32_10:streams64; do
   name=smallcrush-${source/:/-}
   log=$(mktemp)
   "$here/run.sh" --cache "$2" --kestrel "$kestrel" "$source" smallcrush > "$log" 2>&1 || {

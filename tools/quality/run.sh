@@ -6,7 +6,10 @@
 #
 # DIR: the cache that build.sh filled.  BIN: the kestrel tool (default
 # build/cli/kestrel).  SOURCE:
-#   ENGINE                  raw values of rand0, rand, mcg31m1, mcg59 or mt19937
+#   ENGINE                  raw values of rand0, rand, mcg31m1, mcg59, mt19937 or
+#                           philox4x32_10
+#   philox4x32_10:streams64 the words of 64 philox4x32_10 streams (key N, stream
+#                           ids 0 to 63) interleaved word by word
 #   ENGINE:uniform-double   uniform doubles in (0, 1)
 #   ENGINE:uniform-float    uniform floats in (0, 1)
 #   ENGINE:normal-double    standard normal doubles through the normal distribution function
@@ -43,6 +46,7 @@ bin=$cache/bin
 case $source in
   std:minstd_rand0) producer=("$bin/twin" minstd_rand0 "$seed"); form=u31 ;;
   std:mt19937) producer=("$bin/twin" mt19937 "$seed"); form=u32 ;;
+  philox4x32_10:streams64) producer=("$bin/interleaved" "$seed" 64); form=u32 ;;
   *)
     engine=${source%%:*} output=${source#"$engine"}
     output=${output#:}
@@ -51,7 +55,7 @@ case $source in
     case $engine:$output in
       rand0: | rand: | mcg31m1:) producer=("${generate[@]}" --type u32); form=u31 ;;
       mcg59:) producer=("${generate[@]}" --type u64); form=u59 ;;
-      mt19937:) producer=("${generate[@]}" --type u32); form=u32 ;;
+      mt19937: | philox4x32_10:) producer=("${generate[@]}" --type u32); form=u32 ;;
       *:uniform-double) producer=("${generate[@]}" --type f64 --distribution uniform); form=f64 ;;
       *:uniform-float) producer=("${generate[@]}" --type f32 --distribution uniform); form=f32 ;;
       *:normal-double) producer=("${generate[@]}" --type f64 --distribution normal); form=n64 ;;
@@ -77,7 +81,9 @@ case $battery in
     case $form in u31) form=p31 ;; esac
     echo "pipeline: ${producer[*]##*/} | words $form | RNG_test stdin32 -tlmin 1MB -tlmax $length -tlfail -multithreaded"
     "${producer[@]}" | "$bin/words" "$form" |
-      "$bin/RNG_test" stdin32 -tlmin 1MB -tlmax "$length" -tlfail -multithreaded |
+      # RNG_test line-buffered: a run stopped early by ending RNG_test keeps
+      # every length it reported (awk then reads to the end and summarises).
+      stdbuf -oL "$bin/RNG_test" stdin32 -tlmin 1MB -tlmax "$length" -tlfail -multithreaded |
       awk -v max="$length" '
         { print }
         /^length=/ { at = $2 " " $3 }
