@@ -16,6 +16,15 @@ get_filename_component(kestrel_wine_directory ${CMAKE_CROSSCOMPILING_EMULATOR} D
 find_program(KESTREL_WINESERVER NAMES wineserver64 wineserver
              PATHS ${kestrel_wine_directory} NO_DEFAULT_PATH)
 
+# Random123's headers (librandom123-dev, the philox oracle), which are
+# header-only, from the host: a directory of the build tree holding only a
+# link to them, so that no other host header reaches the Windows build.
+set(KESTREL_RANDOM123_INCLUDE ${CMAKE_BINARY_DIR}/random123-include)
+if(EXISTS /usr/include/Random123 AND NOT EXISTS ${KESTREL_RANDOM123_INCLUDE}/Random123)
+  file(MAKE_DIRECTORY ${KESTREL_RANDOM123_INCLUDE})
+  file(CREATE_LINK /usr/include/Random123 ${KESTREL_RANDOM123_INCLUDE}/Random123 SYMBOLIC)
+endif()
+
 # The per-variant executables, adapted.  They link the library's objects
 # directly, so their declarations are not dllimport.
 foreach(variant IN LISTS KESTREL_VARIANTS)
@@ -24,6 +33,7 @@ foreach(variant IN LISTS KESTREL_VARIANTS)
     if(TARGET ${target})
       target_compile_definitions(${target} PRIVATE KESTREL_STATIC)
       target_include_directories(${target} BEFORE PRIVATE ${KESTREL_WINDOWS_TESTS}/posix)
+      target_include_directories(${target} SYSTEM PRIVATE ${KESTREL_RANDOM123_INCLUDE})
       target_sources(${target} PRIVATE ${KESTREL_WINDOWS_TESTS}/posix/posix.cpp)
     endif()
   endforeach()
@@ -76,6 +86,7 @@ target_include_directories(kestrel_windows_stream_test BEFORE PRIVATE ${KESTREL_
 # MinGW's libstdc++ keeps its thread_local variables (std::call_once's, which
 # std::async uses) in emulated TLS, which clang must then use too.
 target_compile_options(kestrel_windows_stream_test PRIVATE -femulated-tls)
+target_include_directories(kestrel_windows_stream_test SYSTEM PRIVATE ${KESTREL_RANDOM123_INCLUDE})
 target_link_libraries(kestrel_windows_stream_test PRIVATE kestrel GTest::gtest GTest::gtest_main
                       Threads::Threads)
 add_test(NAME windows_stream_clang COMMAND kestrel_windows_stream_test)
@@ -99,7 +110,7 @@ endfunction()
 kestrel_mingw_program(kestrel_windows_stream_test_gxx ${KESTREL_MINGW_GXX}
   "${kestrel_stream_test_sources};${KESTREL_WINDOWS_TESTS}/posix/posix.cpp;${KESTREL_GOOGLETEST_SOURCE}/src/gtest-all.cc;${KESTREL_GOOGLETEST_SOURCE}/src/gtest_main.cc"
   -std=c++17 -I${KESTREL_WINDOWS_TESTS}/posix -isystem ${KESTREL_GOOGLETEST_SOURCE}/include
-  -isystem ${KESTREL_GOOGLETEST_SOURCE} -pthread)
+  -isystem ${KESTREL_GOOGLETEST_SOURCE} -isystem ${KESTREL_RANDOM123_INCLUDE} -pthread)
 kestrel_mingw_program(kestrel_windows_variant_gcc ${KESTREL_MINGW_GCC}
   ${CMAKE_CURRENT_SOURCE_DIR}/stream/auto_variant.c -std=c89 -pedantic)
 kestrel_mingw_program(kestrel_windows_stream_fill_gcc ${KESTREL_MINGW_GCC}
