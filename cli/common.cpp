@@ -101,9 +101,50 @@ std::optional<uint64_t> parse_unsigned(const std::string &text) {
   return value;
 }
 
+std::optional<int64_t> parse_signed(const std::string &text) {
+  const bool negative = !text.empty() && text[0] == '-';
+  const auto magnitude = parse_unsigned(negative ? text.substr(1) : text);
+  if (!magnitude || *magnitude > uint64_t(INT64_MAX) + (negative ? 1 : 0)) return std::nullopt;
+  return negative ? int64_t(0 - *magnitude) : int64_t(*magnitude);
+}
+
+std::optional<std::vector<uint32_t>> parse_seed_words(const std::string &text) {
+  std::vector<uint32_t> words;
+  size_t start = 0;
+  while (true) {
+    const size_t comma = text.find(',', start);
+    const std::string number =
+        text.substr(start, comma == std::string::npos ? comma : comma - start);
+    if (number.empty()) return std::nullopt;
+    // Decimal digits to base 2^32, most significant digit first.
+    std::vector<uint32_t> digits{0};
+    for (char c : number) {
+      if (c < '0' || c > '9') return std::nullopt;
+      uint64_t carry = uint64_t(c - '0');
+      for (uint32_t &digit : digits) {
+        const uint64_t value = uint64_t(digit) * 10 + carry;
+        digit = uint32_t(value);
+        carry = value >> 32;
+      }
+      if (carry != 0) digits.push_back(uint32_t(carry));
+    }
+    words.insert(words.end(), digits.begin(), digits.end());
+    if (comma == std::string::npos) return words;
+    start = comma + 1;
+  }
+}
+
 Stream::Stream(int kind, uint64_t seed, int variant)
     : handle_(kestrel_stream_new(kind, seed, variant)) {
-  if (handle_ != nullptr) return;
+  if (handle_ == nullptr) refused(variant, "--raw-seed " + std::to_string(seed));
+}
+
+Stream::Stream(int kind, const std::vector<uint32_t> &words, int variant)
+    : handle_(kestrel_stream_new_seeded(kind, words.data(), words.size(), variant)) {
+  if (handle_ == nullptr) refused(variant, "--seed");
+}
+
+void Stream::refused(int variant, const std::string &seed) {
   const int status = kestrel_stream_get_status();
   if (status == STATUS_NO_MEMORY) throw std::runtime_error(kestrel_status_message(status));
   const char *environment = std::getenv("KESTREL_VARIANT");
@@ -116,7 +157,7 @@ Stream::Stream(int kind, uint64_t seed, int variant)
                      (status == STATUS_UNSUPPORTED ? runs : "not one of " + joined(variants)));
   if (status == STATUS_UNSUPPORTED)
     throw UsageError(std::string("--variant ") + kestrel_variant_name(variant) + ": " + runs);
-  throw UsageError("--seed " + std::to_string(seed) + ": " + kestrel_status_message(status));
+  throw UsageError(seed + ": " + kestrel_status_message(status));
 }
 
 }  // namespace kcli

@@ -44,22 +44,31 @@ extern const char *const kCountForms;
 // A finite decimal or hexadecimal floating-point number.
 std::optional<double> parse_real(const std::string &text);
 std::optional<uint64_t> parse_unsigned(const std::string &text);
+std::optional<int64_t> parse_signed(const std::string &text);
+// Entropy words of a seed as numpy's SeedSequence takes it: whole numbers
+// >= 0 of any size, separated by commas, each as its base-2^32 digits,
+// least significant first (0 is one word 0).  nullopt: not such a list.
+std::optional<std::vector<uint32_t>> parse_seed_words(const std::string &text);
 
 // A bad request: one line naming the option; the tool exits with status 2.
 struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Owns one stream.
+// Owns one stream: from a raw seed, or seeded from entropy words.
 class Stream {
  public:
   Stream(int kind, uint64_t seed, int variant);
+  Stream(int kind, const std::vector<uint32_t> &words, int variant);
   Stream(const Stream &) = delete;
   Stream &operator=(const Stream &) = delete;
   ~Stream() { kestrel_stream_delete(handle_); }
   kestrel_stream get() const { return handle_; }
 
  private:
+  // Throws the error of a constructor that returned null; `seed` names the
+  // seed option as given.
+  [[noreturn]] static void refused(int variant, const std::string &seed);
   kestrel_stream handle_;
 };
 

@@ -17,31 +17,38 @@
 namespace kcli {
 namespace {
 
-enum class Type { u32, u64, i32, f32, f64 };
-enum class Distribution { raw, uniform, normal };
+enum class Type { u32, u64, i32, i64, f32, f64 };
+enum class Distribution { raw, uniform, normal, canonical, integers };
 enum class Format { raw, text, npy };
 
 struct Request {
   // As given on the command line; checked by the options' validators.
-  std::string engine = "mt19937", seed = "5489", count = "10", type, distribution, a, b, mean,
+  std::string engine = "mt19937", seed, raw_seed, count = "10", type, distribution, a, b, mean,
               sigma, format = "text", output, variant = "auto", skip = "0", leapfrog;
   bool quiet = false;
 };
 
 struct Plan {
   const EngineKind *engine;
-  uint64_t seed, count, skip;
+  // Seeded from entropy words (--seed, the default 5489), or from a raw seed.
+  bool raw_seeded = false;
+  std::vector<uint32_t> words{5489};
+  uint64_t raw_seed = 0;
+  uint64_t count, skip;
   Type type;
   Distribution distribution;
   double a = 0, b = 1, mean = 0, sigma = 1;
+  int64_t lo = 0, hi = 0;  // integers
   Format format;
   int variant;
   int32_t leapfrog_offset = 0, leapfrog_stride = 1;
 };
 
-size_t value_bytes(Type type) { return type == Type::u64 || type == Type::f64 ? 8 : 4; }
+size_t value_bytes(Type type) {
+  return type == Type::u64 || type == Type::i64 || type == Type::f64 ? 8 : 4;
+}
 const char *npy_descriptor(Type type) {
-  static const char *const names[] = {"<u4", "<u8", "<i4", "<f4", "<f8"};
+  static const char *const names[] = {"<u4", "<u8", "<i4", "<i8", "<f4", "<f8"};
   return names[static_cast<int>(type)];
 }
 
@@ -75,11 +82,20 @@ CLI::Validator real_validator() {
       "");
 }
 
-CLI::Validator seed_validator() {
+CLI::Validator raw_seed_validator() {
   return CLI::Validator(
       [](std::string &value) -> std::string {
         if (parse_unsigned(value)) return {};
         return value + " is not a whole number from 0 to 2^64 - 1";
+      },
+      "");
+}
+
+CLI::Validator seed_validator() {
+  return CLI::Validator(
+      [](std::string &value) -> std::string {
+        if (parse_seed_words(value)) return {};
+        return value + " is not a whole number >= 0 or a comma-separated list of them";
       },
       "");
 }
@@ -103,8 +119,8 @@ CLI::Validator leapfrog_validator() {
       "");
 }
 
-const std::vector<std::string> kTypes = {"u32", "u64", "i32", "f32", "f64"};
-const std::vector<std::string> kDistributions = {"uniform", "normal"};
+const std::vector<std::string> kTypes = {"u32", "u64", "i32", "i64", "f32", "f64"};
+const std::vector<std::string> kDistributions = {"uniform", "normal", "canonical", "integers"};
 const std::vector<std::string> kFormats = {"raw", "text", "npy"};
 
 int index_of(const std::vector<std::string> &names, const std::string &name) {
@@ -117,10 +133,17 @@ int index_of(const std::vector<std::string> &names, const std::string &name) {
 Plan plan_of(const Request &request) {
   Plan plan;
   plan.engine = find_engine(request.engine);
-  plan.seed = *parse_unsigned(request.seed);
-  if (plan.engine->seed_bits < 64 && plan.seed >> plan.engine->seed_bits)
-    throw UsageError("--seed " + request.seed + ": " + plan.engine->name + " takes seeds below 2^" +
-                     std::to_string(plan.engine->seed_bits));
+  if (!request.seed.empty() && !request.raw_seed.empty())
+    throw UsageError("--seed " + request.seed + " --raw-seed " + request.raw_seed +
+                     ": give one of them");
+  if (!request.seed.empty()) plan.words = *parse_seed_words(request.seed);
+  if (!request.raw_seed.empty()) {
+    plan.raw_seeded = true;
+    plan.raw_seed = *parse_unsigned(request.raw_seed);
+    if (plan.engine->seed_bits < 64 && plan.raw_seed >> plan.engine->seed_bits)
+      throw UsageError("--raw-seed " + request.raw_seed + ": " + plan.engine->name +
+                       " takes raw seeds below 2^" + std::to_string(plan.engine->seed_bits));
+  }
   plan.count = *parse_count(request.count, true);
   plan.skip = *parse_count(request.skip, false);
   plan.format = static_cast<Format>(index_of(kFormats, request.format));
@@ -128,7 +151,10 @@ Plan plan_of(const Request &request) {
     if (request.variant == variant.name) plan.variant = variant.variant;
   const char *raw_type = plan.engine->raw_bits == 64 ? "u64" : "u32";
   std::string type = request.type;
-  if (type.empty()) type = request.distribution.empty() ? raw_type : "f64";
+  if (type.empty())
+    type = request.distribution.empty()            ? raw_type
+           : request.distribution == "integers" ? "i64"
+                                                : "f64";
   plan.type = static_cast<Type>(index_of(kTypes, type));
   const bool raw = plan.type == Type::u32 || plan.type == Type::u64;
   if (raw && type != raw_type)
@@ -137,13 +163,21 @@ Plan plan_of(const Request &request) {
                      ", i32, f32 or f64)");
   if (raw && !request.distribution.empty())
     throw UsageError("--distribution " + request.distribution + ": --type " + type +
-                     " is the engine's raw values; uniform and normal values are --type i32, "
-                     "f32 or f64");
-  plan.distribution = raw ? Distribution::raw
-                          : request.distribution == "normal" ? Distribution::normal
-                                                             : Distribution::uniform;
-  if (plan.type == Type::i32 && plan.distribution == Distribution::normal)
-    throw UsageError("--distribution normal: --type i32 values are uniform (--type f32 or f64)");
+                     " is the engine's raw values; the distributions' values are --type i32, "
+                     "i64, f32 or f64");
+  const int named =
+      request.distribution.empty() ? 0 : index_of(kDistributions, request.distribution);
+  plan.distribution = raw ? Distribution::raw : static_cast<Distribution>(named + 1);
+  const bool integer_type = plan.type == Type::i32 || plan.type == Type::i64;
+  const bool integers = plan.distribution == Distribution::integers;
+  if (plan.type == Type::i64 && !integers)
+    throw UsageError("--type i64: values of --distribution integers only");
+  if (integer_type && plan.distribution != Distribution::uniform && !integers)
+    throw UsageError("--distribution " + request.distribution + ": --type " + type +
+                     " values are uniform or integers (--type f32 or f64)");
+  if (integers && !integer_type)
+    throw UsageError("--distribution integers: --type " + type + " is not an integer type (i32 "
+                     "or i64)");
   const bool uniform = plan.distribution == Distribution::uniform;
   const bool normal = plan.distribution == Distribution::normal;
   auto only = [](const std::string &given, const char *option, bool applies,
@@ -151,14 +185,29 @@ Plan plan_of(const Request &request) {
     if (!given.empty() && !applies)
       throw UsageError(std::string(option) + " " + given + ": applies to " + where + " only");
   };
-  only(request.a, "--a", uniform, "--distribution uniform");
-  only(request.b, "--b", uniform, "--distribution uniform");
+  only(request.a, "--a", uniform || integers, "--distribution uniform or integers");
+  only(request.b, "--b", uniform || integers, "--distribution uniform or integers");
+  if (integers) {
+    if (request.a.empty() || request.b.empty())
+      throw UsageError("--distribution integers: give the bounds, --a and --b (whole numbers, "
+                       "a <= b)");
+    const auto lo = parse_signed(request.a), hi = parse_signed(request.b);
+    const int64_t low = plan.type == Type::i32 ? INT32_MIN : INT64_MIN;
+    const int64_t high = plan.type == Type::i32 ? INT32_MAX : INT64_MAX;
+    if (!lo || !hi || *lo < low || *hi > high || *hi < low || *lo > high)
+      throw UsageError("--a " + request.a + " --b " + request.b + ": --type " + type +
+                       " bounds are whole numbers of the type");
+    if (*lo > *hi)
+      throw UsageError("--a " + request.a + " --b " + request.b + ": the bounds need a <= b");
+    plan.lo = *lo;
+    plan.hi = *hi;
+  }
   only(request.mean, "--mean", normal, "--distribution normal");
   only(request.sigma, "--sigma", normal, "--distribution normal");
   if (plan.type == Type::i32 && (request.a.empty() || request.b.empty()))
     throw UsageError("--type i32: give the bounds, --a and --b (whole numbers, a < b)");
-  if (!request.a.empty()) plan.a = *parse_real(request.a);
-  if (!request.b.empty()) plan.b = *parse_real(request.b);
+  if (!request.a.empty() && !integers) plan.a = *parse_real(request.a);
+  if (!request.b.empty() && !integers) plan.b = *parse_real(request.b);
   if (!request.mean.empty()) plan.mean = *parse_real(request.mean);
   if (!request.sigma.empty()) plan.sigma = *parse_real(request.sigma);
   if (uniform && plan.type == Type::i32) {
@@ -197,10 +246,18 @@ int fill(const Plan &plan, kestrel_stream stream, size_t n, void *out) {
     case Type::u32: return kestrel_stream_fill_u32(stream, n, static_cast<uint32_t *>(out));
     case Type::u64: return kestrel_stream_fill_u64(stream, n, static_cast<uint64_t *>(out));
     case Type::i32:
+      if (plan.distribution == Distribution::integers)
+        return kestrel_stream_fill_bounded_int32(stream, int32_t(plan.lo), int32_t(plan.hi), n,
+                                                 static_cast<int32_t *>(out));
       return kestrel_stream_fill_uniform_int(stream, static_cast<int32_t>(plan.a),
                                              static_cast<int32_t>(plan.b), n,
                                              static_cast<int32_t *>(out));
+    case Type::i64:
+      return kestrel_stream_fill_bounded_int64(stream, plan.lo, plan.hi, n,
+                                               static_cast<int64_t *>(out));
     case Type::f32:
+      if (plan.distribution == Distribution::canonical)
+        return kestrel_stream_fill_canonical_float(stream, n, static_cast<float *>(out));
       return normal ? kestrel_stream_fill_normal_float(stream, static_cast<float>(plan.mean),
                                                        static_cast<float>(plan.sigma), n,
                                                        static_cast<float *>(out))
@@ -208,6 +265,8 @@ int fill(const Plan &plan, kestrel_stream stream, size_t n, void *out) {
                                                         static_cast<float>(plan.b), n,
                                                         static_cast<float *>(out));
     case Type::f64:
+      if (plan.distribution == Distribution::canonical)
+        return kestrel_stream_fill_canonical_double(stream, n, static_cast<double *>(out));
       return normal ? kestrel_stream_fill_normal_double(stream, plan.mean, plan.sigma, n,
                                                         static_cast<double *>(out))
                     : kestrel_stream_fill_uniform_double(stream, plan.a, plan.b, n,
@@ -233,6 +292,7 @@ size_t format_text(Type type, const void *values, size_t n, char *out) {
     case Type::u32: return format_text<uint32_t>(values, n, out);
     case Type::u64: return format_text<uint64_t>(values, n, out);
     case Type::i32: return format_text<int32_t>(values, n, out);
+    case Type::i64: return format_text<int64_t>(values, n, out);
     case Type::f32: return format_text<float>(values, n, out);
     case Type::f64: return format_text<double>(values, n, out);
   }
@@ -338,7 +398,8 @@ class Progress {
 
 int run_generate(const Request &request) {
   const Plan plan = plan_of(request);
-  Stream stream(plan.engine->kind, plan.seed, plan.variant);
+  const Stream stream = plan.raw_seeded ? Stream(plan.engine->kind, plan.raw_seed, plan.variant)
+                                        : Stream(plan.engine->kind, plan.words, plan.variant);
   int status = kestrel_stream_skip_ahead(stream.get(), plan.skip);
   if (status == STATUS_OK && plan.leapfrog_stride > 1)
     status = kestrel_stream_leapfrog(stream.get(), plan.leapfrog_offset, plan.leapfrog_stride);
@@ -397,11 +458,19 @@ void add_generate(CLI::App &app, Action &action) {
       ->type_name(choices(engine_name_list()))
       ->default_str(request->engine);
   command->add_option("--seed", request->seed,
-                      "Seed (below 2^32 for every engine but mcg59 and philox4x32_10; for "
-                      "mt19937 a key of one word; for philox4x32_10 the key, stream id 0)")
+                      "Seed from entropy: a whole number of any size, or a comma-separated "
+                      "list of them, mixed as numpy's SeedSequence mixes it (mt19937 then "
+                      "gives numpy's MT19937(seed) values; philox4x32_10 its key from the "
+                      "mixed words)")
       ->check(seed_validator())
-      ->type_name("N")
-      ->default_str(request->seed);
+      ->type_name("N[,N...]")
+      ->default_str("5489");
+  command->add_option("--raw-seed", request->raw_seed,
+                      "Seed the engine directly instead, its raw seeding (below 2^32 for "
+                      "every engine but mcg59 and philox4x32_10; for mt19937 a key of one word; "
+                      "for philox4x32_10 the key, stream id 0)")
+      ->check(raw_seed_validator())
+      ->type_name("N");
   command->add_option("--count", request->count,
                       std::string("How many values: ") + kCountForms +
                           "; inf: until the reader closes the pipe")
@@ -410,22 +479,26 @@ void add_generate(CLI::App &app, Action &action) {
       ->default_str(request->count);
   command->add_option("--type", request->type,
                       "Value type: u32 or u64 the engine's raw values (u64 for mcg59, u32 for "
-                      "the others; the default without --distribution), i32 uniform integers, "
-                      "f32 or f64 uniform or normal values (f64 is the default with "
-                      "--distribution)")
+                      "the others; the default without --distribution), i32 uniform or "
+                      "bounded integers, i64 bounded integers (the default of --distribution "
+                      "integers), f32 or f64 uniform, normal or canonical values (f64 is the "
+                      "default of the others)")
       ->check(member_of(kTypes))
       ->type_name(choices(kTypes));
   command->add_option("--distribution", request->distribution,
-                      "Distribution of i32, f32 and f64 values (default uniform)")
+                      "Distribution of i32, i64, f32 and f64 values (default uniform): "
+                      "uniform in [a, b], normal, canonical in [0, 1) (never 1), integers "
+                      "in [a, b] (both included, unbiased)")
       ->check(member_of(kDistributions))
       ->type_name(choices(kDistributions));
   command->add_option("--a", request->a,
-                      "Lower bound of uniform values (default 0); i32 values are "
-                      "floor(a + (b - a) u)")
+                      "Lower bound of uniform values (default 0; uniform i32 values are "
+                      "floor(a + (b - a) u)) or of integers")
       ->check(real_validator())
       ->type_name("X");
   command->add_option("--b", request->b,
-                      "Upper bound of uniform values (default 1; i32 values need both bounds)")
+                      "Upper bound of uniform values (default 1) or of integers; i32 and i64 "
+                      "values need both bounds")
       ->check(real_validator())
       ->type_name("X");
   command->add_option("--mean", request->mean, "Mean of normal values (default 0)")

@@ -51,6 +51,9 @@ const std::vector<Section> &footer_sections() {
       {"EXAMPLES",
        {{"", "kestrel generate --engine mt19937 --seed 5489 --count 10G --format raw | "
              "RNG_test stdin32"},
+        {"", "kestrel generate --engine mt19937 --raw-seed 5489 --count 5   (std::mt19937's "
+             "values)"},
+        {"", "kestrel generate --distribution integers --a 1 --b 6 --count 10"},
         {"", "kestrel generate --type f64 --distribution normal --count 1M --format npy "
              "--output normals.npy"},
         {"", "kestrel generate --engine mcg59 --leapfrog 3/8 --count 5"}},

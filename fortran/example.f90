@@ -6,7 +6,9 @@ program example
   use kestrel
   implicit none
   type(c_ptr) :: stream
+  type(c_ptr) :: seeded
   integer(c_int32_t) :: raw(5), dice(8)
+  integer(c_int64_t) :: wide(6)
   real(c_double) :: uniform(5), normal(5)
   real(c_float) :: normal_float(5)
   integer(c_int) :: status
@@ -31,6 +33,20 @@ program example
   print '(a, 5(1x, es15.8e2))', 'normal_float 0 1 :', normal_float
   call check(kestrel_stream_fill_uniform_int(stream, 1, 7, size(dice, kind=c_size_t), dice))
   print '(a, 8(1x, i0))', 'uniform_int 1 7 :', dice
+
+  call check(kestrel_stream_fill_canonical_double(stream, size(uniform, kind=c_size_t), uniform))
+  print '(a, 5(1x, es24.16e3))', 'canonical_double 0 1 :', uniform
+  call check(kestrel_stream_fill_bounded_int64(stream, -3_c_int64_t, 3_c_int64_t, &
+                                               size(wide, kind=c_size_t), wide))
+  print '(a, 6(1x, i0))', 'bounded_int64 -3 3 :', wide
+
+  ! Seeded from entropy: numpy's MT19937(42), whose first values these are.
+  seeded = kestrel_stream_new_seeded(KESTREL_ENGINE_MT19937, [42_c_int32_t], 1_c_size_t, &
+                                     KESTREL_VARIANT_AUTO)
+  if (.not. c_associated(seeded)) error stop 'kestrel_stream_new_seeded failed'
+  call check(kestrel_stream_fill_u32(seeded, size(raw, kind=c_size_t), raw))
+  print '(a, 5(1x, i0))', 'seeded_u32 42 0 :', (iand(int(raw(i), c_int64_t), 4294967295_c_int64_t), i = 1, 5)
+  call kestrel_stream_delete(seeded)
 
   status = kestrel_stream_fill_normal_double(stream, 0d0, -1d0, size(normal, kind=c_size_t), &
                                              normal)

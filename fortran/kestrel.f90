@@ -5,7 +5,8 @@
 !   use kestrel
 !   type(c_ptr) :: s
 !   real(c_double) :: x(1000)
-!   s = kestrel_stream_new(KESTREL_ENGINE_MT19937, 5489_c_int64_t, KESTREL_VARIANT_AUTO)
+!   s = kestrel_stream_new_seeded(KESTREL_ENGINE_MT19937, [42_c_int32_t], 1_c_size_t, &
+!                                 KESTREL_VARIANT_AUTO)
 !   status = kestrel_stream_fill_normal_double(s, 0d0, 1d0, size(x, kind=c_size_t), x)
 !   call kestrel_stream_delete(s)
 !
@@ -41,6 +42,41 @@ module kestrel
       integer(c_int64_t), value :: key, stream_id
       integer(c_int), value :: variant
       type(c_ptr) :: kestrel_stream_new_philox
+    end function
+    ! Seeding from entropy words (numpy's SeedSequence); count 0: entropy
+    ! from the operating system, read back by kestrel_stream_seed_words.
+    function kestrel_stream_new_seeded(kind, words, count, variant) &
+        bind(C, name='kestrel_stream_new_seeded')
+      import :: c_ptr, c_int, c_size_t, c_int32_t
+      integer(c_int), value :: kind, variant
+      integer(c_int32_t), intent(in) :: words(*)
+      integer(c_size_t), value :: count
+      type(c_ptr) :: kestrel_stream_new_seeded
+    end function
+    function kestrel_stream_new_seeded_key(kind, words, count, key, key_count, variant) &
+        bind(C, name='kestrel_stream_new_seeded_key')
+      import :: c_ptr, c_int, c_size_t, c_int32_t
+      integer(c_int), value :: kind, variant
+      integer(c_int32_t), intent(in) :: words(*), key(*)
+      integer(c_size_t), value :: count, key_count
+      type(c_ptr) :: kestrel_stream_new_seeded_key
+    end function
+    function kestrel_stream_seed_words(stream, words, capacity, count) &
+        bind(C, name='kestrel_stream_seed_words')
+      import :: c_ptr, c_int, c_size_t, c_int32_t
+      type(c_ptr), value :: stream
+      integer(c_int32_t), intent(inout) :: words(*)
+      integer(c_size_t), value :: capacity
+      integer(c_size_t), intent(out) :: count
+      integer(c_int) :: kestrel_stream_seed_words
+    end function
+    function kestrel_seed_sequence_generate(words, count, key, key_count, n, out) &
+        bind(C, name='kestrel_seed_sequence_generate')
+      import :: c_int, c_size_t, c_int32_t
+      integer(c_int32_t), intent(in) :: words(*), key(*)
+      integer(c_size_t), value :: count, key_count, n
+      integer(c_int32_t), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_seed_sequence_generate
     end function
     function kestrel_stream_copy(stream) bind(C, name='kestrel_stream_copy')
       import :: c_ptr
@@ -141,6 +177,62 @@ module kestrel
       integer(c_size_t), value :: n
       real(c_double), intent(inout) :: out(*)
       integer(c_int) :: kestrel_stream_fill_normal_double
+    end function
+
+    ! [0, 1), never 1.
+    function kestrel_stream_fill_canonical_float(stream, n, out) &
+        bind(C, name='kestrel_stream_fill_canonical_float')
+      import :: c_ptr, c_int, c_size_t, c_float
+      type(c_ptr), value :: stream
+      integer(c_size_t), value :: n
+      real(c_float), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_canonical_float
+    end function
+    function kestrel_stream_fill_canonical_double(stream, n, out) &
+        bind(C, name='kestrel_stream_fill_canonical_double')
+      import :: c_ptr, c_int, c_size_t, c_double
+      type(c_ptr), value :: stream
+      integer(c_size_t), value :: n
+      real(c_double), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_canonical_double
+    end function
+    ! The closed range [lo, hi], unbiased; the unsigned forms take and give
+    ! the bits of uint32_t and uint64_t values.
+    function kestrel_stream_fill_bounded_int32(stream, lo, hi, n, out) &
+        bind(C, name='kestrel_stream_fill_bounded_int32')
+      import :: c_ptr, c_int, c_size_t, c_int32_t
+      type(c_ptr), value :: stream
+      integer(c_int32_t), value :: lo, hi
+      integer(c_size_t), value :: n
+      integer(c_int32_t), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_bounded_int32
+    end function
+    function kestrel_stream_fill_bounded_int64(stream, lo, hi, n, out) &
+        bind(C, name='kestrel_stream_fill_bounded_int64')
+      import :: c_ptr, c_int, c_size_t, c_int64_t
+      type(c_ptr), value :: stream
+      integer(c_int64_t), value :: lo, hi
+      integer(c_size_t), value :: n
+      integer(c_int64_t), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_bounded_int64
+    end function
+    function kestrel_stream_fill_bounded_uint32(stream, lo, hi, n, out) &
+        bind(C, name='kestrel_stream_fill_bounded_uint32')
+      import :: c_ptr, c_int, c_size_t, c_int32_t
+      type(c_ptr), value :: stream
+      integer(c_int32_t), value :: lo, hi
+      integer(c_size_t), value :: n
+      integer(c_int32_t), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_bounded_uint32
+    end function
+    function kestrel_stream_fill_bounded_uint64(stream, lo, hi, n, out) &
+        bind(C, name='kestrel_stream_fill_bounded_uint64')
+      import :: c_ptr, c_int, c_size_t, c_int64_t
+      type(c_ptr), value :: stream
+      integer(c_int64_t), value :: lo, hi
+      integer(c_size_t), value :: n
+      integer(c_int64_t), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_bounded_uint64
     end function
 
     function kestrel_stream_get_status() bind(C, name='kestrel_stream_get_status')

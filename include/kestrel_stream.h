@@ -20,7 +20,9 @@
  * this thread's stream status word (kestrel_stream_get_status) and, where
  * the stream's variant is known, in that variant's status word of
  * kestrel.h.  A failing call writes nothing to its output and leaves the
- * stream where it was.  Successful calls never write either word.
+ * stream where it was.  Successful calls never write either word.  The codes
+ * are named KESTREL_STATUS_* (kestrel_codes.h) and, unless
+ * KESTREL_NO_SHORT_STATUS_NAMES is defined before this header, STATUS_*.
  *
  * Threads: a stream is used by one thread at a time; different streams may
  * be used by different threads at once.
@@ -195,8 +197,11 @@ KESTREL_STREAM_API int kestrel_stream_load(kestrel_stream stream, const void *by
 /* Fills out[0 .. n-1], any n (0 included), any alignment; the stream moves on
  * exactly n values.  Raw values: u32 for rand0, rand, mcg31m1 and mt19937,
  * u64 for mcg59 (STATUS_UNSUPPORTED otherwise).  Uniform values: a < b, both
- * finite, b - a finite (STATUS_BAD_PARAMETERS otherwise); int values
- * floor(a + (b - a) u).  Normal values: mean finite, sigma finite and > 0
+ * finite, b - a finite (STATUS_BAD_PARAMETERS otherwise); a + (b - a) u,
+ * as numpy documents its uniform in [a, b) with b reachable by rounding
+ * (and where u is 1, docs/distributions.md), never above b; int values
+ * floor(a + (b - a) u), in [a, b - 1] but for the few raw values that round
+ * to b.  Normal values: mean finite, sigma finite and > 0
  * (STATUS_BAD_ARGUMENT otherwise).  Then a null stream: STATUS_NULL_ENGINE;
  * null out with n > 0: STATUS_BAD_ARGUMENT.  (A distribution fill checks
  * its parameters first, so one with a null stream and n = 0 tells whether
@@ -251,8 +256,8 @@ KESTREL_STREAM_API int kestrel_stream_fill_bounded_uint64(kestrel_stream stream,
 KESTREL_STREAM_API int kestrel_stream_get_status(void);
 KESTREL_STREAM_API int kestrel_stream_set_status(int status);
 
-/* A short English description of a status code ("unknown status" for a
- * value that is none); never null. */
+/* An English description of a status code that names the cases giving it
+ * ("unknown status" for a value that is none); never null. */
 KESTREL_STREAM_API const char *kestrel_status_message(int status);
 /* "sse2", "archavx2", "archavx512", "auto"; null for other values. */
 KESTREL_STREAM_API const char *kestrel_variant_name(int variant);

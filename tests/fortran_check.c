@@ -30,6 +30,25 @@ static int fill(kestrel_stream s, const char *name, double a, double b, size_t n
     PARSE(uint32_t, strtoull(next, &next, 10));
     return kestrel_stream_fill_u32(s, n, out);
   }
+  if (strcmp(name, "seeded_u32") == 0) {
+    /* A stream of its own, seeded from the entropy word a. */
+    const uint32_t word = (uint32_t)a;
+    kestrel_stream seeded = kestrel_stream_new_seeded(KESTREL_ENGINE_MT19937, &word, 1,
+                                                      KESTREL_VARIANT_AUTO);
+    int status;
+    PARSE(uint32_t, strtoull(next, &next, 10));
+    status = kestrel_stream_fill_u32(seeded, n, out);
+    kestrel_stream_delete(seeded);
+    return status;
+  }
+  if (strcmp(name, "canonical_double") == 0) {
+    PARSE(double, strtod(next, &next));
+    return kestrel_stream_fill_canonical_double(s, n, out);
+  }
+  if (strcmp(name, "bounded_int64") == 0) {
+    PARSE(int64_t, strtoll(next, &next, 10));
+    return kestrel_stream_fill_bounded_int64(s, (int64_t)a, (int64_t)b, n, out);
+  }
   if (strcmp(name, "uniform_int") == 0) {
     PARSE(int32_t, strtol(next, &next, 10));
     return kestrel_stream_fill_uniform_int(s, (int32_t)a, (int32_t)b, n, out);

@@ -101,11 +101,15 @@ def take(kind, multiplier, make):
 I32, I64 = 2**31, 2**63
 RANGES = [("int32", 32, lo, hi) for lo, hi in
           [(0, 0), (1, 6), (-5, 3), (0, 999), (-I32, I32 - 1), (-I32, 0), (7, 2**30 + 7)]]
-RANGES += [("uint32", 32, lo, hi) for lo, hi in [(0, 2**32 - 1), (0, 2**31), (2**31, 2**31 + 2**30 + 7)]]
+# 2^32 - 2^23 values: 2^23 of the 2^32 words rejected, rarely enough for a
+# single pass that then falls back (likewise 2^64 - 2^55).
+RANGES += [("uint32", 32, lo, hi) for lo, hi in
+           [(0, 2**32 - 1), (0, 2**31), (2**31, 2**31 + 2**30 + 7), (0, 2**32 - 2**23 - 1)]]
 RANGES += [("int64", 64, lo, hi) for lo, hi in
            [(-I64, I64 - 1), (0, 0), (0, 2**32), (0, 2**32 - 1), (0, 999), (-2**62, 2**62),
             (-1, 2**40), (-I64, -I64 + 5)]]
-RANGES += [("uint64", 64, lo, hi) for lo, hi in [(0, 2**64 - 1), (5, 2**63 + 5), (0, 2**33 - 3)]]
+RANGES += [("uint64", 64, lo, hi) for lo, hi in
+           [(0, 2**64 - 1), (5, 2**63 + 5), (0, 2**33 - 3), (0, 2**64 - 2**55 - 1)]]
 
 
 def c_int(v):

@@ -17,16 +17,15 @@ namespace ranges {
 
 // s below 2^32, 32-bit words.
 template <class Words, class Element>
-struct Bounded32 {
-  using Raw = typename Words::Raw;
-  using Out = Element;
-  static constexpr int kDraws = Words::kDraws;
+struct Bounded32 : Candidate<typename Words::Raw, Element, Words::kDraws> {
+  // More than one candidate in 256 rejected.
+  bool often_rejects() const { return threshold >= uint32_t(1) << 24; }
   Element lo;
   uint32_t s;
   uint32_t threshold;
   Bounded32(Element lo_, uint32_t s_)
       : lo(lo_), s(s_), threshold(uint32_t((uint64_t(1) << 32) % s_)) {}
-  bool operator()(const Raw *raw, Element *out) const {
+  bool operator()(const typename Words::Raw *raw, Element *out) const {
     uint32_t w;
     const bool accepted = Words::word(raw, &w);
     const uint64_t m = uint64_t(w) * s;
@@ -37,15 +36,13 @@ struct Bounded32 {
 
 // s below 2^64, 64-bit words.
 template <class Words>
-struct Bounded64 {
-  using Raw = typename Words::Raw;
-  using Out = uint64_t;
-  static constexpr int kDraws = Words::kDraws;
+struct Bounded64 : Candidate<typename Words::Raw, uint64_t, Words::kDraws> {
+  bool often_rejects() const { return threshold >= uint64_t(1) << 56; }
   uint64_t lo;
   uint64_t s;
   uint64_t threshold;
   Bounded64(uint64_t lo_, uint64_t s_) : lo(lo_), s(s_), threshold((0 - s_) % s_) {}
-  bool operator()(const Raw *raw, uint64_t *out) const {
+  bool operator()(const typename Words::Raw *raw, uint64_t *out) const {
     uint64_t w;
     const bool accepted = Words::word(raw, &w);
     const unsigned __int128 m = (unsigned __int128)w * s;
@@ -56,12 +53,10 @@ struct Bounded64 {
 
 // s = 2^L, L the bits of Word: lo + w.
 template <class Words, class Word, class Element>
-struct Offset {
-  using Raw = typename Words::Raw;
-  using Out = Element;
-  static constexpr int kDraws = Words::kDraws;
+struct Offset : Candidate<typename Words::Raw, Element, Words::kDraws> {
   Element lo;
-  bool operator()(const Raw *raw, Element *out) const {
+  explicit Offset(Element lo_) : lo(lo_) {}
+  bool operator()(const typename Words::Raw *raw, Element *out) const {
     Word w;
     const bool accepted = Words::word(raw, &w);
     *out = Element(lo + w);

@@ -21,25 +21,51 @@ namespace ranges {
 // Candidates per round: their raw values stay in the first-level cache.
 constexpr size_t kRound = 512;
 
+// Candidates per group: a group's values are made as vectors and written
+// as they come; a group with a rejected candidate is made again one by one
+// and packed.
+constexpr size_t kGroup = 16;
+
 // m candidates from raw into out (room for m); returns the accepted count.
-// The first pass assumes that none is rejected (most rounds), writing every
-// value; from the first rejected one on, the values are packed.
+template <class Kernel>
+inline size_t accept_by_groups(const Kernel &kernel, const typename Kernel::Raw *raw, size_t m,
+                               typename Kernel::Out *out) {
+  constexpr int k = Kernel::kDraws;
+  size_t made = 0;
+  size_t i = 0;
+  auto pack = [&](size_t end) {
+    typename Kernel::Out value;
+    for (; i < end; ++i) {
+      const bool accepted = kernel(raw + i * k, &value);
+      out[made] = value;
+      made += accepted;
+    }
+  };
+  while (i + kGroup <= m) {
+    bool all = true;
+    for (size_t j = 0; j < kGroup; ++j) all &= kernel(raw + (i + j) * k, out + made + j);
+    if (all) {
+      made += kGroup;
+      i += kGroup;
+    } else {
+      pack(i + kGroup);
+    }
+  }
+  pack(m);
+  return made;
+}
+
+// The same, first assuming that no candidate is rejected (a single pass
+// that writes every value), unless the kernel rejects often.
 template <class Kernel>
 inline size_t accept(const Kernel &kernel, const typename Kernel::Raw *raw, size_t m,
                      typename Kernel::Out *out) {
-  bool all = true;
-  for (size_t i = 0; i < m; ++i) all &= kernel(raw + i * Kernel::kDraws, out + i);
-  if (all) return m;
-  size_t first = 0;
-  typename Kernel::Out value;
-  while (kernel(raw + first * Kernel::kDraws, &value)) ++first;
-  size_t made = first;
-  for (size_t i = first + 1; i < m; ++i) {
-    const bool accepted = kernel(raw + i * Kernel::kDraws, &value);
-    out[made] = value;
-    made += accepted;
+  if (!kernel.often_rejects()) {
+    bool all = true;
+    for (size_t i = 0; i < m; ++i) all &= kernel(raw + i * Kernel::kDraws, out + i);
+    if (all) return m;
   }
-  return made;
+  return accept_by_groups(kernel, raw, m, out);
 }
 
 // n values of `kernel` into out (any alignment); draw(count, raw) puts the

@@ -40,7 +40,7 @@ template <class Fill>
 inline void bounded32(int kind, uint32_t lo, uint32_t span, Fill fill) {
   with_words(kind, [&](auto words) {
     using Words = decltype(words);
-    if (span == UINT32_MAX) return fill(Offset<Words, uint32_t, uint32_t>{lo});
+    if (span == UINT32_MAX) return fill(Offset<Words, uint32_t, uint32_t>(lo));
     return fill(Bounded32<Words, uint32_t>(lo, span + 1));
   });
 }
@@ -51,8 +51,8 @@ inline void bounded64(int kind, uint64_t lo, uint64_t span, Fill fill) {
   with_words(kind, [&](auto words) {
     using Words = decltype(words);
     if (span < UINT32_MAX) return fill(Bounded32<Words, uint64_t>(lo, uint32_t(span + 1)));
-    if (span == UINT32_MAX) return fill(Offset<Words, uint32_t, uint64_t>{lo});
-    if (span == UINT64_MAX) return fill(Offset<WideWords<Words>, uint64_t, uint64_t>{lo});
+    if (span == UINT32_MAX) return fill(Offset<Words, uint32_t, uint64_t>(lo));
+    if (span == UINT64_MAX) return fill(Offset<WideWords<Words>, uint64_t, uint64_t>(lo));
     return fill(Bounded64<WideWords<Words>>(lo, span + 1));
   });
 }

@@ -79,11 +79,30 @@ struct WideWords {
   }
 };
 
-// An integer below 2^53 as a double, exactly, through two conversions of
-// 32-bit signed integers (which every variant has as vector instructions).
-inline double exact_double(uint64_t v) {
-  return double(int32_t(uint32_t(v >> 26))) * 0x1p26 + double(int32_t(uint32_t(v) & 0x3ffffff));
+// An integer below 2^53 as a double, exactly, in 64-bit lanes: each 32-bit
+// half ORed into the significand of 2^52 and 2^84, those subtracted, and the
+// two exact parts added (no conversion instruction, no narrowing).
+inline double from_bits(uint64_t bits) {
+  double value;
+  __builtin_memcpy(&value, &bits, sizeof value);
+  return value;
 }
+inline double exact_double(uint64_t v) {
+  const double low = from_bits(0x4330000000000000u | (v & 0xffffffffu)) - 0x1p52;
+  const double high = from_bits(0x4530000000000000u | (v >> 32)) - 0x1p84;
+  return high + low;
+}
+
+// What every candidate kernel declares: its raw values' type, its value
+// type, the raw values per candidate, and whether it rejects often enough
+// that a first pass assuming no rejection does not pay.
+template <class RawValue, class Value, int Draws, bool OftenRejects = false>
+struct Candidate {
+  using Raw = RawValue;
+  using Out = Value;
+  static constexpr int kDraws = Draws;
+  static constexpr bool often_rejects() { return OftenRejects; }
+};
 
 // Canonical values: k 2^-24 (float) or k 2^-53 (double), k uniform below
 // 2^24 or 2^53; never 1.
@@ -92,40 +111,28 @@ struct Canonical;
 
 // numpy's random() over MT19937: (a >> 5) 2^26 + (b >> 6), and (w >> 8).
 template <>
-struct Canonical<KESTREL_ENGINE_MT19937, double> {
-  using Raw = uint32_t;
-  using Out = double;
-  static constexpr int kDraws = 2;
+struct Canonical<KESTREL_ENGINE_MT19937, double> : Candidate<uint32_t, double, 2> {
   bool operator()(const Raw *raw, double *out) const {
     *out = (double(int32_t(raw[0] >> 5)) * 0x1p26 + double(int32_t(raw[1] >> 6))) * 0x1p-53;
     return true;
   }
 };
 template <>
-struct Canonical<KESTREL_ENGINE_MT19937, float> {
-  using Raw = uint32_t;
-  using Out = float;
-  static constexpr int kDraws = 1;
+struct Canonical<KESTREL_ENGINE_MT19937, float> : Candidate<uint32_t, float, 1> {
   bool operator()(const Raw *raw, float *out) const {
     *out = float(int32_t(raw[0] >> 8)) * 0x1p-24f;
     return true;
   }
 };
 template <>
-struct Canonical<KESTREL_ENGINE_MCG59, double> {
-  using Raw = uint64_t;
-  using Out = double;
-  static constexpr int kDraws = 1;
+struct Canonical<KESTREL_ENGINE_MCG59, double> : Candidate<uint64_t, double, 1> {
   bool operator()(const Raw *raw, double *out) const {
     *out = exact_double(raw[0] >> 6) * 0x1p-53;
     return true;
   }
 };
 template <>
-struct Canonical<KESTREL_ENGINE_MCG59, float> {
-  using Raw = uint64_t;
-  using Out = float;
-  static constexpr int kDraws = 1;
+struct Canonical<KESTREL_ENGINE_MCG59, float> : Candidate<uint64_t, float, 1> {
   bool operator()(const Raw *raw, float *out) const {
     *out = float(int32_t(uint32_t(raw[0] >> 35))) * 0x1p-24f;
     return true;
@@ -133,10 +140,7 @@ struct Canonical<KESTREL_ENGINE_MCG59, float> {
 };
 // The 31-bit kinds (rand0 stands for all three).
 template <>
-struct Canonical<KESTREL_ENGINE_RAND0, double> {
-  using Raw = uint32_t;
-  using Out = double;
-  static constexpr int kDraws = 2;
+struct Canonical<KESTREL_ENGINE_RAND0, double> : Candidate<uint32_t, double, 2, true> {
   bool operator()(const Raw *raw, double *out) const {
     const uint64_t v = mcg31_pair(raw);
     *out = exact_double(v & ((uint64_t(1) << 53) - 1)) * 0x1p-53;
@@ -144,10 +148,7 @@ struct Canonical<KESTREL_ENGINE_RAND0, double> {
   }
 };
 template <>
-struct Canonical<KESTREL_ENGINE_RAND0, float> {
-  using Raw = uint32_t;
-  using Out = float;
-  static constexpr int kDraws = 1;
+struct Canonical<KESTREL_ENGINE_RAND0, float> : Candidate<uint32_t, float, 1, true> {
   bool operator()(const Raw *raw, float *out) const {
     const uint32_t d = raw[0] - 1;
     *out = float(int32_t(d & 0xffffff)) * 0x1p-24f;

@@ -17,6 +17,7 @@ using kestrel::platform::Feature;
 using kestrel::stream::kShapes;
 using kestrel::stream::Shape;
 using kestrel::stream::VariantOps;
+namespace seeding = kestrel::seeding;
 
 struct kestrel_stream_record {
   const VariantOps *ops;
@@ -460,15 +461,15 @@ kestrel_stream kestrel_stream_new_seeded_key(int kind, const uint32_t *words, si
   const VariantOps *ops = variant_ops[resolved];
   if ((key == nullptr && key_count != 0) || (words == nullptr && count != 0))
     return fail(ops, STATUS_BAD_ARGUMENT), nullptr;
-  uint32_t system_words[kestrel::seeding::kSystemEntropyWords];
+  uint32_t system_words[seeding::kSystemEntropyWords];
   if (count == 0) {
-    count = kestrel::seeding::kSystemEntropyWords;
-    if (!kestrel::seeding::system_entropy(system_words, count))
+    count = seeding::kSystemEntropyWords;
+    if (!seeding::system_entropy(system_words, count))
       return fail(ops, STATUS_UNSUPPORTED), nullptr;
     words = system_words;
   }
   const kestrel::EngineState state =
-      kestrel::seeding::seeded_state(kind, kestrel::seeding::mix_entropy(words, count, key, key_count));
+      seeding::seeded_state(kind, seeding::mix_entropy(words, count, key, key_count));
   kestrel_engine engine = ops->new_engine(kind, 1);
   if (engine == nullptr) return fail(ops, constructor_failure(ops)), nullptr;
   const int status = ops->write_state(engine, state);
@@ -507,7 +508,7 @@ int kestrel_seed_sequence_generate(const uint32_t *words, size_t count, const ui
   if ((words == nullptr && count != 0) || (key == nullptr && key_count != 0) ||
       (out == nullptr && n != 0))
     return fail(nullptr, STATUS_BAD_ARGUMENT);
-  kestrel::seeding::generate_words(kestrel::seeding::mix_entropy(words, count, key, key_count), out, n);
+  seeding::generate_words(seeding::mix_entropy(words, count, key, key_count), out, n);
   return STATUS_OK;
 }
 
@@ -518,7 +519,8 @@ kestrel_stream kestrel_stream_copy(kestrel_stream stream) {
   kestrel_stream copy =
       wrap(stream->ops, stream->variant, stream->kind, engine, stream->single_stream);
   if (copy == nullptr) return fail(stream->ops, STATUS_NO_MEMORY), nullptr;
-  if (stream->seed_words != nullptr && !keep_seed_words(copy, stream->seed_words, stream->seed_count)) {
+  if (stream->seed_words != nullptr &&
+      !keep_seed_words(copy, stream->seed_words, stream->seed_count)) {
     kestrel_stream_delete(copy);
     return fail(stream->ops, STATUS_NO_MEMORY), nullptr;
   }

@@ -60,16 +60,30 @@ std::vector<int> runnable_variants() {
   return variants;
 }
 
-// The bytes that `fill` writes for n values from a stream (kind, seed, variant).
+// The bytes that `fill` writes for n values from stream s, which it releases.
 template <class T>
-std::string stream_bytes(int kind, uint64_t seed, int variant, size_t n,
+std::string filled_bytes(kestrel_stream s, size_t n,
                          const std::function<int(kestrel_stream, size_t, T *)> &fill) {
-  kestrel_stream s = kestrel_stream_new(kind, seed, variant);
   EXPECT_NE(s, nullptr);
   std::vector<T> values(n);
   EXPECT_EQ(fill(s, n, values.data()), STATUS_OK);
   kestrel_stream_delete(s);
   return std::string(reinterpret_cast<const char *>(values.data()), n * sizeof(T));
+}
+
+// ... of a stream (kind, seed, variant) ...
+template <class T>
+std::string stream_bytes(int kind, uint64_t seed, int variant, size_t n,
+                         const std::function<int(kestrel_stream, size_t, T *)> &fill) {
+  return filled_bytes(kestrel_stream_new(kind, seed, variant), n, fill);
+}
+
+// ... and of a stream seeded from entropy words.
+template <class T>
+std::string seeded_bytes(int kind, const std::vector<uint32_t> &words, int variant, size_t n,
+                         const std::function<int(kestrel_stream, size_t, T *)> &fill) {
+  return filled_bytes(kestrel_stream_new_seeded(kind, words.data(), words.size(), variant), n,
+                      fill);
 }
 
 // The text lines of the tool, parsed, as the bytes of T values.
@@ -89,7 +103,7 @@ std::string parsed_lines(const std::string &text) {
 }
 
 struct ValueCase {
-  const char *options;  // after --engine E --seed S
+  const char *options;  // after --engine E --raw-seed S
   int kind;
   uint64_t seed;
   std::function<std::string(int variant, size_t n)> expected;
@@ -107,46 +121,46 @@ ValueCase value_case(const char *options, int kind, uint64_t seed,
 std::vector<ValueCase> value_cases() {
   using std::function;
   return {
-      value_case<uint32_t>("--engine rand0 --seed 7", KESTREL_ENGINE_RAND0, 7, kestrel_stream_fill_u32),
-      value_case<uint32_t>("--engine rand --seed 7 --type u32", KESTREL_ENGINE_RAND, 7,
+      value_case<uint32_t>("--engine rand0 --raw-seed 7", KESTREL_ENGINE_RAND0, 7, kestrel_stream_fill_u32),
+      value_case<uint32_t>("--engine rand --raw-seed 7 --type u32", KESTREL_ENGINE_RAND, 7,
                            kestrel_stream_fill_u32),
-      value_case<uint32_t>("--engine mcg31m1 --seed 123456", KESTREL_ENGINE_MCG31M1, 123456,
+      value_case<uint32_t>("--engine mcg31m1 --raw-seed 123456", KESTREL_ENGINE_MCG31M1, 123456,
                            kestrel_stream_fill_u32),
-      value_case<uint64_t>("--engine mcg59 --seed 576460752303423487", KESTREL_ENGINE_MCG59,
+      value_case<uint64_t>("--engine mcg59 --raw-seed 576460752303423487", KESTREL_ENGINE_MCG59,
                            576460752303423487ull, kestrel_stream_fill_u64),
-      value_case<uint32_t>("--engine mt19937 --seed 5489", KESTREL_ENGINE_MT19937, 5489,
+      value_case<uint32_t>("--engine mt19937 --raw-seed 5489", KESTREL_ENGINE_MT19937, 5489,
                            kestrel_stream_fill_u32),
-      value_case<int32_t>("--engine mt19937 --seed 1 --type i32 --a -5 --b 17",
+      value_case<int32_t>("--engine mt19937 --raw-seed 1 --type i32 --a -5 --b 17",
                           KESTREL_ENGINE_MT19937, 1,
                           [](kestrel_stream s, size_t n, int32_t *out) {
                             return kestrel_stream_fill_uniform_int(s, -5, 17, n, out);
                           }),
-      value_case<float>("--engine rand0 --seed 3 --type f32", KESTREL_ENGINE_RAND0, 3,
+      value_case<float>("--engine rand0 --raw-seed 3 --type f32", KESTREL_ENGINE_RAND0, 3,
                         [](kestrel_stream s, size_t n, float *out) {
                           return kestrel_stream_fill_uniform_float(s, 0, 1, n, out);
                         }),
-      value_case<double>("--engine mcg59 --seed 3 --type f64 --distribution uniform --a -2 --b 0.5",
+      value_case<double>("--engine mcg59 --raw-seed 3 --type f64 --distribution uniform --a -2 --b 0.5",
                          KESTREL_ENGINE_MCG59, 3,
                          [](kestrel_stream s, size_t n, double *out) {
                            return kestrel_stream_fill_uniform_double(s, -2, 0.5, n, out);
                          }),
-      value_case<double>("--engine mt19937 --seed 9 --distribution uniform", KESTREL_ENGINE_MT19937,
+      value_case<double>("--engine mt19937 --raw-seed 9 --distribution uniform", KESTREL_ENGINE_MT19937,
                          9,
                          [](kestrel_stream s, size_t n, double *out) {
                            return kestrel_stream_fill_uniform_double(s, 0, 1, n, out);
                          }),
-      value_case<float>("--engine mcg31m1 --seed 11 --type f32 --distribution normal --mean 3 "
+      value_case<float>("--engine mcg31m1 --raw-seed 11 --type f32 --distribution normal --mean 3 "
                         "--sigma 0.25",
                         KESTREL_ENGINE_MCG31M1, 11,
                         [](kestrel_stream s, size_t n, float *out) {
                           return kestrel_stream_fill_normal_float(s, 3, 0.25f, n, out);
                         }),
-      value_case<double>("--engine mt19937 --seed 5489 --distribution normal", KESTREL_ENGINE_MT19937,
+      value_case<double>("--engine mt19937 --raw-seed 5489 --distribution normal", KESTREL_ENGINE_MT19937,
                          5489,
                          [](kestrel_stream s, size_t n, double *out) {
                            return kestrel_stream_fill_normal_double(s, 0, 1, n, out);
                          }),
-      value_case<double>("--engine rand --seed 2 --type f64 --distribution normal --mean -1e3 "
+      value_case<double>("--engine rand --raw-seed 2 --type f64 --distribution normal --mean -1e3 "
                          "--sigma 1e-3",
                          KESTREL_ENGINE_RAND, 2,
                          [](kestrel_stream s, size_t n, double *out) {
@@ -179,6 +193,65 @@ TEST_F(Cli, RawAndTextOutputsEqualTheStreamValueForValueInEveryVariant) {
   }
 }
 
+// --seed: entropy words as numpy writes its integer and list seeds, through
+// the seeded constructor (the default 5489); the canonical and integer
+// distributions through their fills.
+TEST_F(Cli, SeedsAreEntropyWordsAndTheNewDistributionsAreTheStreamsFills) {
+  struct Case {
+    const char *options;
+    int kind;
+    std::vector<uint32_t> words;
+    std::function<std::string(int kind, const std::vector<uint32_t> &words)> expected;
+  };
+  const size_t n = 3001;
+  auto raw = [n](int kind, const std::vector<uint32_t> &words) {
+    return kind == KESTREL_ENGINE_MCG59
+               ? seeded_bytes<uint64_t>(kind, words, KESTREL_VARIANT_AUTO, n, kestrel_stream_fill_u64)
+               : seeded_bytes<uint32_t>(kind, words, KESTREL_VARIANT_AUTO, n, kestrel_stream_fill_u32);
+  };
+  const Case cases[] = {
+      {"", KESTREL_ENGINE_MT19937, {5489}, raw},
+      {"--seed 0 --engine mcg59", KESTREL_ENGINE_MCG59, {0}, raw},
+      {"--seed 18446744073709551616,7", KESTREL_ENGINE_MT19937, {0, 0, 1, 7}, raw},
+      {"--seed 4294967295 --engine rand0", KESTREL_ENGINE_RAND0, {4294967295u}, raw},
+      {"--seed 9 --distribution canonical", KESTREL_ENGINE_MT19937, {9},
+       [n](int kind, const std::vector<uint32_t> &words) {
+         return seeded_bytes<double>(kind, words, KESTREL_VARIANT_AUTO, n,
+                                     kestrel_stream_fill_canonical_double);
+       }},
+      {"--seed 9 --engine mcg31m1 --distribution canonical --type f32", KESTREL_ENGINE_MCG31M1,
+       {9},
+       [n](int kind, const std::vector<uint32_t> &words) {
+         return seeded_bytes<float>(kind, words, KESTREL_VARIANT_AUTO, n,
+                                    kestrel_stream_fill_canonical_float);
+       }},
+      {"--seed 5 --distribution integers --a -9223372036854775808 --b 9223372036854775807",
+       KESTREL_ENGINE_MT19937, {5},
+       [n](int kind, const std::vector<uint32_t> &words) {
+         return seeded_bytes<int64_t>(kind, words, KESTREL_VARIANT_AUTO, n,
+                                      [](kestrel_stream s, size_t count, int64_t *out) {
+                                        return kestrel_stream_fill_bounded_int64(
+                                            s, INT64_MIN, INT64_MAX, count, out);
+                                      });
+       }},
+      {"--seed 5 --engine mcg59 --distribution integers --type i32 --a 1 --b 6",
+       KESTREL_ENGINE_MCG59, {5},
+       [n](int kind, const std::vector<uint32_t> &words) {
+         return seeded_bytes<int32_t>(kind, words, KESTREL_VARIANT_AUTO, n,
+                                      [](kestrel_stream s, size_t count, int32_t *out) {
+                                        return kestrel_stream_fill_bounded_int32(s, 1, 6, count,
+                                                                                 out);
+                                      });
+       }},
+  };
+  for (const Case &c : cases) {
+    const Outcome r = run(std::string("generate --format raw --count ") + std::to_string(n) + " " +
+                          c.options);
+    ASSERT_EQ(r.status, 0) << c.options << r.err;
+    EXPECT_TRUE(r.out == c.expected(c.kind, c.words)) << c.options;
+  }
+}
+
 TEST_F(Cli, SkipAndLeapfrogPickTheValuesOfThePlainStream) {
   struct Case {
     const char *options;
@@ -205,7 +278,7 @@ TEST_F(Cli, SkipAndLeapfrogPickTheValuesOfThePlainStream) {
     std::string expected;
     for (size_t i = 0; i < n; ++i)
       expected += plain.substr((c.skip + c.offset + i * c.stride) * size, size);
-    const Outcome r = run(std::string("generate --seed 42 --format raw --count ") + std::to_string(n) +
+    const Outcome r = run(std::string("generate --raw-seed 42 --format raw --count ") + std::to_string(n) +
                       " " + c.options);
     ASSERT_EQ(r.status, 0) << c.options << r.err;
     EXPECT_TRUE(r.out == expected) << c.options;
@@ -221,8 +294,12 @@ TEST_F(Cli, EveryOptionIsCheckedBeforeAnythingIsWritten) {
   };
   const Case cases[] = {
       {"--engine rand0", 0, ""},
-      {"--engine mcg59 --seed 18446744073709551615", 0, ""},
-      {"--engine mt19937 --seed 4294967295", 0, ""},
+      {"--engine mcg59 --raw-seed 18446744073709551615", 0, ""},
+      {"--engine mt19937 --raw-seed 4294967295", 0, ""},
+      {"--seed 340282366920938463463374607431768211457,0,5", 0, ""},
+      {"--distribution canonical --type f32", 0, ""},
+      {"--distribution integers --a -9223372036854775808 --b 9223372036854775807", 0, ""},
+      {"--distribution integers --type i32 --a 0 --b 0", 0, ""},
       {"--count 0", 0, ""},
       {"--count 2k", 0, ""},
       {"--count 1Mi --format raw", 0, ""},
@@ -238,19 +315,32 @@ TEST_F(Cli, EveryOptionIsCheckedBeforeAnythingIsWritten) {
       {"--leapfrog 0/1 --engine rand", 0, ""},
       {"--quiet", 0, ""},
       {"--engine mt1993", 2, "--engine: mt1993 is not one of rand0, rand, mcg31m1, mcg59, mt19937"},
-      {"--seed -1", 2, "--seed: -1 is not a whole number from 0 to 2^64 - 1"},
-      {"--seed 1e3", 2, "--seed: 1e3 is not a whole number"},
-      {"--seed 4294967296 --engine rand0", 2, "--seed 4294967296: rand0 takes seeds below 2^32"},
-      {"--seed 18446744073709551616 --engine mcg59", 2, "--seed: 18446744073709551616 is not"},
+      {"--raw-seed -1", 2, "--raw-seed: -1 is not a whole number from 0 to 2^64 - 1"},
+      {"--raw-seed 1e3", 2, "--raw-seed: 1e3 is not a whole number"},
+      {"--raw-seed 4294967296 --engine rand0", 2,
+       "--raw-seed 4294967296: rand0 takes raw seeds below 2^32"},
+      {"--raw-seed 18446744073709551616 --engine mcg59", 2, "--raw-seed: 18446744073709551616 is not"},
+      {"--seed -1", 2, "--seed: -1 is not a whole number >= 0 or a comma-separated list of them"},
+      {"--seed 1,,2", 2, "--seed: 1,,2 is not a whole number >= 0"},
+      {"--seed 1 --raw-seed 1", 2, "--seed 1 --raw-seed 1: give one of them"},
+      {"--distribution integers --a 1", 2, "--distribution integers: give the bounds"},
+      {"--distribution integers --a 2 --b 1", 2, "--a 2 --b 1: the bounds need a <= b"},
+      {"--distribution integers --type i32 --a 0 --b 2147483648", 2,
+       "--type i32 bounds are whole numbers of the type"},
+      {"--distribution integers --a 0.5 --b 3", 2, "--type i64 bounds are whole numbers"},
+      {"--distribution integers --type f64 --a 0 --b 1", 2, "--type f64 is not an integer type"},
+      {"--distribution canonical --type i32", 2, "--type i32 values are uniform or integers"},
+      {"--type i64", 2, "--type i64: values of --distribution integers only"},
       {"--count 12x", 2, "--count: 12x is not a count: a whole number with an optional suffix k, M"},
       {"--count -5", 2, "--count: -5 is not a count"},
       {"--count 1.5M", 2, "--count: 1.5M is not a count"},
       {"--count 20000000000000000000", 2, "--count: 20000000000000000000 is not a count"},
       {"--count 99999999999T", 2, "--count: 99999999999T is not a count"},
-      {"--type u16", 2, "--type: u16 is not one of u32, u64, i32, f32, f64"},
+      {"--type u16", 2, "--type: u16 is not one of u32, u64, i32, i64, f32, f64"},
       {"--type u64", 2, "--type u64: mt19937 gives 32-bit values (--type u32, i32, f32 or f64)"},
       {"--type u32 --engine mcg59", 2, "--type u32: mcg59 gives 64-bit values (--type u64"},
-      {"--distribution cauchy", 2, "--distribution: cauchy is not one of uniform, normal"},
+      {"--distribution cauchy", 2,
+       "--distribution: cauchy is not one of uniform, normal, canonical, integers"},
       {"--distribution normal --type u32", 2, "--distribution normal: --type u32 is the engine's raw"},
       {"--distribution normal --type i32 --a 0 --b 1", 2, "--distribution normal: --type i32 values are uniform"},
       {"--type i32 --b 5", 2, "--type i32: give the bounds, --a and --b"},
@@ -261,7 +351,7 @@ TEST_F(Cli, EveryOptionIsCheckedBeforeAnythingIsWritten) {
       {"--a 1 --b 1 --type f64", 2, "--a 1 --b 1: the bounds need a < b"},
       {"--a -1e308 --b 1.7e308 --type f64", 2, "the bounds need a < b with a finite difference"},
       {"--a -1e38 --b 3e38 --type f32", 2, "the bounds need a < b with a finite difference"},
-      {"--a 3", 2, "--a 3: applies to --distribution uniform only"},
+      {"--a 3", 2, "--a 3: applies to --distribution uniform or integers only"},
       {"--mean 1 --distribution uniform", 2, "--mean 1: applies to --distribution normal only"},
       {"--sigma 2 --type f64", 2, "--sigma 2: applies to --distribution normal only"},
       {"--sigma 0 --distribution normal", 2, "--sigma 0 --mean 0: sigma must be above 0"},
@@ -317,8 +407,8 @@ TEST_F(Cli, VariantsThisProcessorLacksAndBadEnvironmentAreRefused) {
       const Outcome chosen = run("generate --count 64 --format raw",
                              std::string("KESTREL_VARIANT=") + kestrel_variant_name(v));
       EXPECT_EQ(chosen.status, 0);
-      EXPECT_TRUE(chosen.out ==
-                  stream_bytes<uint32_t>(KESTREL_ENGINE_MT19937, 5489, v, 64, kestrel_stream_fill_u32));
+      EXPECT_TRUE(chosen.out == seeded_bytes<uint32_t>(KESTREL_ENGINE_MT19937, {5489}, v, 64,
+                                                        kestrel_stream_fill_u32));
     } else {
       EXPECT_EQ(r.status, 2);
       EXPECT_NE(r.err.find(std::string("--variant ") + kestrel_variant_name(v) +

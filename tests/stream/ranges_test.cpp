@@ -12,7 +12,13 @@
 #include <type_traits>
 #include <vector>
 
+#include "stream_support.h"
+
 namespace {
+
+using stream_support::Owned;
+using stream_support::raw_values;
+using stream_support::runnable_variants;
 
 struct CanonicalCase {
   int kind;
@@ -30,29 +36,7 @@ struct BoundedCase {
 };
 #include "ranges_reference.inc"
 
-std::vector<int> variants_here() {
-  std::vector<int> variants;
-  for (int v : {KESTREL_VARIANT_SSE2, KESTREL_VARIANT_ARCHAVX2, KESTREL_VARIANT_ARCHAVX512})
-    if (kestrel_variant_supported(v)) variants.push_back(v);
-  return variants;
-}
-
-struct Owned {
-  kestrel_stream s;
-  ~Owned() { kestrel_stream_delete(s); }
-};
-
-uint64_t next_raw(kestrel_stream s) {
-  uint64_t value = 0;
-  if (kestrel_stream_kind(s) == KESTREL_ENGINE_MCG59) {
-    EXPECT_EQ(kestrel_stream_fill_u64(s, 1, &value), STATUS_OK);
-  } else {
-    uint32_t word = 0;
-    EXPECT_EQ(kestrel_stream_fill_u32(s, 1, &word), STATUS_OK);
-    value = word;
-  }
-  return value;
-}
+uint64_t next_raw(kestrel_stream s) { return raw_values(s, 1)[0]; }
 
 // A request in one piece, and in pieces of 1, 31, 700 and the rest.
 const std::vector<std::vector<size_t>> kSplits = {{kRangeCount}, {1, 31, 700, kRangeCount - 732}};
@@ -62,7 +46,7 @@ const std::vector<std::vector<size_t>> kSplits = {{kRangeCount}, {1, 31, 700, kR
 template <class T, class Fill, class AsInteger>
 void check_fills(int kind, const std::vector<uint64_t> &first, uint64_t sum, uint64_t next,
                  Fill fill, AsInteger as_integer) {
-  for (int variant : variants_here()) {
+  for (int variant : runnable_variants()) {
     for (const std::vector<size_t> &split : kSplits) {
       SCOPED_TRACE(std::string(kestrel_variant_name(variant)) + " pieces " +
                    std::to_string(split.size()));
@@ -190,7 +174,7 @@ Owned crafted(int kind, const std::vector<uint64_t> &raw, int variant) {
 TEST(Ranges, ExtremeRawValuesStayInsideTheRanges) {
   for (uint32_t y : {0u, 1u, 0x7fffffffu, 0x80000000u, 0xfffffffeu, 0xffffffffu})
     ASSERT_EQ(temper(untemper(y)), y);
-  for (int variant : variants_here()) {
+  for (int variant : runnable_variants()) {
     SCOPED_TRACE(kestrel_variant_name(variant));
     const std::vector<uint64_t> top = {0xffffffffu, 0xffffffffu, 0xffffff80u, 0xffffffffu, 0, 0};
     {
@@ -250,7 +234,7 @@ TEST(Ranges, ExtremeRawValuesStayInsideTheRanges) {
 // philox4x32_10's words make canonical values as mt19937's do: doubles
 // (a >> 5) 2^26 + (b >> 6) times 2^-53, floats (w >> 8) 2^-24.
 TEST(Ranges, PhiloxCanonicalValuesAreMadeOfItsWordsAsMt19937s) {
-  for (int variant : variants_here()) {
+  for (int variant : runnable_variants()) {
     SCOPED_TRACE(kestrel_variant_name(variant));
     Owned s{kestrel_stream_new_philox(12345, 6, variant)};
     Owned words{kestrel_stream_copy(s.s)};
@@ -298,6 +282,31 @@ TEST(Ranges, SmallRangesAreUniform) {
         EXPECT_LT(chi2, r.quantile) << "pass " << pass;
       }
     }
+  }
+}
+
+// Outputs at any address: the values of an aligned fill.
+TEST(Ranges, AnyAlignmentGivesTheSameValues) {
+  const size_t n = 1500;
+  for (int kind : {KESTREL_ENGINE_MT19937, KESTREL_ENGINE_RAND0}) {
+    Owned a{kestrel_stream_new_seeded(kind, &kRangeSeed, 1, KESTREL_VARIANT_AUTO)};
+    Owned b{kestrel_stream_new_seeded(kind, &kRangeSeed, 1, KESTREL_VARIANT_AUTO)};
+    std::vector<double> aligned(n);
+    std::vector<int64_t> bounded(n);
+    std::vector<unsigned char> bytes(n * 8 + 8);
+    std::vector<unsigned char> bounded_bytes(n * 8 + 8);
+    ASSERT_EQ(kestrel_stream_fill_canonical_double(a.s, n, aligned.data()), STATUS_OK);
+    ASSERT_EQ(kestrel_stream_fill_bounded_int64(a.s, -7, 1000, n, bounded.data()), STATUS_OK);
+    // Addresses one byte past an aligned one: no object of the type lives
+    // there; the fills write their bytes.
+    ASSERT_EQ(kestrel_stream_fill_canonical_double(
+                  b.s, n, reinterpret_cast<double *>(bytes.data() + 1)),
+              STATUS_OK);
+    ASSERT_EQ(kestrel_stream_fill_bounded_int64(
+                  b.s, -7, 1000, n, reinterpret_cast<int64_t *>(bounded_bytes.data() + 1)),
+              STATUS_OK);
+    EXPECT_EQ(memcmp(bytes.data() + 1, aligned.data(), n * 8), 0);
+    EXPECT_EQ(memcmp(bounded_bytes.data() + 1, bounded.data(), n * 8), 0);
   }
 }
 

@@ -10,7 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "stream_support.h"
+
 namespace {
+
+using stream_support::Owned;
+using stream_support::raw_values;
+using stream_support::runnable_variants;
 
 struct SeedSequenceCase {
   std::vector<uint32_t> words, key;
@@ -23,35 +29,11 @@ struct NumpyMt19937Case {
 };
 #include "seeding_numpy.inc"
 
-std::vector<int> variants_here() {
-  std::vector<int> variants;
-  for (int v : {KESTREL_VARIANT_SSE2, KESTREL_VARIANT_ARCHAVX2, KESTREL_VARIANT_ARCHAVX512})
-    if (kestrel_variant_supported(v)) variants.push_back(v);
-  return variants;
-}
-
-// Owns a stream.
-struct Owned {
-  kestrel_stream s;
-  ~Owned() { kestrel_stream_delete(s); }
-};
-
 Owned seeded(int kind, const std::vector<uint32_t> &words, int variant = KESTREL_VARIANT_AUTO) {
   return {kestrel_stream_new_seeded(kind, words.data(), words.size(), variant)};
 }
 
-// n raw values of any kind, widened.
-std::vector<uint64_t> raw(kestrel_stream s, size_t n) {
-  std::vector<uint64_t> values(n);
-  if (kestrel_stream_kind(s) == KESTREL_ENGINE_MCG59) {
-    EXPECT_EQ(kestrel_stream_fill_u64(s, n, values.data()), STATUS_OK);
-  } else {
-    std::vector<uint32_t> words(n);
-    EXPECT_EQ(kestrel_stream_fill_u32(s, n, words.data()), STATUS_OK);
-    values.assign(words.begin(), words.end());
-  }
-  return values;
-}
+std::vector<uint64_t> raw(kestrel_stream s, size_t n) { return raw_values(s, n); }
 
 TEST(Seeding, SeedSequenceWordsEqualNumpys) {
   for (const SeedSequenceCase &c : kSeedSequenceCases) {
@@ -66,7 +48,7 @@ TEST(Seeding, SeedSequenceWordsEqualNumpys) {
 
 TEST(Seeding, Mt19937StreamsEqualNumpysMt19937OnEveryVariant) {
   for (const NumpyMt19937Case &c : kNumpyMt19937Cases) {
-    for (int variant : variants_here()) {
+    for (int variant : runnable_variants()) {
       SCOPED_TRACE(::testing::PrintToString(c.words) + " " + kestrel_variant_name(variant));
       Owned stream = seeded(KESTREL_ENGINE_MT19937, c.words, variant);
       ASSERT_NE(stream.s, nullptr);
@@ -104,7 +86,7 @@ TEST(Seeding, CongruentialStreamsStartWhereTheDocsSayOnEveryVariant) {
         model(Mcg31m1(first31), first31), model(Mcg59(first59), first59)};
     for (int kind : {KESTREL_ENGINE_RAND0, KESTREL_ENGINE_RAND, KESTREL_ENGINE_MCG31M1,
                      KESTREL_ENGINE_MCG59}) {
-      for (int variant : variants_here()) {
+      for (int variant : runnable_variants()) {
         SCOPED_TRACE(::testing::PrintToString(c.words) + " kind " + std::to_string(kind) + " " +
                      kestrel_variant_name(variant));
         Owned stream = seeded(kind, c.words, variant);
@@ -124,7 +106,7 @@ TEST(Seeding, PhiloxKeysAreTheFirstTwoWords) {
     ASSERT_EQ(kestrel_seed_sequence_generate(words.data(), words.size(), nullptr, 0, 2, pair),
               STATUS_OK);
     const uint64_t key = uint64_t(pair[1]) << 32 | pair[0];
-    for (int variant : variants_here()) {
+    for (int variant : runnable_variants()) {
       SCOPED_TRACE(::testing::PrintToString(words) + " " + kestrel_variant_name(variant));
       Owned stream = seeded(KESTREL_ENGINE_PHILOX4X32_10, words, variant);
       Owned direct{kestrel_stream_new_philox(key, 0, variant)};
@@ -187,6 +169,35 @@ TEST(Seeding, SystemEntropyIsReadBackAndReproducesTheStream) {
     ASSERT_EQ(kestrel_stream_seed_words(given.s, back.data(), back.size(), &count), STATUS_OK);
     EXPECT_EQ(count, 6u);
     EXPECT_EQ(back, (std::vector<uint32_t>{1, 2, 3, 4, 5, 6}));
+  }
+}
+
+// Seeded streams split and save as raw-seeded ones do; children report the
+// parent's words.
+TEST(Seeding, SeededStreamsSpawnLeapfrogAndSave) {
+  for (int kind = 0; kind < KESTREL_ENGINE_KIND_COUNT; ++kind) {
+    SCOPED_TRACE(kind);
+    Owned parent = seeded(kind, {7, 8});
+    kestrel_stream children[2] = {nullptr, nullptr};
+    ASSERT_EQ(kestrel_stream_spawn(parent.s, 2, 1000, children), STATUS_OK);
+    Owned first{children[0]}, second{children[1]};
+    std::vector<uint32_t> words(2);
+    size_t count = 0;
+    ASSERT_EQ(kestrel_stream_seed_words(second.s, words.data(), 2, &count), STATUS_OK);
+    EXPECT_EQ(words, (std::vector<uint32_t>{7, 8}));
+    if (kind != KESTREL_ENGINE_MT19937) {
+      // Child 1 starts 1000 values on, as a skip of the parent would.
+      Owned skipped = seeded(kind, {7, 8});
+      ASSERT_EQ(kestrel_stream_skip_ahead(skipped.s, 1000), STATUS_OK);
+      EXPECT_EQ(raw(first.s, 10), raw(skipped.s, 10));
+      EXPECT_EQ(kestrel_stream_leapfrog(second.s, 1, 3), STATUS_OK);
+    }
+    unsigned char state[KESTREL_STREAM_STATE_BYTES];
+    size_t size = 0;
+    ASSERT_EQ(kestrel_stream_save(parent.s, state, sizeof state, &size), STATUS_OK);
+    Owned loaded = seeded(kind, {99});
+    ASSERT_EQ(kestrel_stream_load(loaded.s, state, size), STATUS_OK);
+    EXPECT_EQ(raw(loaded.s, 700), raw(parent.s, 700));
   }
 }
 

@@ -7,12 +7,11 @@
 
 #include <string>
 
+#include "stream_support.h"
+
 namespace {
 
-struct Owned {
-  kestrel_stream s;
-  ~Owned() { kestrel_stream_delete(s); }
-};
+using stream_support::Owned;
 
 TEST(StatusMessages, EachRefusalIsNamedByItsMessage) {
   Owned rand0{kestrel_stream_new(KESTREL_ENGINE_RAND0, 1, KESTREL_VARIANT_AUTO)};

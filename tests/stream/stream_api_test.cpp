@@ -17,15 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "stream_support.h"
+
 namespace {
 
-// The variants this processor runs.
-std::vector<int> runnable_variants() {
-  std::vector<int> variants;
-  for (int v : {KESTREL_VARIANT_SSE2, KESTREL_VARIANT_ARCHAVX2, KESTREL_VARIANT_ARCHAVX512})
-    if (kestrel_variant_supported(v)) variants.push_back(v);
-  return variants;
-}
+using stream_support::runnable_variants;
 
 struct Stream {
   kestrel_stream s;
@@ -35,17 +31,7 @@ struct Stream {
   ~Stream() { kestrel_stream_delete(s); }
   Stream(const Stream &) = delete;
   Stream &operator=(const Stream &) = delete;
-  std::vector<uint64_t> raw(size_t n) {
-    std::vector<uint64_t> values(n);
-    if (kestrel_stream_kind(s) == KESTREL_ENGINE_MCG59) {
-      EXPECT_EQ(kestrel_stream_fill_u64(s, n, values.data()), STATUS_OK);
-    } else {
-      std::vector<uint32_t> words(n);
-      EXPECT_EQ(kestrel_stream_fill_u32(s, n, words.data()), STATUS_OK);
-      values.assign(words.begin(), words.end());
-    }
-    return values;
-  }
+  std::vector<uint64_t> raw(size_t n) { return stream_support::raw_values(s, n); }
 };
 
 template <class Engine>

@@ -1,7 +1,7 @@
 #!/bin/sh
 # SPDX-License-Identifier: Apache-2.0
 # kestrel.dll exports by name exactly the names in the expected list, and
-# imports from the system DLLs alone.
+# imports from the system DLLs alone (bcrypt.dll for seeding entropy).
 # usage: check_exports.sh LLVM_READOBJ DLL EXPECTED_LIST
 set -eu
 readobj=$1 dll=$2 list=$3
@@ -25,8 +25,7 @@ if [ -n "$unnamed" ]; then
 fi
 
 "$readobj" --coff-imports "$dll" | awk '$1 == "Name:" {print $2}' | sort -u > "$work/imports"
-# System DLLs only: bcrypt.dll gives the operating system's entropy.
-printf '%s\n' KERNEL32.dll bcrypt.dll msvcrt.dll > "$work/allowed"
+printf '%s\n' KERNEL32.dll bcrypt.dll msvcrt.dll | sort -u > "$work/allowed"
 if ! diff "$work/allowed" "$work/imports" > "$work/diff"; then
   echo "$dll imports other DLLs than KERNEL32.dll, bcrypt.dll and msvcrt.dll:"
   cat "$work/imports"
