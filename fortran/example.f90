@@ -11,6 +11,7 @@ program example
   integer(c_int64_t) :: wide(6)
   real(c_double) :: uniform(5), normal(5)
   real(c_float) :: normal_float(5)
+  real(c_double) :: waits(5), sizes(5)
   integer(c_int) :: status
   integer :: i
 
@@ -33,6 +34,11 @@ program example
   print '(a, 5(1x, es15.8e2))', 'normal_float 0 1 :', normal_float
   call check(kestrel_stream_fill_uniform_int(stream, 1, 7, size(dice, kind=c_size_t), dice))
   print '(a, 8(1x, i0))', 'uniform_int 1 7 :', dice
+  call check(kestrel_stream_fill_exponential_double(stream, 2d0, size(waits, kind=c_size_t), waits))
+  print '(a, 5(1x, es24.16e3))', 'exponential_double 2 0 :', waits
+  call check(kestrel_stream_fill_gamma_double(stream, 0.7d0, 1d0, size(sizes, kind=c_size_t), &
+                                              sizes))
+  print '(a, 5(1x, es24.16e3))', 'gamma_double 0.7 1 :', sizes
 
   call check(kestrel_stream_fill_canonical_double(stream, size(uniform, kind=c_size_t), uniform))
   print '(a, 5(1x, es24.16e3))', 'canonical_double 0 1 :', uniform

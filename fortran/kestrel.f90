@@ -178,6 +178,223 @@ module kestrel
       real(c_double), intent(inout) :: out(*)
       integer(c_int) :: kestrel_stream_fill_normal_double
     end function
+    ! Poisson and binomial counts (docs/distributions.md).
+    function kestrel_stream_fill_poisson_int32(stream, lambda, n, out) &
+        bind(C, name='kestrel_stream_fill_poisson_int32')
+      import :: c_ptr, c_int, c_size_t, c_double, c_int32_t
+      type(c_ptr), value :: stream
+      real(c_double), value :: lambda
+      integer(c_size_t), value :: n
+      integer(c_int32_t), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_poisson_int32
+    end function
+    function kestrel_stream_fill_binomial_int32(stream, trials, p, n, out) &
+        bind(C, name='kestrel_stream_fill_binomial_int32')
+      import :: c_ptr, c_int, c_size_t, c_double, c_int32_t
+      type(c_ptr), value :: stream
+      integer(c_int32_t), value :: trials
+      real(c_double), value :: p
+      integer(c_size_t), value :: n
+      integer(c_int32_t), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_binomial_int32
+    end function
+    ! The further real-valued distributions (docs/distributions.md).
+    function kestrel_stream_fill_open_uniform_float(stream, n, out) &
+        bind(C, name='kestrel_stream_fill_open_uniform_float')
+      import :: c_ptr, c_int, c_size_t, c_float
+      type(c_ptr), value :: stream
+      integer(c_size_t), value :: n
+      real(c_float), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_open_uniform_float
+    end function
+    function kestrel_stream_fill_open_uniform_double(stream, n, out) &
+        bind(C, name='kestrel_stream_fill_open_uniform_double')
+      import :: c_ptr, c_int, c_size_t, c_double
+      type(c_ptr), value :: stream
+      integer(c_size_t), value :: n
+      real(c_double), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_open_uniform_double
+    end function
+    function kestrel_stream_fill_exponential_float(stream, scale, n, out) &
+        bind(C, name='kestrel_stream_fill_exponential_float')
+      import :: c_ptr, c_int, c_size_t, c_float
+      type(c_ptr), value :: stream
+      real(c_float), value :: scale
+      integer(c_size_t), value :: n
+      real(c_float), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_exponential_float
+    end function
+    function kestrel_stream_fill_exponential_double(stream, scale, n, out) &
+        bind(C, name='kestrel_stream_fill_exponential_double')
+      import :: c_ptr, c_int, c_size_t, c_double
+      type(c_ptr), value :: stream
+      real(c_double), value :: scale
+      integer(c_size_t), value :: n
+      real(c_double), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_exponential_double
+    end function
+    function kestrel_stream_fill_rayleigh_float(stream, scale, n, out) &
+        bind(C, name='kestrel_stream_fill_rayleigh_float')
+      import :: c_ptr, c_int, c_size_t, c_float
+      type(c_ptr), value :: stream
+      real(c_float), value :: scale
+      integer(c_size_t), value :: n
+      real(c_float), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_rayleigh_float
+    end function
+    function kestrel_stream_fill_rayleigh_double(stream, scale, n, out) &
+        bind(C, name='kestrel_stream_fill_rayleigh_double')
+      import :: c_ptr, c_int, c_size_t, c_double
+      type(c_ptr), value :: stream
+      real(c_double), value :: scale
+      integer(c_size_t), value :: n
+      real(c_double), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_rayleigh_double
+    end function
+    function kestrel_stream_fill_laplace_float(stream, location, scale, n, out) &
+        bind(C, name='kestrel_stream_fill_laplace_float')
+      import :: c_ptr, c_int, c_size_t, c_float
+      type(c_ptr), value :: stream
+      real(c_float), value :: location, scale
+      integer(c_size_t), value :: n
+      real(c_float), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_laplace_float
+    end function
+    function kestrel_stream_fill_laplace_double(stream, location, scale, n, out) &
+        bind(C, name='kestrel_stream_fill_laplace_double')
+      import :: c_ptr, c_int, c_size_t, c_double
+      type(c_ptr), value :: stream
+      real(c_double), value :: location, scale
+      integer(c_size_t), value :: n
+      real(c_double), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_laplace_double
+    end function
+    function kestrel_stream_fill_logistic_float(stream, location, scale, n, out) &
+        bind(C, name='kestrel_stream_fill_logistic_float')
+      import :: c_ptr, c_int, c_size_t, c_float
+      type(c_ptr), value :: stream
+      real(c_float), value :: location, scale
+      integer(c_size_t), value :: n
+      real(c_float), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_logistic_float
+    end function
+    function kestrel_stream_fill_logistic_double(stream, location, scale, n, out) &
+        bind(C, name='kestrel_stream_fill_logistic_double')
+      import :: c_ptr, c_int, c_size_t, c_double
+      type(c_ptr), value :: stream
+      real(c_double), value :: location, scale
+      integer(c_size_t), value :: n
+      real(c_double), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_logistic_double
+    end function
+    function kestrel_stream_fill_gumbel_float(stream, location, scale, n, out) &
+        bind(C, name='kestrel_stream_fill_gumbel_float')
+      import :: c_ptr, c_int, c_size_t, c_float
+      type(c_ptr), value :: stream
+      real(c_float), value :: location, scale
+      integer(c_size_t), value :: n
+      real(c_float), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_gumbel_float
+    end function
+    function kestrel_stream_fill_gumbel_double(stream, location, scale, n, out) &
+        bind(C, name='kestrel_stream_fill_gumbel_double')
+      import :: c_ptr, c_int, c_size_t, c_double
+      type(c_ptr), value :: stream
+      real(c_double), value :: location, scale
+      integer(c_size_t), value :: n
+      real(c_double), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_gumbel_double
+    end function
+    function kestrel_stream_fill_cauchy_float(stream, location, scale, n, out) &
+        bind(C, name='kestrel_stream_fill_cauchy_float')
+      import :: c_ptr, c_int, c_size_t, c_float
+      type(c_ptr), value :: stream
+      real(c_float), value :: location, scale
+      integer(c_size_t), value :: n
+      real(c_float), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_cauchy_float
+    end function
+    function kestrel_stream_fill_cauchy_double(stream, location, scale, n, out) &
+        bind(C, name='kestrel_stream_fill_cauchy_double')
+      import :: c_ptr, c_int, c_size_t, c_double
+      type(c_ptr), value :: stream
+      real(c_double), value :: location, scale
+      integer(c_size_t), value :: n
+      real(c_double), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_cauchy_double
+    end function
+    function kestrel_stream_fill_lognormal_float(stream, mean, sigma, n, out) &
+        bind(C, name='kestrel_stream_fill_lognormal_float')
+      import :: c_ptr, c_int, c_size_t, c_float
+      type(c_ptr), value :: stream
+      real(c_float), value :: mean, sigma
+      integer(c_size_t), value :: n
+      real(c_float), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_lognormal_float
+    end function
+    function kestrel_stream_fill_lognormal_double(stream, mean, sigma, n, out) &
+        bind(C, name='kestrel_stream_fill_lognormal_double')
+      import :: c_ptr, c_int, c_size_t, c_double
+      type(c_ptr), value :: stream
+      real(c_double), value :: mean, sigma
+      integer(c_size_t), value :: n
+      real(c_double), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_lognormal_double
+    end function
+    function kestrel_stream_fill_weibull_float(stream, shape, scale, n, out) &
+        bind(C, name='kestrel_stream_fill_weibull_float')
+      import :: c_ptr, c_int, c_size_t, c_float
+      type(c_ptr), value :: stream
+      real(c_float), value :: shape, scale
+      integer(c_size_t), value :: n
+      real(c_float), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_weibull_float
+    end function
+    function kestrel_stream_fill_weibull_double(stream, shape, scale, n, out) &
+        bind(C, name='kestrel_stream_fill_weibull_double')
+      import :: c_ptr, c_int, c_size_t, c_double
+      type(c_ptr), value :: stream
+      real(c_double), value :: shape, scale
+      integer(c_size_t), value :: n
+      real(c_double), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_weibull_double
+    end function
+    function kestrel_stream_fill_pareto_float(stream, shape, scale, n, out) &
+        bind(C, name='kestrel_stream_fill_pareto_float')
+      import :: c_ptr, c_int, c_size_t, c_float
+      type(c_ptr), value :: stream
+      real(c_float), value :: shape, scale
+      integer(c_size_t), value :: n
+      real(c_float), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_pareto_float
+    end function
+    function kestrel_stream_fill_pareto_double(stream, shape, scale, n, out) &
+        bind(C, name='kestrel_stream_fill_pareto_double')
+      import :: c_ptr, c_int, c_size_t, c_double
+      type(c_ptr), value :: stream
+      real(c_double), value :: shape, scale
+      integer(c_size_t), value :: n
+      real(c_double), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_pareto_double
+    end function
+    function kestrel_stream_fill_gamma_float(stream, shape, scale, n, out) &
+        bind(C, name='kestrel_stream_fill_gamma_float')
+      import :: c_ptr, c_int, c_size_t, c_float
+      type(c_ptr), value :: stream
+      real(c_float), value :: shape, scale
+      integer(c_size_t), value :: n
+      real(c_float), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_gamma_float
+    end function
+    function kestrel_stream_fill_gamma_double(stream, shape, scale, n, out) &
+        bind(C, name='kestrel_stream_fill_gamma_double')
+      import :: c_ptr, c_int, c_size_t, c_double
+      type(c_ptr), value :: stream
+      real(c_double), value :: shape, scale
+      integer(c_size_t), value :: n
+      real(c_double), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_gamma_double
+    end function
 
     ! [0, 1), never 1.
     function kestrel_stream_fill_canonical_float(stream, n, out) &

@@ -1363,6 +1363,282 @@ class normal_distribution
   }
 };
 
+
+namespace detail {
+// Refusals of one parameter: empty when usable.
+template <class T>
+std::string unless_finite(const char *name, T value) {
+  return std::isfinite(value) ? std::string()
+                               : std::string(name) + " must be finite, got " + shown(value);
+}
+template <class T>
+std::string unless_positive(const char *name, T value) {
+  return std::isfinite(value) && value > 0
+             ? std::string()
+             : std::string(name) + " must be finite and > 0, got " + shown(value);
+}
+}  // namespace detail
+
+// Twins of std's distributions of two real parameters, filled by the stream
+// interface from a kestrel engine (docs/distributions.md says how), and by
+// std's own distribution from any other generator:
+//   KESTREL_TWIN_(name, first, first default, first check, second, second
+//                 default, second check, smallest value, stream fill name,
+//                 the stream's parameters, raw values per value or 0)
+#define KESTREL_TWIN_(name, first, first_default, first_check, second, second_default,          \
+                      second_check, lowest, fill, arguments, per_value)                       \
+  template <class Real = double>                                                              \
+  class name##_distribution;                                                                  \
+  template <class Real>                                                                       \
+  struct name##_parameters : detail::parameters<name##_parameters<Real>, Real, 2> {           \
+    using distribution_type = name##_distribution<Real>;                                      \
+    static constexpr const char *distribution_name = "kestrel::" #name "_distribution";       \
+    explicit name##_parameters(Real first = first_default, Real second = second_default)      \
+        : name##_parameters::parameters({first, second}) {}                                   \
+    Real first() const { return this->values_[0]; }                                           \
+    Real second() const { return this->values_[1]; }                                          \
+    static std::string refusal(const std::array<Real, 2> &v) {                                \
+      const std::string why = detail::first_check(#first, v[0]);                              \
+      return why.empty() ? detail::second_check(#second, v[1]) : why;                         \
+    }                                                                                         \
+  };                                                                                          \
+  template <class Real>                                                                       \
+  class name##_distribution                                                                   \
+      : public detail::distribution<name##_distribution<Real>, Real, name##_parameters<Real>, \
+                                    std::name##_distribution<Real>> {                         \
+    static_assert(std::is_same_v<Real, float> || std::is_same_v<Real, double>,                \
+                  "float or double");                                                         \
+    using base = detail::distribution<name##_distribution<Real>, Real,                        \
+                                      name##_parameters<Real>, std::name##_distribution<Real>>; \
+    friend base;                                                                              \
+                                                                                              \
+   public:                                                                                    \
+    using param_type = name##_parameters<Real>;                                               \
+    name##_distribution() : name##_distribution(first_default) {}                             \
+    explicit name##_distribution(Real first, Real second = second_default)                    \
+        : base(param_type(first, second)) {}                                                  \
+    explicit name##_distribution(const param_type &p) : base(p) {}                            \
+    Real first() const { return this->param_.first(); }                                       \
+    Real second() const { return this->param_.second(); }                                     \
+    Real min() const { return lowest; }                                                       \
+    Real max() const { return std::numeric_limits<Real>::infinity(); }                        \
+                                                                                              \
+   private:                                                                                   \
+    static constexpr bool has_stream_fill = true;                                             \
+    static int fill_stream(kestrel_stream s, const param_type &p, std::size_t n, Real *out) { \
+      if constexpr (std::is_same_v<Real, float>)                                              \
+        return kestrel_stream_fill_##fill##_float(s, KESTREL_UNPAREN_ arguments, n, out);      \
+      else                                                                                    \
+        return kestrel_stream_fill_##fill##_double(s, KESTREL_UNPAREN_ arguments, n, out);     \
+    }                                                                                         \
+    static constexpr unsigned raw_values_per_value(int) { return per_value; }                 \
+    template <class G>                                                                        \
+    Real generate(G &g, const param_type &p) {                                                \
+      return this->generic_(                                                                  \
+          g, typename std::name##_distribution<Real>::param_type(p.first(), p.second()));     \
+    }                                                                                         \
+  };
+#define KESTREL_UNPAREN_(...) __VA_ARGS__
+
+// Shape alpha and scale beta; rejection, so the raw values per value vary.
+KESTREL_TWIN_(gamma, alpha, 1, unless_positive, beta, 1, unless_positive, Real(0), gamma,
+              (p.alpha(), p.beta()), 0)
+// exp(m + s z).
+KESTREL_TWIN_(lognormal, m, 0, unless_finite, s, 1, unless_positive, Real(0), lognormal,
+              (p.m(), p.s()), 1)
+// a + b tan(pi (u - 1/2)).
+KESTREL_TWIN_(cauchy, a, 0, unless_finite, b, 1, unless_positive,
+              -std::numeric_limits<Real>::infinity(), cauchy, (p.a(), p.b()), 1)
+// a - b log(-log u): the Gumbel distribution.
+KESTREL_TWIN_(extreme_value, a, 0, unless_finite, b, 1, unless_positive,
+              -std::numeric_limits<Real>::infinity(), gumbel, (p.a(), p.b()), 1)
+// Shape a, scale b: b (-log u)^(1/a).
+KESTREL_TWIN_(weibull, a, 1, unless_positive, b, 1, unless_positive, Real(0), weibull,
+              (p.a(), p.b()), 1)
+#undef KESTREL_TWIN_
+#undef KESTREL_UNPAREN_
+
+// Rate lambda: -log(u) / lambda, from the stream's exponential fill of scale
+// 1 / lambda (refused, as out of range, where that is not finite).
+template <class Real = double>
+class exponential_distribution;
+template <class Real>
+struct exponential_parameters : detail::parameters<exponential_parameters<Real>, Real, 1> {
+  using distribution_type = exponential_distribution<Real>;
+  static constexpr const char *distribution_name = "kestrel::exponential_distribution";
+  explicit exponential_parameters(Real lambda = 1) : exponential_parameters::parameters({lambda}) {}
+  Real lambda() const { return this->values_[0]; }
+  static std::string refusal(const std::array<Real, 1> &v) {
+    const std::string why = detail::unless_positive("lambda", v[0]);
+    return why.empty() ? detail::unless_positive("1 / lambda", Real(1) / v[0]) : why;
+  }
+};
+template <class Real>
+class exponential_distribution
+    : public detail::distribution<exponential_distribution<Real>, Real,
+                                  exponential_parameters<Real>,
+                                  std::exponential_distribution<Real>> {
+  static_assert(std::is_same_v<Real, float> || std::is_same_v<Real, double>, "float or double");
+  using base = detail::distribution<exponential_distribution<Real>, Real,
+                                    exponential_parameters<Real>,
+                                    std::exponential_distribution<Real>>;
+  friend base;
+
+ public:
+  using param_type = exponential_parameters<Real>;
+  exponential_distribution() : exponential_distribution(1) {}
+  explicit exponential_distribution(Real lambda) : base(param_type(lambda)) {}
+  explicit exponential_distribution(const param_type &p) : base(p) {}
+  Real lambda() const { return this->param_.lambda(); }
+  Real min() const { return 0; }
+  Real max() const { return std::numeric_limits<Real>::infinity(); }
+
+ private:
+  static constexpr bool has_stream_fill = true;
+  static int fill_stream(kestrel_stream s, const param_type &p, std::size_t n, Real *out) {
+    if constexpr (std::is_same_v<Real, float>)
+      return kestrel_stream_fill_exponential_float(s, 1 / p.lambda(), n, out);
+    else
+      return kestrel_stream_fill_exponential_double(s, 1 / p.lambda(), n, out);
+  }
+  static constexpr unsigned raw_values_per_value(int) { return 1; }
+  template <class G>
+  Real generate(G &g, const param_type &p) {
+    return this->generic_(g, typename std::exponential_distribution<Real>::param_type(p.lambda()));
+  }
+};
+
+// Counts of mean 0 < mean <= 10^9 (the stream's Poisson fill: inversion
+// below 10, rejection above), as IntType.
+template <class IntType = int>
+class poisson_distribution;
+template <class IntType>
+struct poisson_parameters : detail::parameters<poisson_parameters<IntType>, double, 1> {
+  using distribution_type = poisson_distribution<IntType>;
+  static constexpr const char *distribution_name = "kestrel::poisson_distribution";
+  explicit poisson_parameters(double mean = 1) : poisson_parameters::parameters({mean}) {}
+  double mean() const { return this->values_[0]; }
+  static std::string refusal(const std::array<double, 1> &v) {
+    if (!(v[0] > 0 && v[0] <= 1e9))
+      return "mean must be > 0 and <= 1e9, got " + detail::shown(v[0]);
+    return {};
+  }
+};
+template <class IntType>
+class poisson_distribution
+    : public detail::distribution<poisson_distribution<IntType>, IntType,
+                                  poisson_parameters<IntType>, std::poisson_distribution<IntType>> {
+  static_assert(detail::is_standard_integer<IntType> && sizeof(IntType) >= 4,
+                "int, long, long long or one of their unsigned types");
+  using base = detail::distribution<poisson_distribution<IntType>, IntType,
+                                    poisson_parameters<IntType>,
+                                    std::poisson_distribution<IntType>>;
+  friend base;
+
+ public:
+  using param_type = poisson_parameters<IntType>;
+  poisson_distribution() : poisson_distribution(1.0) {}
+  explicit poisson_distribution(double mean) : base(param_type(mean)) {}
+  explicit poisson_distribution(const param_type &p) : base(p) {}
+  double mean() const { return this->param_.mean(); }
+  IntType min() const { return 0; }
+  IntType max() const { return std::numeric_limits<IntType>::max(); }
+
+ private:
+  static constexpr bool has_stream_fill = true;
+  static int fill_stream(kestrel_stream s, const param_type &p, std::size_t n, IntType *out) {
+    if constexpr (std::is_same_v<IntType, std::int32_t>) {
+      return kestrel_stream_fill_poisson_int32(s, p.mean(), n, out);
+    } else {
+      std::int32_t staging[256];
+      std::size_t done = 0;
+      do {  // once at least, so that a null stream is reported for n = 0
+        const std::size_t count = std::min<std::size_t>(256, n - done);
+        const int status = kestrel_stream_fill_poisson_int32(s, p.mean(), count, staging);
+        if (status != KESTREL_STATUS_OK) return status;
+        std::transform(staging, staging + count, out + done,
+                       [](std::int32_t v) { return IntType(v); });
+        done += count;
+      } while (done < n);
+      return KESTREL_STATUS_OK;
+    }
+  }
+  static constexpr unsigned raw_values_per_value(int) { return 0; }
+  template <class G>
+  IntType generate(G &g, const param_type &p) {
+    return this->generic_(g, typename std::poisson_distribution<IntType>::param_type(p.mean()));
+  }
+};
+
+// Counts of t trials of probability p, t >= 0 (and below 2^31), 0 <= p <= 1
+// (the stream's binomial fill: inversion below t min(p, 1 - p) = 10,
+// rejection above), as IntType.
+template <class IntType = int>
+class binomial_distribution;
+template <class IntType>
+struct binomial_parameters : detail::parameters<binomial_parameters<IntType>, double, 2> {
+  using distribution_type = binomial_distribution<IntType>;
+  static constexpr const char *distribution_name = "kestrel::binomial_distribution";
+  explicit binomial_parameters(IntType t = 1, double p = 0.5)
+      : binomial_parameters::parameters({double(t), p}) {}
+  IntType t() const { return IntType(this->values_[0]); }
+  double p() const { return this->values_[1]; }
+  static std::string refusal(const std::array<double, 2> &v) {
+    if (!(v[0] >= 0 && v[0] <= 2147483647.0))
+      return "t must be >= 0 and below 2^31, got " + detail::shown(v[0]);
+    if (!(v[1] >= 0 && v[1] <= 1)) return "p must be in [0, 1], got " + detail::shown(v[1]);
+    return {};
+  }
+};
+template <class IntType>
+class binomial_distribution
+    : public detail::distribution<binomial_distribution<IntType>, IntType,
+                                  binomial_parameters<IntType>, std::binomial_distribution<IntType>> {
+  static_assert(detail::is_standard_integer<IntType> && sizeof(IntType) >= 4,
+                "int, long, long long or one of their unsigned types");
+  using base = detail::distribution<binomial_distribution<IntType>, IntType,
+                                    binomial_parameters<IntType>,
+                                    std::binomial_distribution<IntType>>;
+  friend base;
+
+ public:
+  using param_type = binomial_parameters<IntType>;
+  binomial_distribution() : binomial_distribution(1) {}
+  explicit binomial_distribution(IntType t, double p = 0.5) : base(param_type(t, p)) {}
+  explicit binomial_distribution(const param_type &p) : base(p) {}
+  IntType t() const { return this->param_.t(); }
+  double p() const { return this->param_.p(); }
+  IntType min() const { return 0; }
+  IntType max() const { return t(); }
+
+ private:
+  static constexpr bool has_stream_fill = true;
+  static int fill_stream(kestrel_stream s, const param_type &p, std::size_t n, IntType *out) {
+    const std::int32_t trials = std::int32_t(p.t());
+    if constexpr (std::is_same_v<IntType, std::int32_t>) {
+      return kestrel_stream_fill_binomial_int32(s, trials, p.p(), n, out);
+    } else {
+      std::int32_t staging[256];
+      std::size_t done = 0;
+      do {  // once at least, so that a null stream is reported for n = 0
+        const std::size_t count = std::min<std::size_t>(256, n - done);
+        const int status = kestrel_stream_fill_binomial_int32(s, trials, p.p(), count, staging);
+        if (status != KESTREL_STATUS_OK) return status;
+        std::transform(staging, staging + count, out + done,
+                       [](std::int32_t v) { return IntType(v); });
+        done += count;
+      } while (done < n);
+      return KESTREL_STATUS_OK;
+    }
+  }
+  static constexpr unsigned raw_values_per_value(int) { return 0; }
+  template <class G>
+  IntType generate(G &g, const param_type &p) {
+    return this->generic_(
+        g, typename std::binomial_distribution<IntType>::param_type(p.t(), p.p()));
+  }
+};
+
 }  // namespace kestrel
 
 #endif  // KESTREL_HPP

@@ -1,6 +1,6 @@
 /* SPDX-License-Identifier: Apache-2.0 */
 /*
- * The 64 operations of the kestrel vector interface, listed once.
+ * The 110 operations of the kestrel vector interface, listed once.
  *
  * Every variant (sse2, archavx2, archavx512) exports each of them as
  * __regcall3__kestrel_<variant>_<operation>.  This list is expanded into the
@@ -88,6 +88,102 @@
   KESTREL_OP(kestrel_distribution, update_normal_distribution_double,          \
              (kestrel_distribution distribution, double mean,                  \
               double deviation))                                               \
+  KESTREL_OP(kestrel_distribution, new_open_uniform_distribution_float, (void))\
+  KESTREL_OP(kestrel_distribution, new_open_uniform_distribution_double,       \
+             (void))                                                          \
+  KESTREL_OP(kestrel_distribution, new_exponential_distribution_float,         \
+             (float scale))                                                   \
+  KESTREL_OP(kestrel_distribution, new_exponential_distribution_double,        \
+             (double scale))                                                  \
+  KESTREL_OP(kestrel_distribution, update_exponential_distribution_float,      \
+             (kestrel_distribution distribution, float scale))                \
+  KESTREL_OP(kestrel_distribution, update_exponential_distribution_double,     \
+             (kestrel_distribution distribution, double scale))               \
+  KESTREL_OP(kestrel_distribution, new_rayleigh_distribution_float,            \
+             (float scale))                                                   \
+  KESTREL_OP(kestrel_distribution, new_rayleigh_distribution_double,           \
+             (double scale))                                                  \
+  KESTREL_OP(kestrel_distribution, update_rayleigh_distribution_float,         \
+             (kestrel_distribution distribution, float scale))                \
+  KESTREL_OP(kestrel_distribution, update_rayleigh_distribution_double,        \
+             (kestrel_distribution distribution, double scale))               \
+  KESTREL_OP(kestrel_distribution, new_laplace_distribution_float,             \
+             (float location, float scale))                                   \
+  KESTREL_OP(kestrel_distribution, new_laplace_distribution_double,            \
+             (double location, double scale))                                 \
+  KESTREL_OP(kestrel_distribution, update_laplace_distribution_float,          \
+             (kestrel_distribution distribution, float location, float scale))\
+  KESTREL_OP(kestrel_distribution, update_laplace_distribution_double,         \
+             (kestrel_distribution distribution, double location,             \
+              double scale))                                                   \
+  KESTREL_OP(kestrel_distribution, new_logistic_distribution_float,            \
+             (float location, float scale))                                   \
+  KESTREL_OP(kestrel_distribution, new_logistic_distribution_double,           \
+             (double location, double scale))                                 \
+  KESTREL_OP(kestrel_distribution, update_logistic_distribution_float,         \
+             (kestrel_distribution distribution, float location, float scale))\
+  KESTREL_OP(kestrel_distribution, update_logistic_distribution_double,        \
+             (kestrel_distribution distribution, double location,             \
+              double scale))                                                   \
+  KESTREL_OP(kestrel_distribution, new_gumbel_distribution_float,              \
+             (float location, float scale))                                   \
+  KESTREL_OP(kestrel_distribution, new_gumbel_distribution_double,             \
+             (double location, double scale))                                 \
+  KESTREL_OP(kestrel_distribution, update_gumbel_distribution_float,           \
+             (kestrel_distribution distribution, float location, float scale))\
+  KESTREL_OP(kestrel_distribution, update_gumbel_distribution_double,          \
+             (kestrel_distribution distribution, double location,             \
+              double scale))                                                   \
+  KESTREL_OP(kestrel_distribution, new_cauchy_distribution_float,              \
+             (float location, float scale))                                   \
+  KESTREL_OP(kestrel_distribution, new_cauchy_distribution_double,             \
+             (double location, double scale))                                 \
+  KESTREL_OP(kestrel_distribution, update_cauchy_distribution_float,           \
+             (kestrel_distribution distribution, float location, float scale))\
+  KESTREL_OP(kestrel_distribution, update_cauchy_distribution_double,          \
+             (kestrel_distribution distribution, double location,             \
+              double scale))                                                   \
+  KESTREL_OP(kestrel_distribution, new_lognormal_distribution_float,           \
+             (float mean, float sigma))                                       \
+  KESTREL_OP(kestrel_distribution, new_lognormal_distribution_double,          \
+             (double mean, double sigma))                                     \
+  KESTREL_OP(kestrel_distribution, update_lognormal_distribution_float,        \
+             (kestrel_distribution distribution, float mean, float sigma))    \
+  KESTREL_OP(kestrel_distribution, update_lognormal_distribution_double,       \
+             (kestrel_distribution distribution, double mean, double sigma))  \
+  KESTREL_OP(kestrel_distribution, new_weibull_distribution_float,             \
+             (float shape, float scale))                                      \
+  KESTREL_OP(kestrel_distribution, new_weibull_distribution_double,            \
+             (double shape, double scale))                                    \
+  KESTREL_OP(kestrel_distribution, update_weibull_distribution_float,          \
+             (kestrel_distribution distribution, float shape, float scale))   \
+  KESTREL_OP(kestrel_distribution, update_weibull_distribution_double,         \
+             (kestrel_distribution distribution, double shape, double scale)) \
+  KESTREL_OP(kestrel_distribution, new_pareto_distribution_float,              \
+             (float shape, float scale))                                      \
+  KESTREL_OP(kestrel_distribution, new_pareto_distribution_double,             \
+             (double shape, double scale))                                    \
+  KESTREL_OP(kestrel_distribution, update_pareto_distribution_float,           \
+             (kestrel_distribution distribution, float shape, float scale))   \
+  KESTREL_OP(kestrel_distribution, update_pareto_distribution_double,          \
+             (kestrel_distribution distribution, double shape, double scale)) \
+  KESTREL_OP(kestrel_distribution, new_gamma_distribution_float,               \
+             (float shape, float scale))                                      \
+  KESTREL_OP(kestrel_distribution, new_gamma_distribution_double,              \
+             (double shape, double scale))                                    \
+  KESTREL_OP(kestrel_distribution, update_gamma_distribution_float,            \
+             (kestrel_distribution distribution, float shape, float scale))   \
+  KESTREL_OP(kestrel_distribution, update_gamma_distribution_double,           \
+             (kestrel_distribution distribution, double shape,                \
+              double scale))                                                  \
+  KESTREL_OP(kestrel_distribution, new_poisson_distribution_int,               \
+             (double lambda))                                                 \
+  KESTREL_OP(kestrel_distribution, update_poisson_distribution_int,            \
+             (kestrel_distribution distribution, double lambda))              \
+  KESTREL_OP(kestrel_distribution, new_binomial_distribution_int,              \
+             (int32_t n, double p))                                           \
+  KESTREL_OP(kestrel_distribution, update_binomial_distribution_int,           \
+             (kestrel_distribution distribution, int32_t n, double p))        \
   KESTREL_OP(kestrel_distribution, delete_distribution,                        \
              (kestrel_distribution distribution))                              \
   KESTREL_SINGLE_VALUE(int32_t, int, generate_int,                             \

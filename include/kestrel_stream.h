@@ -219,6 +219,73 @@ KESTREL_STREAM_API int kestrel_stream_fill_normal_float(kestrel_stream stream, f
 KESTREL_STREAM_API int kestrel_stream_fill_normal_double(kestrel_stream stream, double mean,
                                                          double sigma, size_t n, double *out);
 
+/* Fills of the distributions made by one transformation, with the rules of
+ * the fills above (parameters out of their domain: STATUS_BAD_ARGUMENT).  A
+ * location must be finite, a scale, sigma or shape finite and > 0.  Values
+ * (u uniform on (0, 1), z standard normal; docs/distributions.md):
+ *   open_uniform u;  exponential -scale log u;  rayleigh scale sqrt(-2 log u);
+ *   laplace, logistic, gumbel and cauchy: location + scale times the standard
+ *   one;  lognormal exp(mean + sigma z);  weibull scale (-log u)^(1/shape);
+ *   pareto scale u^(-1/shape) (at least scale);  gamma of shape and scale
+ *   (by rejection: the values still depend only on the stream and the
+ *   request, not on how requests are split). */
+KESTREL_STREAM_API int kestrel_stream_fill_open_uniform_float(kestrel_stream stream, size_t n,
+                                                              float *out);
+KESTREL_STREAM_API int kestrel_stream_fill_open_uniform_double(kestrel_stream stream, size_t n,
+                                                               double *out);
+KESTREL_STREAM_API int kestrel_stream_fill_exponential_float(kestrel_stream stream, float scale,
+                                                             size_t n, float *out);
+KESTREL_STREAM_API int kestrel_stream_fill_exponential_double(kestrel_stream stream, double scale,
+                                                              size_t n, double *out);
+KESTREL_STREAM_API int kestrel_stream_fill_rayleigh_float(kestrel_stream stream, float scale,
+                                                          size_t n, float *out);
+KESTREL_STREAM_API int kestrel_stream_fill_rayleigh_double(kestrel_stream stream, double scale,
+                                                           size_t n, double *out);
+KESTREL_STREAM_API int kestrel_stream_fill_laplace_float(kestrel_stream stream, float location,
+                                                         float scale, size_t n, float *out);
+KESTREL_STREAM_API int kestrel_stream_fill_laplace_double(kestrel_stream stream, double location,
+                                                          double scale, size_t n, double *out);
+KESTREL_STREAM_API int kestrel_stream_fill_logistic_float(kestrel_stream stream, float location,
+                                                          float scale, size_t n, float *out);
+KESTREL_STREAM_API int kestrel_stream_fill_logistic_double(kestrel_stream stream, double location,
+                                                           double scale, size_t n, double *out);
+KESTREL_STREAM_API int kestrel_stream_fill_gumbel_float(kestrel_stream stream, float location,
+                                                        float scale, size_t n, float *out);
+KESTREL_STREAM_API int kestrel_stream_fill_gumbel_double(kestrel_stream stream, double location,
+                                                         double scale, size_t n, double *out);
+KESTREL_STREAM_API int kestrel_stream_fill_cauchy_float(kestrel_stream stream, float location,
+                                                        float scale, size_t n, float *out);
+KESTREL_STREAM_API int kestrel_stream_fill_cauchy_double(kestrel_stream stream, double location,
+                                                         double scale, size_t n, double *out);
+KESTREL_STREAM_API int kestrel_stream_fill_lognormal_float(kestrel_stream stream, float mean,
+                                                           float sigma, size_t n, float *out);
+KESTREL_STREAM_API int kestrel_stream_fill_lognormal_double(kestrel_stream stream, double mean,
+                                                            double sigma, size_t n, double *out);
+KESTREL_STREAM_API int kestrel_stream_fill_weibull_float(kestrel_stream stream, float shape,
+                                                         float scale, size_t n, float *out);
+KESTREL_STREAM_API int kestrel_stream_fill_weibull_double(kestrel_stream stream, double shape,
+                                                          double scale, size_t n, double *out);
+KESTREL_STREAM_API int kestrel_stream_fill_pareto_float(kestrel_stream stream, float shape,
+                                                        float scale, size_t n, float *out);
+KESTREL_STREAM_API int kestrel_stream_fill_pareto_double(kestrel_stream stream, double shape,
+                                                         double scale, size_t n, double *out);
+
+KESTREL_STREAM_API int kestrel_stream_fill_gamma_float(kestrel_stream stream, float shape,
+                                                     float scale, size_t n, float *out);
+KESTREL_STREAM_API int kestrel_stream_fill_gamma_double(kestrel_stream stream, double shape,
+                                                      double scale, size_t n, double *out);
+
+/* Poisson counts of mean lambda, 0 <= lambda <= 10^9 (STATUS_BAD_ARGUMENT
+ * otherwise): inversion below lambda = 10, rejection (PTRS) above; the
+ * values depend only on the stream and the request, not on its split. */
+KESTREL_STREAM_API int kestrel_stream_fill_poisson_int32(kestrel_stream stream, double lambda,
+                                                       size_t n, int32_t *out);
+/* Binomial counts of `trials` trials of probability p, trials >= 0 and
+ * 0 <= p <= 1 (STATUS_BAD_ARGUMENT otherwise): inversion below
+ * trials min(p, 1 - p) = 10, rejection (BTRS) above; the values depend only
+ * on the stream and the request, not on its split. */
+KESTREL_STREAM_API int kestrel_stream_fill_binomial_int32(kestrel_stream stream, int32_t trials,
+                                                        double p, size_t n, int32_t *out);
 /* Standard uniform values in [0, 1), never 1: k 2^-24 (float) or k 2^-53
  * (double) with k exactly uniform below 2^24 or 2^53.  mt19937 forms k as
  * numpy's random() over MT19937 does: (w >> 8) for floats, and

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "distributions/distributions.h"
+#include "support/distribution_draws.h"
 #include "support/engines.h"
 #include "support/erfinv_reference.h"
 #include "support/quintic_model.h"
@@ -15,6 +16,7 @@
 #include "support/test_allocation.h"
 #include "support/variant_under_test.h"
 
+using kt::draw;
 using kt::values_of;
 namespace variant = kt::variant;
 using variant::DistributionRecord;
@@ -111,37 +113,6 @@ std::vector<uint64_t> raw_stream(const EngineKind &kind, uint32_t seed, size_t c
   return out;
 }
 
-// Draws exactly `count` values through the distribution, in blocks of random
-// sizes (none past the count, so the engine advances by `count`).
-template <class T>
-std::vector<T> draw(kestrel_engine engine, kestrel_distribution d, size_t count,
-                    std::mt19937 &sizes);
-
-#define KT_DRAW(T, element)                                                                   \
-  template <>                                                                                 \
-  std::vector<T> draw<T>(kestrel_engine e, kestrel_distribution d, size_t count,              \
-                         std::mt19937 &sizes) {                                               \
-    std::vector<T> out;                                                                       \
-    auto append = [&out](const auto &values) { out.insert(out.end(), values.begin(), values.end()); }; \
-    while (out.size() < count) {                                                              \
-      int pick = sizes() % 7;                                                                 \
-      while (pick < 6 && (size_t(1) << pick) > count - out.size()) --pick;                    \
-      switch (pick) {                                                                         \
-        case 0: append(values_of<T, 1>(V(generate1_##element)(e, d))); break;                 \
-        case 1: append(values_of<T, 2>(V(generate2_##element)(e, d))); break;                 \
-        case 2: append(values_of<T, 4>(V(generate4_##element)(e, d))); break;                 \
-        case 3: append(values_of<T, 8>(V(generate8_##element)(e, d))); break;                 \
-        case 4: append(values_of<T, 16>(V(generate16_##element)(e, d))); break;               \
-        case 5: append(values_of<T, 32>(V(generate32_##element)(e, d))); break;               \
-        default: out.push_back(V(generate_##element)(e, d)); break;                           \
-      }                                                                                       \
-    }                                                                                         \
-    return out;                                                                               \
-  }
-KT_DRAW(int32_t, int)
-KT_DRAW(float, float)
-KT_DRAW(double, double)
-#undef KT_DRAW
 
 
 }  // namespace

@@ -61,6 +61,14 @@ static int fill(kestrel_stream s, const char *name, double a, double b, size_t n
     PARSE(double, strtod(next, &next));
     return kestrel_stream_fill_normal_double(s, a, b, n, out);
   }
+  if (strcmp(name, "exponential_double") == 0) {
+    PARSE(double, strtod(next, &next));
+    return kestrel_stream_fill_exponential_double(s, a, n, out);
+  }
+  if (strcmp(name, "gamma_double") == 0) {
+    PARSE(double, strtod(next, &next));
+    return kestrel_stream_fill_gamma_double(s, a, b, n, out);
+  }
   if (strcmp(name, "normal_float") == 0) {
     PARSE(float, strtof(next, &next));
     return kestrel_stream_fill_normal_float(s, (float)a, (float)b, n, out);

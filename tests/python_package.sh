@@ -1,7 +1,9 @@
 #!/bin/sh
 # SPDX-License-Identifier: Apache-2.0
 # Installs the Python package with pip into a directory (offline, linked with
-# the library of this build) and runs its tests there with pytest.
+# the library of this build) and runs its tests there with pytest, then
+# again on sse2 (but the slow dask and typing tests): numpy's values must
+# come out of every variant.
 # usage: python_package.sh PYTHON LIBRARY_DIR SOURCE_DIR TARGET_DIR
 set -eu
 python=$1 library=$(cd "$2" && pwd) source=$(cd "$3" && pwd) target=$4
@@ -9,4 +11,6 @@ rm -rf "$target"
 KESTREL_LIBRARY_DIR=$library "$python" -m pip install --quiet --no-build-isolation --no-deps \
   --no-index --root-user-action=ignore --target "$target" "$source/python"
 cd "$target"
-PYTHONPATH=$(pwd) exec "$python" -m pytest -q -p no:cacheprovider "$source/python/tests"
+PYTHONPATH=$(pwd) "$python" -m pytest -q -p no:cacheprovider "$source/python/tests"
+KESTREL_VARIANT=sse2 PYTHONPATH=$(pwd) "$python" -m pytest -q -p no:cacheprovider \
+  -k "not dask and not typed" "$source/python/tests"

@@ -49,6 +49,25 @@ std::function<int(kestrel_stream, size_t, std::vector<uint64_t> &)> filler(F fil
   };
 }
 
+// A fill of a transformed distribution: the stream call and the record of
+// the same parameters.
+template <class T>
+Fill transformed(const char *name, std::function<int(kestrel_stream, size_t, T *)> fill,
+                 std::function<kestrel_distribution()> record) {
+  return {name, false, false, filler<T>(fill), record,
+          [](kestrel_engine e, kestrel_distribution d) {
+            if constexpr (sizeof(T) == 4) return bits_of(V(generate_float)(e, d));
+            else return bits_of(V(generate_double)(e, d));
+          }};
+}
+#define KT_TRANSFORMED(name, T, ...)                                          \
+  transformed<T>(                                                          \
+      #name " " #T,                                                        \
+      [](kestrel_stream s, size_t n, T *out) {                             \
+        return kestrel_stream_fill_##name##_##T(s, __VA_ARGS__, n, out);   \
+      },                                                                   \
+      [] { return V(new_##name##_distribution_##T)(__VA_ARGS__); })
+
 const std::vector<Fill> &fills() {
   static const std::vector<Fill> table = {
       {"u32", false, true, filler<uint32_t>(kestrel_stream_fill_u32), [] { return nullptr; },
@@ -85,6 +104,54 @@ const std::vector<Fill> &fills() {
        }),
        [] { return V(new_normal_distribution_double)(-1.0, 0.5); },
        [](kestrel_engine e, kestrel_distribution d) { return bits_of(V(generate_double)(e, d)); }},
+      transformed<float>("open_uniform float", kestrel_stream_fill_open_uniform_float,
+                         [] { return V(new_open_uniform_distribution_float)(); }),
+      transformed<double>("open_uniform double", kestrel_stream_fill_open_uniform_double,
+                          [] { return V(new_open_uniform_distribution_double)(); }),
+      KT_TRANSFORMED(exponential, float, 2.0f),
+      KT_TRANSFORMED(exponential, double, 0.5),
+      KT_TRANSFORMED(rayleigh, float, 3.0f),
+      KT_TRANSFORMED(rayleigh, double, 1.5),
+      KT_TRANSFORMED(laplace, float, -1.0f, 2.0f),
+      KT_TRANSFORMED(laplace, double, 4.0, 0.25),
+      KT_TRANSFORMED(logistic, float, 1.0f, 0.5f),
+      KT_TRANSFORMED(logistic, double, -2.0, 3.0),
+      KT_TRANSFORMED(gumbel, float, 0.5f, 2.0f),
+      KT_TRANSFORMED(gumbel, double, -1.0, 0.75),
+      KT_TRANSFORMED(cauchy, float, 0.0f, 1.0f),
+      KT_TRANSFORMED(cauchy, double, 3.0, 0.1),
+      KT_TRANSFORMED(lognormal, float, 0.5f, 0.25f),
+      KT_TRANSFORMED(lognormal, double, -1.0, 2.0),
+      KT_TRANSFORMED(weibull, float, 0.5f, 2.0f),
+      KT_TRANSFORMED(weibull, double, 3.0, 1.0),
+      KT_TRANSFORMED(pareto, float, 2.5f, 1.0f),
+      KT_TRANSFORMED(pareto, double, 0.75, 3.0),
+      {"poisson 3.5", false, false,
+       filler<int32_t>([](kestrel_stream s, size_t n, int32_t *out) {
+         return kestrel_stream_fill_poisson_int32(s, 3.5, n, out);
+       }),
+       [] { return V(new_poisson_distribution_int)(3.5); },
+       [](kestrel_engine e, kestrel_distribution d) { return bits_of(V(generate_int)(e, d)); }},
+      {"poisson 250", false, false,
+       filler<int32_t>([](kestrel_stream s, size_t n, int32_t *out) {
+         return kestrel_stream_fill_poisson_int32(s, 250, n, out);
+       }),
+       [] { return V(new_poisson_distribution_int)(250); },
+       [](kestrel_engine e, kestrel_distribution d) { return bits_of(V(generate_int)(e, d)); }},
+      {"binomial 20 0.3", false, false,
+       filler<int32_t>([](kestrel_stream s, size_t n, int32_t *out) {
+         return kestrel_stream_fill_binomial_int32(s, 20, 0.3, n, out);
+       }),
+       [] { return V(new_binomial_distribution_int)(20, 0.3); },
+       [](kestrel_engine e, kestrel_distribution d) { return bits_of(V(generate_int)(e, d)); }},
+      {"binomial 1000 0.7", false, false,
+       filler<int32_t>([](kestrel_stream s, size_t n, int32_t *out) {
+         return kestrel_stream_fill_binomial_int32(s, 1000, 0.7, n, out);
+       }),
+       [] { return V(new_binomial_distribution_int)(1000, 0.7); },
+       [](kestrel_engine e, kestrel_distribution d) { return bits_of(V(generate_int)(e, d)); }},
+      KT_TRANSFORMED(gamma, float, 0.5f, 2.0f),
+      KT_TRANSFORMED(gamma, double, 2.5, 1.0),
   };
   return table;
 }

@@ -31,7 +31,7 @@ add() {
   case $1 in
     --cli) packages="$packages libcli11-dev" ;;
     --gcc) packages="$packages gcc g++" ;;
-    --checks) packages="$packages python3 python3-mpmath python3-numpy binutils" ;;
+    --checks) packages="$packages python3 python3-mpmath python3-numpy python3-scipy binutils" ;;
     --python) packages="$packages python3-dev python3-numpy python3-pytest python3-pip"
       packages="$packages python3-setuptools python3-wheel python3-venv pybind11-dev" ;;
     --fortran) packages="$packages gfortran" ;;

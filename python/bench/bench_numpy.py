@@ -1,15 +1,14 @@
 # SPDX-License-Identifier: Apache-2.0
-"""Times kestrel's Generator beside numpy's generators in the same run, and the
-same fills called through ctypes on the library the package carries (the
-other way the binding could have been written).
+"""Times kestrel's Generator and bit generators beside numpy's in the same
+run: rounds interleave the contenders, each figure is the median over the
+rounds, and each ratio compares two figures of this run.
 
-    env -u OPENBLAS_CORETYPE /usr/bin/python3 python/bench/bench_numpy.py
+    taskset -c 3 env -u OPENBLAS_CORETYPE .venv/bin/python python/bench/bench_numpy.py [--rounds N]
 
-Each figure is the best of several repetitions: seconds per call, and values
-per second for the large sizes.
+Pin it to one core and say the load (uptime) beside the figures.
 """
-import ctypes
-import os
+import argparse
+import statistics
 import sys
 import timeit
 
@@ -17,73 +16,77 @@ import numpy as np
 
 import kestrel
 
-SIZES = (1, 1000, 10**7)
+LARGE = 10**7
 
 
-def best(call, n):
-    """Seconds per call, the best of 5 repetitions of about 0.2 s."""
-    timer = timeit.Timer(call)
-    number, _ = timer.autorange()
-    return min(timer.repeat(repeat=5, number=number)) / number
+def per_call(call, number):
+    return timeit.timeit(call, number=number) / number
 
 
-def ctypes_fills():
-    """The library beside the extension, through ctypes."""
-    package = os.path.dirname(kestrel.__file__)
-    library = ctypes.CDLL(os.path.join(package, next(
-        name for name in os.listdir(package) if name.startswith("libkestrel.so"))))
-    library.kestrel_stream_new.restype = ctypes.c_void_p
-    library.kestrel_stream_new.argtypes = [ctypes.c_int, ctypes.c_uint64, ctypes.c_int]
-    fill = library.kestrel_stream_fill_normal_double
-    fill.restype = ctypes.c_int
-    fill.argtypes = [ctypes.c_void_p, ctypes.c_double, ctypes.c_double, ctypes.c_size_t,
-                     ctypes.c_void_p]
-    stream = library.kestrel_stream_new(4, 5489, 0)  # mt19937, AUTO
-
-    def normal(n):
-        out = np.empty(n)
-        status = fill(stream, 0.0, 1.0, n, out.ctypes.data)
-        if status != 0:
-            raise ValueError(status)
-        return out
-    return normal
+def contenders():
+    """(name, ours, theirs, calls per timing): ours against numpy's."""
+    g = kestrel.default_rng(5489)
+    rng = np.random.default_rng(5489)
+    over_kestrel = np.random.Generator(kestrel.MT19937(5489))
+    over_numpy = np.random.Generator(np.random.MT19937(5489))
+    buffer = np.zeros(LARGE)
+    rows = [
+        ("standard_normal(10**7)", lambda: g.standard_normal(LARGE),
+         lambda: rng.standard_normal(LARGE), 1),
+        ("random(10**7)", lambda: g.random(LARGE), lambda: rng.random(LARGE), 1),
+        ("integers(0, 1000, 10**7)", lambda: g.integers(0, 1000, LARGE),
+         lambda: rng.integers(0, 1000, LARGE), 1),
+        ("uniform(-1, 1, 10**7)", lambda: g.uniform(-1.0, 1.0, LARGE),
+         lambda: rng.uniform(-1.0, 1.0, LARGE), 1),
+        # Into an array that exists: without the fresh pages' faults and zeroing.
+        ("standard_normal(out=10**7 doubles)", lambda: g.standard_normal(out=buffer),
+         lambda: rng.standard_normal(out=buffer), 1),
+        ("random(out=10**7 doubles)", lambda: g.random(out=buffer),
+         lambda: rng.random(out=buffer), 1),
+    ]
+    small = [("random()", lambda r: r.random()), ("random(1)", lambda r: r.random(1)),
+             ("standard_normal()", lambda r: r.standard_normal()),
+             ("standard_normal(1)", lambda r: r.standard_normal(1)),
+             ("normal()", lambda r: r.normal()), ("normal(1.0, 2.0)", lambda r: r.normal(1.0, 2.0)),
+             ("uniform(0, 1)", lambda r: r.uniform(0, 1)),
+             ("integers(0, 10)", lambda r: r.integers(0, 10)),
+             ("integers(0, 10, 1)", lambda r: r.integers(0, 10, 1)),
+             ("random(size=1000)", lambda r: r.random(size=1000))]
+    rows += [(name, (lambda c=call: c(g)), (lambda c=call: c(rng)), 20000) for name, call in small]
+    rows += [
+        ("numpy Generator over MT19937: random()", lambda: over_kestrel.random(),
+         lambda: over_numpy.random(), 20000),
+        ("numpy Generator over MT19937: standard_normal()", lambda: over_kestrel.standard_normal(),
+         lambda: over_numpy.standard_normal(), 20000),
+        ("numpy Generator over MT19937: random(10**7)", lambda: over_kestrel.random(LARGE),
+         lambda: over_numpy.random(LARGE), 1),
+        ("numpy Generator over MT19937: standard_normal(10**7)",
+         lambda: over_kestrel.standard_normal(LARGE), lambda: over_numpy.standard_normal(LARGE), 1),
+        ("numpy Generator over MT19937: integers(0, 1000, 10**7)",
+         lambda: over_kestrel.integers(0, 1000, LARGE),
+         lambda: over_numpy.integers(0, 1000, LARGE), 1),
+    ]
+    return g, rows
 
 
 def main():
-    g = kestrel.Generator("mt19937", seed=5489)
-    rng = np.random.default_rng(5489)
-    legacy = np.random.RandomState(5489)
-    ctypes_normal = ctypes_fills()
-    # Arrays that exist already: the fills without the fresh pages' faults.
-    buffers = {n: np.zeros(n) for n in SIZES}
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--rounds", type=int, default=7)
+    rounds = parser.parse_args().rounds
+    g, rows = contenders()
     print(f"kestrel {kestrel.__version__}, variant {g.variant}; numpy {np.__version__}; "
-          f"Python {sys.version.split()[0]}")
-    rows = [
-        ("kestrel Generator.normal", lambda n: g.normal(0.0, 1.0, size=n)),
-        ("kestrel through ctypes", ctypes_normal),
-        ("numpy default_rng().standard_normal", lambda n: rng.standard_normal(n)),
-        ("numpy RandomState.standard_normal", lambda n: legacy.standard_normal(n)),
-        ("kestrel Generator.fill_normal(out)", lambda n: g.fill_normal(buffers[n])),
-        ("numpy default_rng().standard_normal(out=)",
-         lambda n: rng.standard_normal(out=buffers[n])),
-        ("kestrel Generator.random", lambda n: g.random(size=n)),
-        ("numpy default_rng().random", lambda n: rng.random(n)),
-    ]
-    times = {}
-    print(f"{'':44s}" + "".join(f"{'n = ' + str(n):>16s}" for n in SIZES) + "   values/s at 10^7")
-    for label, call in rows:
-        times[label] = [best(lambda: call(n), n) for n in SIZES]
-        cells = "".join(f"{t * 1e6:13.3f} us" for t in times[label])
-        print(f"{label:44s}{cells}   {SIZES[-1] / times[label][-1]:.3g}")
-    large = {label: t[-1] for label, t in times.items()}
-    print()
-    print("at n = 10^7, kestrel's speed-up:")
-    for ours, theirs in [("kestrel Generator.normal", "numpy default_rng().standard_normal"),
-                         ("kestrel Generator.normal", "numpy RandomState.standard_normal"),
-                         ("kestrel Generator.fill_normal(out)",
-                          "numpy default_rng().standard_normal(out=)"),
-                         ("kestrel Generator.random", "numpy default_rng().random")]:
-        print(f"  {ours} over {theirs}: {large[theirs] / large[ours]:.2f}x")
+          f"Python {sys.version.split()[0]}; {rounds} rounds, medians")
+    times = {name: ([], []) for name, *_ in rows}
+    for _ in range(rounds):
+        for name, ours, theirs, number in rows:
+            times[name][0].append(per_call(ours, number))
+            times[name][1].append(per_call(theirs, number))
+    print(f"{'call':56s}{'kestrel':>12s}{'numpy':>12s}{'speed-up':>10s}")
+    for name, *_ in rows:
+        ours, theirs = (statistics.median(t) for t in times[name])
+        unit, scale = ("ms", 1e3) if ours > 1e-4 else ("us", 1e6)
+        print(f"{name:56s}{ours * scale:9.3f} {unit}{theirs * scale:9.3f} {unit}"
+              f"{theirs / ours:9.2f}x")
 
 
 if __name__ == "__main__":

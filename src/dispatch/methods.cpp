@@ -7,6 +7,10 @@
 // empty.
 #include "dispatch/engine_rows.h"
 #include "distributions/distributions.h"
+#include "distributions/binomial.h"
+#include "distributions/gamma.h"
+#include "distributions/poisson.h"
+#include "distributions/transformed.h"
 #include "frame/methods.h"
 
 namespace kestrel {
@@ -36,6 +40,43 @@ constexpr DistributionMethods uniform_methods = KESTREL_DISTRIBUTION_METHODS(
 #define KESTREL_NORMAL_DOUBLE(n) &normal_double_block<n>
 constexpr DistributionMethods normal_methods = KESTREL_DISTRIBUTION_METHODS(
     kNormal, KESTREL_UNSUPPORTED_INT_D, KESTREL_NORMAL_FLOAT, KESTREL_NORMAL_DOUBLE);
+
+// The kinds of distributions/transformed.h: float and double blocks.
+#define KESTREL_TRANSFORMED_SLOTS_(Name, element, n) \
+  .element##n = &transformed_block<Name, Element::element##_, n>
+#define KESTREL_TRANSFORMED_METHODS_(Name, name, arity, check, first, second)                 \
+  constexpr DistributionMethods name##_methods = {                                           \
+      .kind = k##Name,                                                                        \
+      .destroy = &delete_distribution_record,                                                 \
+      KESTREL_SLOTS(int, KESTREL_UNSUPPORTED_INT_D),                                          \
+      KESTREL_TRANSFORMED_SLOTS_(Name, float, 1), KESTREL_TRANSFORMED_SLOTS_(Name, float, 2),   \
+      KESTREL_TRANSFORMED_SLOTS_(Name, float, 4), KESTREL_TRANSFORMED_SLOTS_(Name, float, 8),   \
+      KESTREL_TRANSFORMED_SLOTS_(Name, float, 16), KESTREL_TRANSFORMED_SLOTS_(Name, float, 32), \
+      KESTREL_TRANSFORMED_SLOTS_(Name, double, 1), KESTREL_TRANSFORMED_SLOTS_(Name, double, 2), \
+      KESTREL_TRANSFORMED_SLOTS_(Name, double, 4), KESTREL_TRANSFORMED_SLOTS_(Name, double, 8), \
+      KESTREL_TRANSFORMED_SLOTS_(Name, double, 16),                                           \
+      KESTREL_TRANSFORMED_SLOTS_(Name, double, 32),                                           \
+      .int_value = &single_value<int32_t, KESTREL_UNSUPPORTED_INT_D(1), kestrel_engine,       \
+                                 kestrel_distribution>,                                       \
+  };
+KESTREL_TRANSFORMED_DISTRIBUTIONS(KESTREL_TRANSFORMED_METHODS_)
+#undef KESTREL_TRANSFORMED_METHODS_
+#undef KESTREL_TRANSFORMED_SLOTS_
+
+#define KESTREL_GAMMA_FLOAT(n) &gamma_block<Element::float_, n>
+#define KESTREL_GAMMA_DOUBLE(n) &gamma_block<Element::double_, n>
+constexpr DistributionMethods gamma_methods = KESTREL_DISTRIBUTION_METHODS(
+    kGamma, KESTREL_UNSUPPORTED_INT_D, KESTREL_GAMMA_FLOAT, KESTREL_GAMMA_DOUBLE);
+
+#define KESTREL_POISSON_INT(n) &poisson_block<n>
+#define KESTREL_UNSUPPORTED_FLOAT_D(n) KESTREL_UNSUPPORTED_DISTRIBUTION(float_, n)
+#define KESTREL_UNSUPPORTED_DOUBLE_D(n) KESTREL_UNSUPPORTED_DISTRIBUTION(double_, n)
+constexpr DistributionMethods poisson_methods = KESTREL_DISTRIBUTION_METHODS(
+    kPoisson, KESTREL_POISSON_INT, KESTREL_UNSUPPORTED_FLOAT_D, KESTREL_UNSUPPORTED_DOUBLE_D);
+
+#define KESTREL_BINOMIAL_INT(n) &binomial_block<n>
+constexpr DistributionMethods binomial_methods = KESTREL_DISTRIBUTION_METHODS(
+    kBinomial, KESTREL_BINOMIAL_INT, KESTREL_UNSUPPORTED_FLOAT_D, KESTREL_UNSUPPORTED_DOUBLE_D);
 
 // Whether every slot of a row is set.
 #define KESTREL_SLOT_SET_(element, n) &&row.element##n != nullptr

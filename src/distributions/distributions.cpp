@@ -19,16 +19,37 @@ KESTREL_REGCALL kestrel_distribution delete_distribution_record(
   return nullptr;
 }
 
+kestrel_distribution make_record(int32_t kind, const RecordLanes &lanes) {
+  DistributionRecord *record = allocate_record<DistributionRecord>();
+  if (record == nullptr) return nullptr;
+  // The padding after the kind too: records of equal parameters are equal bytes.
+  __builtin_memset(record, 0, offsetof(DistributionRecord, location));
+  record->kind = kind;
+  record->location = lanes.location;
+  record->spread = lanes.spread;
+  record->bound = lanes.bound;
+  record->bounded = lanes.bounded;
+  record->shape = lanes.shape;
+  return reinterpret_cast<kestrel_distribution>(record);
+}
+
+kestrel_distribution update_record(kestrel_distribution distribution, const RecordLanes &lanes) {
+  if (distribution == nullptr) {
+    report(STATUS_NULL_DISTRIBUTION);
+    return nullptr;
+  }
+  DistributionRecord *record = as_record(distribution);
+  record->location = lanes.location;
+  record->spread = lanes.spread;
+  record->bound = lanes.bound;
+  record->bounded = lanes.bounded;
+  record->shape = lanes.shape;
+  return distribution;
+}
+
 namespace {
 
-// The lanes a record holds for its parameters, and whether its uniform
-// values need bounding.
-struct Lanes {
-  F64 location;
-  F64 spread;
-  F64 bound;
-  int32_t bounded;
-};
+using Lanes = RecordLanes;
 
 // Whether a + (b - a) * u, u at most 1, can come out above b: where b - a
 // was rounded up (or overflowed), and where the factor (b - a) * scale can be
@@ -45,7 +66,8 @@ int32_t can_pass_b(T a, T b, T spread) {
 // int bounds: both exact as doubles, and so is their difference (< 2^32).
 bool rejected_uniform(int32_t a, int32_t b, Lanes &lanes) {
   if (b <= a) return true;
-  lanes = {simd::splat_f64(a), simd::splat_f64(double(b) - double(a)), simd::splat_f64(b), 0};
+  lanes = {simd::splat_f64(a), simd::splat_f64(double(b) - double(a)), simd::splat_f64(b), 0,
+           F64{}};
   return false;
 }
 // float and double bounds: an ordered comparison, so a NaN bound passes.
@@ -53,14 +75,14 @@ bool rejected_uniform(float a, float b, Lanes &lanes) {
   if (simd::at_least(a, b)) return true;
   const float spread = simd::subtract_to_nearest(b, a);
   lanes = {(F64)simd::splat_f32(a), (F64)simd::splat_f32(spread), (F64)simd::splat_f32(b),
-           can_pass_b(a, b, spread)};
+           can_pass_b(a, b, spread), F64{}};
   return false;
 }
 bool rejected_uniform(double a, double b, Lanes &lanes) {
   if (simd::at_least(a, b)) return true;
   const double spread = simd::subtract_to_nearest(b, a);
   lanes = {simd::splat_f64(a), simd::splat_f64(spread), simd::splat_f64(b),
-           can_pass_b(a, b, spread)};
+           can_pass_b(a, b, spread), F64{}};
   return false;
 }
 // A standard deviation of zero or less is rejected; NaN passes.  A uniform
@@ -69,38 +91,14 @@ bool rejected_uniform(double a, double b, Lanes &lanes) {
 bool rejected_normal(float mean, float deviation, Lanes &lanes) {
   if (simd::at_least(0.0f, deviation)) return true;
   lanes = {(F64)simd::splat_f32(mean), (F64)simd::splat_f32(deviation),
-           (F64)simd::splat_f32(simd::subtract_to_nearest(mean, -deviation)), 1};
+           (F64)simd::splat_f32(simd::subtract_to_nearest(mean, -deviation)), 1, F64{}};
   return false;
 }
 bool rejected_normal(double mean, double deviation, Lanes &lanes) {
   if (simd::at_least(0.0, deviation)) return true;
   lanes = {simd::splat_f64(mean), simd::splat_f64(deviation),
-           simd::splat_f64(simd::subtract_to_nearest(mean, -deviation)), 1};
+           simd::splat_f64(simd::subtract_to_nearest(mean, -deviation)), 1, F64{}};
   return false;
-}
-
-kestrel_distribution make(int32_t kind, const Lanes &lanes) {
-  DistributionRecord *record = allocate_record<DistributionRecord>();
-  if (record == nullptr) return nullptr;
-  record->kind = kind;
-  record->location = lanes.location;
-  record->spread = lanes.spread;
-  record->bound = lanes.bound;
-  record->bounded = lanes.bounded;
-  return reinterpret_cast<kestrel_distribution>(record);
-}
-
-kestrel_distribution update(kestrel_distribution distribution, const Lanes &lanes) {
-  if (distribution == nullptr) {
-    report(STATUS_NULL_DISTRIBUTION);
-    return nullptr;
-  }
-  DistributionRecord *record = as_record(distribution);
-  record->location = lanes.location;
-  record->spread = lanes.spread;
-  record->bound = lanes.bound;
-  record->bounded = lanes.bounded;
-  return distribution;
 }
 
 }  // namespace
@@ -115,7 +113,7 @@ kestrel_distribution update(kestrel_distribution distribution, const Lanes &lane
       report(rejection);                                               \
       return nullptr;                                                           \
     }                                                                           \
-    return make(kind, lanes);                                                   \
+    return make_record(kind, lanes);                                                   \
   }                                                                             \
   KESTREL_ENTRY kestrel_distribution KESTREL_EXPORT(                            \
       update_##family##_distribution_##element)(kestrel_distribution distribution,    \
@@ -125,7 +123,7 @@ kestrel_distribution update(kestrel_distribution distribution, const Lanes &lane
       report(rejection);                                               \
       return nullptr;                                                           \
     }                                                                           \
-    return update(distribution, lanes);                                         \
+    return update_record(distribution, lanes);                                         \
   }
 
 extern "C" {

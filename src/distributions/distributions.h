@@ -17,7 +17,20 @@ namespace KESTREL_VARIANT {
 // kind's row in distribution_methods.
 #define KESTREL_DISTRIBUTION_KINDS(X) \
   X(Uniform, uniform, 0)              \
-  X(Normal, normal, 1)
+  X(Normal, normal, 1)                \
+  X(OpenUniform, open_uniform, 2)     \
+  X(Exponential, exponential, 3)      \
+  X(Rayleigh, rayleigh, 4)            \
+  X(Laplace, laplace, 5)              \
+  X(Logistic, logistic, 6)            \
+  X(Gumbel, gumbel, 7)                \
+  X(Cauchy, cauchy, 8)                \
+  X(Lognormal, lognormal, 9)          \
+  X(Weibull, weibull, 10)             \
+  X(Pareto, pareto, 11)               \
+  X(Gamma, gamma, 12)                 \
+  X(Poisson, poisson, 13)             \
+  X(Binomial, binomial, 14)
 
 #define KESTREL_DISTRIBUTION_KIND_CONSTANT_(Name, name, number) k##Name = number,
 enum : int32_t { KESTREL_DISTRIBUTION_KINDS(KESTREL_DISTRIBUTION_KIND_CONSTANT_) };
@@ -26,18 +39,33 @@ enum : int32_t { KESTREL_DISTRIBUTION_KINDS(KESTREL_DISTRIBUTION_KIND_CONSTANT_)
 constexpr int kDistributionKinds = 0 KESTREL_DISTRIBUTION_KINDS(KESTREL_DISTRIBUTION_KIND_ONE_);
 #undef KESTREL_DISTRIBUTION_KIND_ONE_
 
-// location and spread hold one parameter in every lane: float lanes for a
-// record made by the float operations, double lanes otherwise.  bound holds
-// the uniform kind's b (mean + deviation, rounded to nearest, for the normal
-// kind's parameters); bounded is nonzero where a + (b - a) * u can come out
-// above it.
+// location, spread and shape hold one parameter in every lane: float lanes
+// for a record made by the float operations, double lanes otherwise.  bound
+// holds the uniform kind's b (mean + deviation, rounded to nearest, for the
+// normal kind's parameters), and for the kinds of distributions/transformed.h
+// the largest value below 1; bounded is nonzero where a + (b - a) * u can
+// come out above it.
 struct alignas(kVectorBytes) DistributionRecord {
   int32_t kind;
   int32_t bounded;
   F64 location;
   F64 spread;
   F64 bound;
+  F64 shape;
 };
+
+// What a constructor or update writes into a record besides its kind.
+struct RecordLanes {
+  F64 location;
+  F64 spread;
+  F64 bound;
+  int32_t bounded;
+  F64 shape;
+};
+// A record of `kind` holding `lanes`, or null (STATUS_NO_MEMORY).
+kestrel_distribution make_record(int32_t kind, const RecordLanes &lanes);
+// The record with its lanes replaced, or null (STATUS_NULL_DISTRIBUTION).
+kestrel_distribution update_record(kestrel_distribution distribution, const RecordLanes &lanes);
 static_assert(offsetof(DistributionRecord, location) == kVectorBytes, "layout");
 
 inline DistributionRecord *as_record(kestrel_distribution distribution) {
@@ -96,16 +124,10 @@ KESTREL_BLOCK_KERNEL Block<E, N> uniform_real_block(kestrel_engine engine,
   return real_block<E, N>(row)(engine, (Vector)d.location, factor);
 }
 
-// a + (b - a) * scale * r through the double block, rounded down: never above
-// b, since b - a is exact here.
-template <int N, const EngineMethods *Row = nullptr>
-KESTREL_BLOCK_KERNEL Block<Element::int_, N> uniform_int_block(kestrel_engine engine,
-                                                          kestrel_distribution distribution) {
-  const DistributionRecord &d = *as_record(distribution);
-  const EngineMethods &row = row_of<Row>(engine);
-  const F64 factor = simd::mul(d.spread, row.double_scale);
-  const Block<Element::double_, N> values =
-      real_block<Element::double_, N>(row)(engine, d.location, factor);
+// floor(x) of every value of a block of N doubles, as a block of N ints.
+template <int N>
+__attribute__((always_inline)) inline Block<Element::int_, N> floors_of(
+    const Block<Element::double_, N> &values) {
   constexpr int doubles = kVectorsPerBlock<Block<Element::double_, N>, F64>;
   U32 integers[doubles >= 2 ? doubles / 2 : 1];
   if constexpr (doubles == 1) {
@@ -119,6 +141,17 @@ KESTREL_BLOCK_KERNEL Block<Element::int_, N> uniform_int_block(kestrel_engine en
     }
   }
   return to_block<Block<Element::int_, N>>(integers);
+}
+
+// a + (b - a) * scale * r through the double block, rounded down: never above
+// b, since b - a is exact here.
+template <int N, const EngineMethods *Row = nullptr>
+KESTREL_BLOCK_KERNEL Block<Element::int_, N> uniform_int_block(kestrel_engine engine,
+                                                          kestrel_distribution distribution) {
+  const DistributionRecord &d = *as_record(distribution);
+  const EngineMethods &row = row_of<Row>(engine);
+  const F64 factor = simd::mul(d.spread, row.double_scale);
+  return floors_of<N>(real_block<Element::double_, N>(row)(engine, d.location, factor));
 }
 
 // mean + s * x * P(x) for every vector x of `block`, in place, by the cubic

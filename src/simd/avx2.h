@@ -61,6 +61,12 @@ inline F32 mul(F32 a, F32 b) { return _mm256_mul_ps(a, b); }
 inline F64 mul(F64 a, F64 b) { return _mm256_mul_pd(a, b); }
 inline F32 min(F32 a, F32 b) { return _mm256_min_ps(a, b); }  // b where a or b is NaN
 inline F64 min(F64 a, F64 b) { return _mm256_min_pd(a, b); }  // b where a or b is NaN
+inline F32 max(F32 a, F32 b) { return _mm256_max_ps(a, b); }  // b where a or b is NaN
+inline F64 max(F64 a, F64 b) { return _mm256_max_pd(a, b); }  // b where a or b is NaN
+inline F32 div(F32 a, F32 b) { return _mm256_div_ps(a, b); }
+inline F64 div(F64 a, F64 b) { return _mm256_div_pd(a, b); }
+inline F32 sqrt(F32 a) { return _mm256_sqrt_ps(a); }
+inline F64 sqrt(F64 a) { return _mm256_sqrt_pd(a); }
 
 // The rows of four coefficients at byte offsets rows[lane] of the table, as
 // four vectors c[i]: one aligned load per lane and a transposition, cheaper

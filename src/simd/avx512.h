@@ -84,6 +84,11 @@ inline F64 mul(F64 a, F64 b) { return _mm512_mul_round_pd(a, b, kNearest); }
 inline F32 min(F32 a, F32 b) { return _mm512_min_round_ps(a, b, _MM_FROUND_NO_EXC); }
 inline F64 min(F64 a, F64 b) { return _mm512_min_round_pd(a, b, _MM_FROUND_NO_EXC); }
 inline F32 max(F32 a, F32 b) { return _mm512_max_round_ps(a, b, _MM_FROUND_NO_EXC); }
+inline F64 max(F64 a, F64 b) { return _mm512_max_round_pd(a, b, _MM_FROUND_NO_EXC); }
+inline F32 div(F32 a, F32 b) { return _mm512_div_round_ps(a, b, kNearest); }
+inline F64 div(F64 a, F64 b) { return _mm512_div_round_pd(a, b, kNearest); }
+inline F32 sqrt(F32 a) { return _mm512_sqrt_round_ps(a, kNearest); }
+inline F64 sqrt(F64 a) { return _mm512_sqrt_round_pd(a, kNearest); }
 
 // The rows of four coefficients at byte offsets rows[lane] of the table, as
 // four vectors c[i]: one 256-bit load per lane, two rows to a register, and a

@@ -201,6 +201,25 @@ bool normal_parameters_usable(T mean, T sigma) {
   return isfinite(mean) && isfinite(sigma) && sigma > 0;
 }
 
+// The parameter checks of the transformed distributions' fills, by the
+// `check` of their list: a location finite, a scale or shape finite and > 0.
+template <class T>
+bool usable_nothing(T, T) {
+  return true;
+}
+template <class T>
+bool usable_scale(T scale, T) {
+  return isfinite(scale) && scale > 0;
+}
+template <class T>
+bool usable_location_scale(T location, T scale) {
+  return isfinite(location) && usable_scale(scale, scale);
+}
+template <class T>
+bool usable_shape_scale(T shape, T scale) {
+  return usable_scale(shape, shape) && usable_scale(scale, scale);
+}
+
 // A distribution fill: parameters (`usable`, else `parameter_status`), then
 // stream, output, record and values.
 template <class T>
@@ -720,6 +739,44 @@ int kestrel_stream_fill_normal_double(kestrel_stream stream, double mean, double
                     STATUS_BAD_ARGUMENT, mean, sigma, n, out, &VariantOps::fill_double);
 }
 
+// kestrel_stream_fill_<name>_<element>(stream, parameters..., n, out) by
+// the arity of the transformed distribution.
+#define KESTREL_TRANSFORMED_FILL_(name, check, element, parameters, first, second) \
+  int kestrel_stream_fill_##name##_##element parameters {                         \
+    return fill_shape(stream, Shape::name##_##element,                             \
+                      usable_##check<element>(first, second), STATUS_BAD_ARGUMENT, \
+                      first, second, n, out, &VariantOps::fill_##element);         \
+  }
+#define KESTREL_TRANSFORMED_FILL_0_(name, check, element, first, second) \
+  KESTREL_TRANSFORMED_FILL_(name, check, element,                        \
+                            (kestrel_stream stream, size_t n, element * out), 0, 0)
+#define KESTREL_TRANSFORMED_FILL_1_(name, check, element, first, second)                    \
+  KESTREL_TRANSFORMED_FILL_(name, check, element,                                           \
+                            (kestrel_stream stream, element first, size_t n, element * out), \
+                            first, 0)
+#define KESTREL_TRANSFORMED_FILL_2_(name, check, element, first, second)                  \
+  KESTREL_TRANSFORMED_FILL_(                                                              \
+      name, check, element,                                                               \
+      (kestrel_stream stream, element first, element second, size_t n, element * out),    \
+      first, second)
+#define KESTREL_TRANSFORMED_FILLS_(Name, name, arity, check, first, second)         \
+  KESTREL_TRANSFORMED_FILL_##arity##_(name, check, float, first, second)            \
+  KESTREL_TRANSFORMED_FILL_##arity##_(name, check, double, first, second)
+KESTREL_REAL_DISTRIBUTIONS(KESTREL_TRANSFORMED_FILLS_)
+#undef KESTREL_TRANSFORMED_FILLS_
+
+int kestrel_stream_fill_poisson_int32(kestrel_stream stream, double lambda, size_t n,
+                                      int32_t *out) {
+  return fill_shape(stream, Shape::poisson_int, lambda >= 0 && lambda <= 1e9,
+                    STATUS_BAD_ARGUMENT, lambda, 0, n, out, &VariantOps::fill_int);
+}
+
+int kestrel_stream_fill_binomial_int32(kestrel_stream stream, int32_t trials, double p, size_t n,
+                                       int32_t *out) {
+  return fill_shape(stream, Shape::binomial_int, trials >= 0 && p >= 0 && p <= 1,
+                    STATUS_BAD_ARGUMENT, trials, p, n, out, &VariantOps::fill_int);
+}
+
 int kestrel_stream_fill_canonical_float(kestrel_stream stream, size_t n, float *out) {
   return fill_canonical(stream, n, out, &VariantOps::fill_canonical_float);
 }
@@ -771,9 +828,10 @@ const char *kestrel_status_message(int status) {
       return "bad argument: a null pointer where values are read or written, an unknown "
              "engine kind or variant (KESTREL_VARIANT naming none included), a seed too wide "
              "for the kind or a lane seed that reduces to zero, a negative skip count or "
-             "leapfrog offset, normal parameters other than a finite mean and a finite "
-             "sigma > 0, a saved state that is damaged or of another kind, or a buffer too "
-             "small for a saved state or for the seed words";
+             "leapfrog offset, distribution parameters out of their domain (normal: a "
+             "finite mean and a finite sigma > 0; the others in docs/distributions.md), a "
+             "saved state that is damaged or of another kind, or a buffer too small for a "
+             "saved state or for the seed words";
     case STATUS_BAD_STRIDE: return "leapfrog stride below 1";
     case STATUS_BAD_PARAMETERS:
       return "bounds rejected: uniform bounds must be finite with a < b and b - a finite "

@@ -10,6 +10,9 @@
 #include "distributions/candidates.h"
 #include "distributions/distributions.h"
 #include "distributions/ranges.h"
+#include "distributions/binomial.h"
+#include "distributions/gamma.h"
+#include "distributions/transformed.h"
 #include "frame/variant.h"
 #include "simd/processor.h"
 #include "simd/streaming.h"
@@ -57,6 +60,42 @@ struct NormalValues {
                                                   kestrel_distribution record) {
     if constexpr (E == Element::float_) return normal_float_block<N, Row>(engine, record);
     else return normal_double_block<N, Row>(engine, record);
+  }
+};
+// The distributions of one transformation (distributions/transformed.h).
+template <template <class> class Transform, Element E>
+struct TransformedValues {
+  static constexpr bool kStreams = false;
+  template <int N, const EngineMethods *Row>
+  __attribute__((always_inline)) static auto make(kestrel_engine engine,
+                                                  kestrel_distribution record) {
+    return transformed_block<Transform, E, N, Row>(engine, record);
+  }
+};
+// The distributions sampled by rejection.
+template <Element E>
+struct GammaValues {
+  static constexpr bool kStreams = false;
+  template <int N, const EngineMethods *Row>
+  __attribute__((always_inline)) static auto make(kestrel_engine engine,
+                                                  kestrel_distribution record) {
+    return gamma_block<E, N, Row>(engine, record);
+  }
+};
+struct PoissonValues {
+  static constexpr bool kStreams = false;
+  template <int N, const EngineMethods *Row>
+  __attribute__((always_inline)) static auto make(kestrel_engine engine,
+                                                  kestrel_distribution record) {
+    return poisson_block<N, Row>(engine, record);
+  }
+};
+struct BinomialValues {
+  static constexpr bool kStreams = false;
+  template <int N, const EngineMethods *Row>
+  __attribute__((always_inline)) static auto make(kestrel_engine engine,
+                                                  kestrel_distribution record) {
+    return binomial_block<N, Row>(engine, record);
   }
 };
 // Any distribution kind through the exported blocks, dispatched per block:
@@ -196,6 +235,25 @@ void fill_distribution(kestrel_engine engine, kestrel_distribution record, size_
       if constexpr (E != Element::int_)
         return fill_by_kind<T, NormalValues<E>>(engine, record, n, out);
       break;
+#define KESTREL_TRANSFORMED_FILL_CASE(Name, name, arity, check, first_, second_) \
+  case k##Name:                                                                 \
+    if constexpr (E != Element::int_)                                           \
+      return fill_by_kind<T, TransformedValues<Name, E>>(engine, record, n, out); \
+    break;
+      KESTREL_TRANSFORMED_DISTRIBUTIONS(KESTREL_TRANSFORMED_FILL_CASE)
+#undef KESTREL_TRANSFORMED_FILL_CASE
+    case kGamma:
+      if constexpr (E != Element::int_)
+        return fill_by_kind<T, GammaValues<E>>(engine, record, n, out);
+      break;
+    case kPoisson:
+      if constexpr (E == Element::int_)
+        return fill_by_kind<T, PoissonValues>(engine, record, n, out);
+      break;
+    case kBinomial:
+      if constexpr (E == Element::int_)
+        return fill_by_kind<T, BinomialValues>(engine, record, n, out);
+      break;
   }
   fill_blocks<T, ExportedValues<E>, nullptr>(n, out, engine, record);
 }
@@ -279,6 +337,28 @@ int32_t write_state(kestrel_engine engine, const EngineState &state) {
   return write_engine_state(engine, state);
 }
 
+// The arguments of a transformed distribution's constructor or update, by
+// its arity; a record without parameters is never updated.
+#define KESTREL_ARGUMENTS_0(T) ()
+#define KESTREL_ARGUMENTS_1(T) (T(first))
+#define KESTREL_ARGUMENTS_2(T) (T(first), T(second))
+#define KESTREL_UPDATE_ARGUMENTS_1(T) (record, T(first))
+#define KESTREL_UPDATE_ARGUMENTS_2(T) (record, T(first), T(second))
+#define KESTREL_UPDATE_CASES_0(name) \
+  case Shape::name##_float:          \
+  case Shape::name##_double:         \
+    return;
+#define KESTREL_UPDATE_CASES_N(name, arity)                                                    \
+  case Shape::name##_float:                                                                    \
+    KESTREL_EXPORT(update_##name##_distribution_float) KESTREL_UPDATE_ARGUMENTS_##arity(float); \
+    return;                                                                                    \
+  case Shape::name##_double:                                                                   \
+    KESTREL_EXPORT(update_##name##_distribution_double)                                        \
+    KESTREL_UPDATE_ARGUMENTS_##arity(double);                                                  \
+    return;
+#define KESTREL_UPDATE_CASES_1(name) KESTREL_UPDATE_CASES_N(name, 1)
+#define KESTREL_UPDATE_CASES_2(name) KESTREL_UPDATE_CASES_N(name, 2)
+
 kestrel_distribution new_distribution(Shape shape, double first, double second) {
   switch (shape) {
     case Shape::uniform_int:
@@ -291,6 +371,19 @@ kestrel_distribution new_distribution(Shape shape, double first, double second) 
       return KESTREL_EXPORT(new_normal_distribution_float)(float(first), float(second));
     case Shape::normal_double:
       return KESTREL_EXPORT(new_normal_distribution_double)(first, second);
+#define KESTREL_NEW_TRANSFORMED_CASES_(Name, name, arity, check, first_, second_) \
+  case Shape::name##_float:                                                      \
+    return KESTREL_EXPORT(new_##name##_distribution_float)                       \
+        KESTREL_CAT(KESTREL_ARGUMENTS_, arity)(float);                           \
+  case Shape::name##_double:                                                     \
+    return KESTREL_EXPORT(new_##name##_distribution_double)                      \
+        KESTREL_CAT(KESTREL_ARGUMENTS_, arity)(double);
+      KESTREL_REAL_DISTRIBUTIONS(KESTREL_NEW_TRANSFORMED_CASES_)
+#undef KESTREL_NEW_TRANSFORMED_CASES_
+    case Shape::poisson_int: return KESTREL_EXPORT(new_poisson_distribution_int)(first);
+    case Shape::binomial_int:
+      return KESTREL_EXPORT(new_binomial_distribution_int)(int32_t(first), second);
+    case Shape::count: break;
   }
   return nullptr;
 }
@@ -312,6 +405,17 @@ void update_distribution(Shape shape, kestrel_distribution record, double first,
     case Shape::normal_double:
       KESTREL_EXPORT(update_normal_distribution_double)(record, first, second);
       return;
+#define KESTREL_UPDATE_TRANSFORMED_CASES_(Name, name, arity, check, first_, second_) \
+  KESTREL_CAT(KESTREL_UPDATE_CASES_, arity)(name)
+      KESTREL_REAL_DISTRIBUTIONS(KESTREL_UPDATE_TRANSFORMED_CASES_)
+#undef KESTREL_UPDATE_TRANSFORMED_CASES_
+    case Shape::poisson_int:
+      KESTREL_EXPORT(update_poisson_distribution_int)(record, first);
+      return;
+    case Shape::binomial_int:
+      KESTREL_EXPORT(update_binomial_distribution_int)(record, int32_t(first), second);
+      return;
+    case Shape::count: return;
   }
 }
 

@@ -11,6 +11,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "distributions/real_list.h"
 #include "engines/engine_state.h"
 #include "kestrel_codes.h"
 
@@ -21,8 +22,20 @@ namespace kestrel {
 namespace stream {
 
 // The distribution records a stream keeps, one per kind of values.
-enum class Shape { uniform_int, uniform_float, uniform_double, normal_float, normal_double };
-constexpr int kShapes = 5;
+#define KESTREL_TRANSFORMED_SHAPES_(Name, name, arity, check, first, second) \
+  name##_float, name##_double,
+enum class Shape {
+  uniform_int,
+  uniform_float,
+  uniform_double,
+  normal_float,
+  normal_double,
+  KESTREL_REAL_DISTRIBUTIONS(KESTREL_TRANSFORMED_SHAPES_) poisson_int,
+  binomial_int,
+  count
+};
+#undef KESTREL_TRANSFORMED_SHAPES_
+constexpr int kShapes = int(Shape::count);
 
 struct VariantOps {
   int32_t (*get_status)();

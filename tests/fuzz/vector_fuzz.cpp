@@ -167,7 +167,7 @@ KT_FUZZ_DECLARE(archavx512)
       model.mt_word = [](kestrel_engine c) { return kestrel_##variant##_generate_uint(c); };\
     }                                                                                       \
     for (int step = 0; step < 64 && in.size > 0; ++step) {                                  \
-      switch (take<uint8_t>(in) % 5) {                                                     \
+      switch (take<uint8_t>(in) % 6) {                                                     \
         case 0: { /* raw values */                                                          \
           if (kind == 3) {                                                                  \
             auto block = kestrel_##variant##_generate8_ulong(e);                            \
@@ -213,6 +213,55 @@ KT_FUZZ_DECLARE(archavx512)
           if (kestrel_##variant##_generate_uint(nullptr) != 0) fail("null uint");           \
           if (kestrel_##variant##_set_status(kSentinel) != STATUS_NULL_ENGINE)              \
             fail("null engine status");                                                     \
+          break;                                                                            \
+        }                                                                                   \
+        case 4: { /* a further distribution, any parameters, from a copy of the engine */   \
+          const double first = take<double>(in), second = take<double>(in);                 \
+          int32_t trials;                                                                   \
+          memcpy(&trials, &second, sizeof trials);                                          \
+          const int which = take<uint8_t>(in) % 13;                                         \
+          kestrel_distribution d = nullptr;                                                 \
+          switch (which) {                                                                  \
+            case 0: d = kestrel_##variant##_new_open_uniform_distribution_double(); break;  \
+            case 1: d = kestrel_##variant##_new_exponential_distribution_double(first); break; \
+            case 2: d = kestrel_##variant##_new_rayleigh_distribution_double(first); break; \
+            case 3: d = kestrel_##variant##_new_laplace_distribution_double(first, second); break; \
+            case 4: d = kestrel_##variant##_new_logistic_distribution_double(first, second); break; \
+            case 5: d = kestrel_##variant##_new_gumbel_distribution_double(first, second); break; \
+            case 6: d = kestrel_##variant##_new_cauchy_distribution_double(first, second); break; \
+            case 7: d = kestrel_##variant##_new_lognormal_distribution_double(first, second); break; \
+            case 8: d = kestrel_##variant##_new_weibull_distribution_double(first, second); break; \
+            case 9: d = kestrel_##variant##_new_pareto_distribution_double(first, second); break; \
+            case 10: d = kestrel_##variant##_new_gamma_distribution_double(first, second); break; \
+            case 11: d = kestrel_##variant##_new_poisson_distribution_int(first); break;    \
+            default: /* binomial: trials from the second parameter's low bits */            \
+              d = kestrel_##variant##_new_binomial_distribution_int(trials, first); break;  \
+          }                                                                                 \
+          /* Refused parameters leave no record; accepted ones lie in their domain. */      \
+          const bool positive_second = which >= 3 && which <= 10;                           \
+          const bool usable = which == 0 ||                                                 \
+                              (which == 12 ? trials >= 0 && first >= 0 && first <= 1 :     \
+                               which == 11 ? first >= 0 && first <= 1e9                    \
+                                           : std::isfinite(first) &&                        \
+                                                 (which >= 3 && which <= 7 || first > 0) && \
+                                                 (!positive_second ||                       \
+                                                  (std::isfinite(second) && second > 0)));  \
+          if ((d != nullptr) != usable) fail("further distribution's parameter check");     \
+          if (d == nullptr) break;                                                          \
+          kestrel_engine copy = kestrel_##variant##_copy_engine(e);                         \
+          if (which >= 11) {                                                                \
+            auto block = kestrel_##variant##_generate8_int(copy, d);                        \
+            int32_t v[8];                                                                   \
+            memcpy(v, &block, sizeof v);                                                    \
+            for (int32_t x : v) if (x < 0 || (which == 12 && x > trials)) fail("count");    \
+          } else {                                                                          \
+            auto block = kestrel_##variant##_generate8_double(copy, d);                     \
+            double v[8];                                                                    \
+            memcpy(v, &block, sizeof v);                                                    \
+            for (double x : v) if (std::isnan(x)) fail("NaN value");                        \
+          }                                                                                 \
+          kestrel_##variant##_delete_engine(copy);                                          \
+          kestrel_##variant##_delete_distribution(d);                                       \
           break;                                                                            \
         }                                                                                   \
         default: { /* skip-ahead */                                                         \

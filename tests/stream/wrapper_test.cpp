@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <numeric>
 #include <system_error>
 #include <thread>
@@ -316,3 +318,96 @@ TEST(Wrapper, PhiloxSeedsAreKeysAndJumpsStreamIds) {
 }
 
 }  // namespace
+
+namespace {
+
+// A twin's values from a kestrel engine: one sequence for calls and fills,
+// equal to the stream fill of the same parameters; from std::mt19937, its
+// values lie in [min(), max()].
+template <class Distribution, class Fill>
+void check_twin(Distribution distribution, Fill fill) {
+  using T = typename Distribution::result_type;
+  kestrel::engine a(kestrel::mcg59, 77), b(kestrel::mcg59, 77);
+  std::vector<T> expected(700), got;
+  distribution.fill(b, expected.data(), expected.size());
+  for (int i = 0; i < 5; ++i) got.push_back(distribution(a));
+  std::vector<T> rest(695);
+  distribution.fill(a, rest.data(), rest.size());
+  got.insert(got.end(), rest.begin(), rest.end());
+  EXPECT_EQ(got, expected);
+  kestrel_stream plain = kestrel_stream_new(KESTREL_ENGINE_MCG59, 77, KESTREL_VARIANT_AUTO);
+  std::vector<T> direct(700);
+  ASSERT_EQ(fill(plain, direct.size(), direct.data()), STATUS_OK);
+  EXPECT_EQ(direct, expected);
+  kestrel_stream_delete(plain);
+  std::mt19937 other(5);
+  for (int i = 0; i < 100; ++i) {
+    const T x = distribution(other);
+    EXPECT_TRUE(x >= distribution.min() && x <= distribution.max());
+  }
+}
+
+}  // namespace
+
+TEST(Wrapper, TwinsOfStdDistributionsAreTheStreamFillsOfTheirParameters) {
+  check_twin(kestrel::gamma_distribution<double>(0.7, 2.0),
+             [](kestrel_stream s, size_t n, double *o) {
+               return kestrel_stream_fill_gamma_double(s, 0.7, 2.0, n, o);
+             });
+  check_twin(kestrel::lognormal_distribution<float>(1.0f, 0.5f),
+             [](kestrel_stream s, size_t n, float *o) {
+               return kestrel_stream_fill_lognormal_float(s, 1.0f, 0.5f, n, o);
+             });
+  check_twin(kestrel::cauchy_distribution<double>(-1.0, 3.0),
+             [](kestrel_stream s, size_t n, double *o) {
+               return kestrel_stream_fill_cauchy_double(s, -1.0, 3.0, n, o);
+             });
+  check_twin(kestrel::extreme_value_distribution<double>(),
+             [](kestrel_stream s, size_t n, double *o) {
+               return kestrel_stream_fill_gumbel_double(s, 0.0, 1.0, n, o);
+             });
+  check_twin(kestrel::weibull_distribution<double>(1.5, 2.0),
+             [](kestrel_stream s, size_t n, double *o) {
+               return kestrel_stream_fill_weibull_double(s, 1.5, 2.0, n, o);
+             });
+  check_twin(kestrel::exponential_distribution<double>(4.0),
+             [](kestrel_stream s, size_t n, double *o) {
+               return kestrel_stream_fill_exponential_double(s, 0.25, n, o);
+             });
+  check_twin(kestrel::poisson_distribution<int32_t>(3.5),
+             [](kestrel_stream s, size_t n, int32_t *o) {
+               return kestrel_stream_fill_poisson_int32(s, 3.5, n, o);
+             });
+  check_twin(kestrel::poisson_distribution<long long>(300.0),
+             [](kestrel_stream s, size_t n, long long *o) {
+               std::vector<int32_t> counts(n);
+               const int status = kestrel_stream_fill_poisson_int32(s, 300.0, n, counts.data());
+               std::copy(counts.begin(), counts.end(), o);
+               return status;
+             });
+  check_twin(kestrel::binomial_distribution<int32_t>(1000, 0.3),
+             [](kestrel_stream s, size_t n, int32_t *o) {
+               return kestrel_stream_fill_binomial_int32(s, 1000, 0.3, n, o);
+             });
+  // Refusals name the parameter, as std's preconditions put them.
+  const std::pair<std::function<void()>, const char *> refusals[] = {
+      {[] { kestrel::gamma_distribution<double>(0.0, 1.0); }, "alpha must be finite and > 0"},
+      {[] { kestrel::gamma_distribution<double>(1.0, -2.0); }, "beta must be finite and > 0"},
+      {[] { kestrel::lognormal_distribution<double>(NAN, 1.0); }, "m must be finite"},
+      {[] { kestrel::cauchy_distribution<float>(0.0f, 0.0f); }, "b must be finite and > 0"},
+      {[] { kestrel::weibull_distribution<double>(INFINITY, 1.0); }, "a must be finite and > 0"},
+      {[] { kestrel::exponential_distribution<double>(1e-320); }, "1 / lambda must be finite"},
+      {[] { kestrel::poisson_distribution<int>(0.0); }, "mean must be > 0 and <= 1e9"},
+      {[] { kestrel::poisson_distribution<int>(2e9); }, "mean must be > 0 and <= 1e9"},
+      {[] { kestrel::binomial_distribution<int>(-1, 0.5); }, "t must be >= 0"},
+      {[] { kestrel::binomial_distribution<int>(3, 1.5); }, "p must be in [0, 1]"},
+  };
+  for (const auto &[make, why] : refusals) {
+    try {
+      make();
+      ADD_FAILURE() << why << ": not refused";
+    } catch (const std::invalid_argument &e) {
+      EXPECT_NE(std::string(e.what()).find(why), std::string::npos) << e.what();
+    }
+  }
+}

@@ -57,14 +57,14 @@ def test_kind_and_variant_numbering_follows_the_library(c_library):
     for number, name in enumerate(kestrel.kinds):
         stream = c_library.kestrel_stream_new(number, 1, 0)
         assert c_library.kestrel_stream_kind(stream) == number
-        assert kestrel.Generator(name, seed=1).kind == name
+        assert kestrel.Generator.from_raw_seed(name, 1).kind == name
         c_library.kestrel_stream_delete(stream)
 
 
 @pytest.mark.parametrize("variant", VARIANTS)
 @pytest.mark.parametrize("seed", SEEDS)
 def test_mt19937_raw_values_are_numpys_randomstate(seed, variant):
-    g = kestrel.Generator("mt19937", seed=seed, variant=variant)
+    g = kestrel.Generator.from_raw_seed("mt19937", seed, variant=variant)
     expected = np.random.RandomState([seed]).randint(0, 2**32, 2000, dtype=np.uint32)
     first = g.random_raw(size=700)  # across the first regeneration of the state
     assert first.dtype == np.uint32
@@ -80,29 +80,26 @@ def test_rand0_is_the_recurrence(seed, variant):
     for _ in range(1000):
         x = 16807 * x % modulus
         expected.append(x)
-    g = kestrel.Generator("rand0", seed=seed, variant=variant)
+    g = kestrel.Generator.from_raw_seed("rand0", seed, variant=variant)
     np.testing.assert_array_equal(g.random_raw(size=1000), expected)
 
 
 @pytest.mark.parametrize("variant", VARIANTS)
-@pytest.mark.parametrize("method, function, a, b, dtype", [
-    ("normal", "normal_double", 0.0, 1.0, np.float64),
-    ("normal", "normal_double", -3.5, 0.25, np.float64),
-    ("normal", "normal_float", 2.0, 3.0, np.float32),
-    ("uniform", "uniform_double", 0.0, 1.0, np.float64),
-    ("uniform", "uniform_double", -1e3, 5.0, np.float64),
-    ("uniform", "uniform_float", 1.0, 2.0, np.float32),
-    ("integers", "uniform_int", -7, 100, np.int32),
+@pytest.mark.parametrize("function, a, b, dtype, draw", [
+    ("normal_double", 0.0, 1.0, np.float64, lambda g, size: g.normal(0.0, 1.0, size=size)),
+    ("normal_double", -3.5, 0.25, np.float64, lambda g, size: g.normal(-3.5, 0.25, size)),
+    ("normal_double", 0.0, 1.0, np.float64, lambda g, size: g.standard_normal(size)),
+    ("normal_float", 0.0, 1.0, np.float32,
+     lambda g, size: g.standard_normal(size, dtype=np.float32)),
 ])
-def test_values_are_the_c_interfaces(c_library, variant, method, function, a, b, dtype):
+def test_values_are_the_c_interfaces(c_library, variant, function, a, b, dtype, draw):
     n = 5000
     expected = c_fill(c_library, variant, function, a, b, n, dtype)
-    g = kestrel.Generator("mt19937", seed=5489, variant=variant)
-    options = {} if method == "integers" else {"dtype": dtype}
+    g = kestrel.Generator.from_raw_seed("mt19937", 5489, variant=variant)
     # In three calls, a scalar among them: one sequence.
-    head = getattr(g, method)(a, b, size=(3, 11), **options)
-    scalar = getattr(g, method)(a, b, **options)
-    tail = getattr(g, method)(a, b, size=n - 34, **options)
+    head = draw(g, (3, 11))
+    scalar = draw(g, None)
+    tail = draw(g, n - 34)
     assert head.dtype == dtype and tail.dtype == dtype and head.shape == (3, 11)
     values = np.concatenate([head.ravel(), np.array([scalar], dtype=dtype), tail])
     np.testing.assert_array_equal(values, expected)
@@ -110,50 +107,51 @@ def test_values_are_the_c_interfaces(c_library, variant, method, function, a, b,
 
 def test_fill_normal_and_out_fill_in_place(c_library):
     expected = c_fill(c_library, "auto", "normal_double", 1.0, 2.0, 600, np.float64)
-    g = kestrel.Generator("mt19937", seed=5489)
+    g = kestrel.Generator.from_raw_seed("mt19937", 5489)
     out = np.zeros((20, 30), order="F")
     assert g.fill_normal(out, 1.0, 2.0) is None
     np.testing.assert_array_equal(out.ravel(order="K"), expected)
-    g = kestrel.Generator("mt19937", seed=5489)
+    expected = c_fill(c_library, "auto", "normal_double", 0.0, 1.0, 600, np.float64)
+    g = kestrel.Generator.from_raw_seed("mt19937", 5489)
     out = np.zeros(600)
-    assert g.normal(1.0, 2.0, out=out) is out
+    assert g.standard_normal(out=out) is out
     np.testing.assert_array_equal(out, expected)
-    g = kestrel.Generator("mt19937", seed=5489)
+    g = kestrel.Generator.from_raw_seed("mt19937", 5489)
     assert g.standard_normal(size=1).dtype == np.float64
 
 
 @pytest.mark.parametrize("size, shape", [(5, (5,)), ((2, 3), (2, 3)), ([4], (4,)), ((), ()),
                                          (0, (0,)), (np.int64(3), (3,))])
 def test_size_gives_the_shape(size, shape):
-    g = kestrel.Generator("mt19937", seed=1)
+    g = kestrel.Generator.from_raw_seed("mt19937", 1)
     for draw in (g.normal, g.uniform, g.random, g.random_raw):
         assert draw(size=size).shape == shape
     assert g.integers(0, 6, size=size).shape == shape
 
 
 def test_scalars_and_dtypes():
-    g = kestrel.Generator("mcg59", seed=2**40 + 1)
+    g = kestrel.Generator.from_raw_seed("mcg59", 2**40 + 1)
     assert isinstance(g.normal(), float) and isinstance(g.random(), float)
-    assert isinstance(g.integers(10), int) and 0 <= g.integers(10) < 10
+    assert isinstance(g.integers(10), np.int64) and 0 <= g.integers(10) < 10
     assert g.random_raw(size=2).dtype == np.uint64
     assert g.random(size=3, dtype="f4").dtype == np.float32
-    assert g.uniform(size=3, dtype=np.dtype("float64")).dtype == np.float64
+    assert g.standard_normal(size=3, dtype=np.dtype("float64")).dtype == np.float64
     values = g.integers(5, 7, size=1000, endpoint=True)
     assert set(values.tolist()) == {5, 6, 7}
 
 
 def test_skip_ahead_copy_and_leapfrog():
-    reference = kestrel.Generator("mcg31m1", seed=77).random_raw(size=100)
-    g = kestrel.Generator("mcg31m1", seed=77)
+    reference = kestrel.Generator.from_raw_seed("mcg31m1", 77).random_raw(size=100)
+    g = kestrel.Generator.from_raw_seed("mcg31m1", 77)
     g.skip_ahead(10)
     h = g.copy()
     np.testing.assert_array_equal(g.random_raw(size=20), reference[10:30])
     np.testing.assert_array_equal(h.random_raw(size=20), reference[10:30])
     np.testing.assert_array_equal(copy.deepcopy(h).random_raw(size=5), reference[30:35])
-    g = kestrel.Generator("mcg31m1", seed=77)
+    g = kestrel.Generator.from_raw_seed("mcg31m1", 77)
     g.leapfrog(3, 8)
     np.testing.assert_array_equal(g.random_raw(size=12), reference[3::8][:12])
-    g = kestrel.Generator("mt19937", seed=5489)
+    g = kestrel.Generator.from_raw_seed("mt19937", 5489)
     g.skip_ahead(1000)
     np.testing.assert_array_equal(
         g.random_raw(size=3),
@@ -165,29 +163,45 @@ def status_message(library, name):
     return library.kestrel_status_message(codes[name]).decode()
 
 
-# (call on a generator, exception, the library's status when the library refuses)
+# (call on a generator, exception, the message: the library's status name
+# where the library refuses, otherwise the text)
 BAD_CALLS = [
-    (lambda g, out: g.normal(0.0, 0.0, out=out), ValueError, "BAD_ARGUMENT"),
-    (lambda g, out: g.normal(0.0, -1.0, out=out), ValueError, "BAD_ARGUMENT"),
-    (lambda g, out: g.normal(math.nan, 1.0, out=out), ValueError, "BAD_ARGUMENT"),
-    (lambda g, out: g.normal(0.0, math.inf, out=out), ValueError, "BAD_ARGUMENT"),
-    (lambda g, out: g.fill_normal(out, 0.0, math.nan), ValueError, "BAD_ARGUMENT"),
-    (lambda g, out: g.uniform(1.0, 1.0, out=out), ValueError, "BAD_PARAMETERS"),
-    (lambda g, out: g.uniform(2.0, 1.0, out=out), ValueError, "BAD_PARAMETERS"),
-    (lambda g, out: g.uniform(0.0, math.inf, out=out), ValueError, "BAD_PARAMETERS"),
-    (lambda g, out: g.uniform(-1e308, 1e308, out=out), ValueError, "BAD_PARAMETERS"),
+    (lambda g, out: g.fill_normal(out, 0.0, 0.0), ValueError,
+     "scale must be finite and > 0, got 0.0"),
+    (lambda g, out: g.fill_normal(out, 0.0, -1.0), ValueError,
+     "scale must be finite and > 0, got -1.0"),
+    (lambda g, out: g.fill_normal(out, math.nan, 1.0), ValueError, "loc must be finite, got nan"),
+    (lambda g, out: g.fill_normal(out, 0.0, math.inf), ValueError,
+     "scale must be finite and > 0, got inf"),
+    (lambda g, out: g.fill_normal(out, 0.0, math.nan), ValueError,
+     "scale must be finite and > 0, got nan"),
+    (lambda g, out: g.normal(0.0, -1.0, size=3), ValueError,
+     "scale must be non-negative, got -1.0"),
+    (lambda g, out: g.normal(0.0, math.nan), ValueError, "scale must be non-negative, got nan"),
+    (lambda g, out: g.normal([0.0], [1.0, -1.0]), ValueError, None),
+    (lambda g, out: g.normal([0.0, 1.0], 1.0, size=3), ValueError, None),
+    (lambda g, out: g.uniform(0.0, math.inf, size=3), OverflowError, None),
+    (lambda g, out: g.uniform(-1e308, 1e308), OverflowError, None),
+    (lambda g, out: g.uniform(2.0, 1.0, size=3), ValueError, "high - low < 0"),
+    (lambda g, out: g.uniform([0.0, 2.0], 1.0), ValueError, None),
+    (lambda g, out: g.integers(0, 2**31 + 1, dtype=np.int32), ValueError,
+     "high is out of bounds for int32"),
+    (lambda g, out: g.integers(-1, 5, dtype=np.uint64), ValueError,
+     "low is out of bounds for uint64"),
+    (lambda g, out: g.integers(0, 2**64 + 1, dtype=np.uint64), ValueError, None),
+    (lambda g, out: g.integers(5, 4, endpoint=True), ValueError, "low > high"),
+    (lambda g, out: g.uniform([0.0], [math.inf]), OverflowError, None),
     (lambda g, out: g.random(dtype=np.float32, out=out), TypeError, None),
-    (lambda g, out: g.normal(dtype=np.int32), TypeError, None),
+    (lambda g, out: g.standard_normal(dtype=np.int32), TypeError, None),
     (lambda g, out: g.random_raw(out=out), TypeError, None),
     (lambda g, out: g.fill_normal(out.astype(np.int32)), TypeError, None),
     (lambda g, out: g.fill_normal(list(out)), TypeError, None),
-    (lambda g, out: g.normal(out=out[::2]), ValueError, None),
-    (lambda g, out: g.normal(size=3, out=out), ValueError, None),
-    (lambda g, out: g.normal(size=-1), ValueError, None),
-    (lambda g, out: g.normal(size="3"), TypeError, None),
-    (lambda g, out: g.integers(5, 5, size=3), ValueError, "BAD_PARAMETERS"),
-    (lambda g, out: g.integers(0, 2**31, size=3), ValueError, None),
-    (lambda g, out: g.integers(0, 6, dtype=np.int64), TypeError, None),
+    (lambda g, out: g.standard_normal(out=out[::2]), ValueError, None),
+    (lambda g, out: g.random(size=3, out=out), ValueError, None),
+    (lambda g, out: g.standard_normal(size=-1), ValueError, None),
+    (lambda g, out: g.random(size="3"), TypeError, None),
+    (lambda g, out: g.integers(5, 5, size=3), ValueError, "low >= high"),
+    (lambda g, out: g.integers(0, 6, dtype=np.float64), TypeError, None),
     (lambda g, out: g.leapfrog(0, 2), ValueError, "UNSUPPORTED"),
     (lambda g, out: g.skip_ahead(-1), ValueError, None),
 ]
@@ -195,13 +209,15 @@ BAD_CALLS = [
 
 @pytest.mark.parametrize("call, exception, status", BAD_CALLS)
 def test_bad_arguments_raise_and_write_nothing(c_library, call, exception, status):
-    g = kestrel.Generator("mt19937", seed=5489)
+    g = kestrel.Generator.from_raw_seed("mt19937", 5489)
     before = g.copy()
     out = np.full(8, 123.25)
     with pytest.raises(exception) as raised:
         call(g, out)
-    if status is not None:
+    if status in ("BAD_ARGUMENT", "UNSUPPORTED"):
         assert str(raised.value) == status_message(c_library, status)
+    elif status is not None:
+        assert str(raised.value) == status
     np.testing.assert_array_equal(out, np.full(8, 123.25))
     assert g.random_raw() == before.random_raw()  # the generator did not move
 
@@ -213,13 +229,25 @@ def test_read_only_out_is_refused():
         kestrel.Generator(seed=1).fill_normal(out)
 
 
+@pytest.mark.parametrize("kind, seed, exception", [
+    ("rand0", [1, 2], ValueError),  # lane seeds: a stream that depends on the variant
+    ("mcg59", [3], ValueError),
+    ("rand0", 2**32, ValueError),
+    ("mt19937", -1, ValueError),
+    ("mt19937", "5489", TypeError),
+    ("philox", 1, ValueError),
+])
+def test_bad_raw_seeds_raise(kind, seed, exception):
+    with pytest.raises(exception):
+        kestrel.Generator.from_raw_seed(kind, seed)
+
+
 @pytest.mark.parametrize("arguments, exception", [
     ({"kind": "mt1993"}, ValueError),
     ({"variant": "avx"}, ValueError),
-    ({"kind": "rand0", "seed": 2**32}, ValueError),
     ({"seed": -1}, ValueError),
     ({"seed": 1.5}, TypeError),
-    ({"kind": "rand0", "seed": [1, 2, 3]}, ValueError),
+    ({"seed": "mt19937"}, TypeError),
 ])
 def test_bad_constructions_raise(arguments, exception):
     with pytest.raises(exception):
@@ -229,7 +257,7 @@ def test_bad_constructions_raise(arguments, exception):
 def test_seed_lists_are_keys():
     key = [0x123, 0x234, 0x345, 0x456]
     np.testing.assert_array_equal(
-        kestrel.Generator("mt19937", seed=key).random_raw(size=5),
+        kestrel.Generator.from_raw_seed("mt19937", key).random_raw(size=5),
         [1067595299, 955945823, 477289528, 4107218783, 4228976476])
 
 
@@ -258,11 +286,11 @@ def test_auto_is_the_widest_supported():
 def test_pickle_and_state_continue_the_sequence_in_every_variant(kind):
     import pickle
     for source_variant in VARIANTS:
-        g = kestrel.Generator(kind, seed=2026, variant=source_variant)
+        g = kestrel.Generator.from_raw_seed(kind, 2026, variant=source_variant)
         g.random_raw(size=777)
         for target_variant in VARIANTS:
             h = pickle.loads(pickle.dumps(g))
-            k = kestrel.Generator(kind, seed=1, variant=target_variant)
+            k = kestrel.Generator.from_raw_seed(kind, 1, variant=target_variant)
             k.state = g.state
             expected = g.copy().random_raw(size=1500)
             np.testing.assert_array_equal(h.random_raw(size=1500), expected)
@@ -270,25 +298,36 @@ def test_pickle_and_state_continue_the_sequence_in_every_variant(kind):
 
 
 def test_damaged_states_raise_and_change_nothing():
-    g = kestrel.Generator("rand", seed=5)
-    saved = bytearray(g.state)
-    saved[0] ^= 1
+    g = kestrel.Generator.from_raw_seed("rand", 5)
     before = g.copy()
+    good = g.state
+    damaged = [
+        {**good, "bit_generator": "RAND0"},
+        {**good, "state": {**good["state"], "next": 0}},
+        {**good, "state": {**good["state"], "next": -1}},
+        {**good, "state": {"next": 1}},
+        kestrel.Generator.from_raw_seed("rand0", 5).state,
+        "not a state",
+    ]
+    for state in damaged:
+        with pytest.raises(ValueError):
+            g.state = state
+    saved = bytearray(g.bit_generator._engine.saved)
+    saved[0] ^= 1
     with pytest.raises(ValueError):
-        g.state = bytes(saved)
-    with pytest.raises(ValueError):
-        g.state = kestrel.Generator("rand0", seed=5).state
+        g.bit_generator._engine.saved = bytes(saved)
     np.testing.assert_array_equal(g.random_raw(size=10), before.random_raw(size=10))
 
 
 def test_spawned_generators_start_at_their_parts():
-    parent = kestrel.Generator("mcg59", seed=99)
+    parent = kestrel.Generator.from_raw_seed("mcg59", 99)
     reference = parent.copy().random_raw(size=4000)
-    children = parent.spawn(3, length=1000)
+    children = parent.split(3, length=1000)
     assert [c.random_raw() for c in children] == [reference[1000], reference[2000], reference[3000]]
     with pytest.raises(ValueError):
-        kestrel.Generator("rand", seed=1).spawn(7, length=300_000_000)
-    twister = kestrel.Generator("mt19937", seed=1)
+        kestrel.Generator.from_raw_seed("rand", 1).split(7, length=300_000_000)
+    twister = kestrel.Generator.from_raw_seed("mt19937", 1)
     jumped = twister.copy()
     jumped.jump(2)
-    np.testing.assert_array_equal(twister.spawn(2)[1].random_raw(size=50), jumped.random_raw(size=50))
+    np.testing.assert_array_equal(twister.split(2)[1].random_raw(size=50),
+                                  jumped.random_raw(size=50))

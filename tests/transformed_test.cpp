@@ -1,0 +1,348 @@
+// SPDX-License-Identifier: Apache-2.0
+// The distributions made by one transformation, in one variant: the open
+// uniform values against the engine's raw stream, every other distribution
+// against its transformation of those values (or of the normal values)
+// computed in long double by the C library, for every engine kind and
+// blocks of every size; the records' refusals and updates.
+#include <kestrel_stream.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <random>
+
+#include "support/distribution_draws.h"
+#include "distributions/distributions.h"
+#include "support/engines.h"
+
+using kt::draw;
+
+namespace {
+
+const double kInf = std::numeric_limits<double>::infinity();
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// A record of float or double elements.
+struct Records {
+  std::function<kestrel_distribution()> make_float, make_double;
+};
+
+// One distribution with fixed parameters: its records, its exact value for
+// an open uniform u (or, of_normal, for a normal value z of the same mean
+// and sigma), and the location and scale that bound its rounding error.
+struct Transformed {
+  const char *name;
+  Records records;
+  std::function<long double(long double)> exact;
+  double location, scale;
+  bool of_normal;
+};
+
+#define KT_RECORDS(name, ...)                                                  \
+  Records {                                                                    \
+    [] { return V(new_##name##_distribution_float)(__VA_ARGS__); },            \
+        [] { return V(new_##name##_distribution_double)(__VA_ARGS__); }        \
+  }
+
+const long double kPi = 3.141592653589793238462643383279502884L;
+
+// tan(pi (u - 1/2)) without the loss of pi (u - 1/2) near the poles.
+long double tan_pi_centred(long double u) {
+  return u < 0.5L ? -1 / std::tan(kPi * u) : 1 / std::tan(kPi * (1 - u));
+}
+
+const std::vector<Transformed> &table() {
+  static const std::vector<Transformed> rows = {
+      {"exponential", KT_RECORDS(exponential, 2), [](long double u) { return -2 * std::log(u); },
+       0, 2, false},
+      {"rayleigh", KT_RECORDS(rayleigh, 1.5),
+       [](long double u) { return 1.5L * std::sqrt(-2 * std::log(u)); }, 0, 1.5, false},
+      {"laplace", KT_RECORDS(laplace, -1, 2),
+       [](long double u) {
+         return u < 0.5L ? -1 + 2 * std::log(2 * u) : -1 - 2 * std::log(2 * (1 - u));
+       },
+       -1, 2, false},
+      {"logistic", KT_RECORDS(logistic, 1, 0.5),
+       [](long double u) { return 1 + 0.5L * std::log(u / (1 - u)); }, 1, 0.5, false},
+      {"gumbel", KT_RECORDS(gumbel, 0.5, 2),
+       [](long double u) { return 0.5L - 2 * std::log(-std::log(u)); }, 0.5, 2, false},
+      {"cauchy", KT_RECORDS(cauchy, 3, 0.25),
+       [](long double u) { return 3 + 0.25L * tan_pi_centred(u); }, 3, 0.25, false},
+      {"weibull 0.75", KT_RECORDS(weibull, 0.75, 2),
+       [](long double u) { return 2 * std::pow(-std::log(u), 1 / 0.75L); }, 0, 2, false},
+      {"weibull 4", KT_RECORDS(weibull, 4, 1),
+       [](long double u) { return std::pow(-std::log(u), 0.25L); }, 0, 1, false},
+      {"pareto", KT_RECORDS(pareto, 2.5, 1.5),
+       [](long double u) { return 1.5L * std::pow(u, -1 / 2.5L); }, 0, 1.5, false},
+      {"lognormal", KT_RECORDS(lognormal, 0.5, 0.8), [](long double z) { return std::exp(z); }, 0,
+       1, true},
+  };
+  return rows;
+}
+
+// The largest error allowed, in units of the element's epsilon: relative to
+// the value, widened by the log of its ratio to the scale for the
+// transformations through exp (whose argument carries that absolute
+// error), and by the location and scale that the last step adds.
+constexpr long double kTolerance = 8;
+long double allowed(long double exact, const Transformed &t) {
+  const long double magnitude = std::fabs(exact);
+  const long double widening = magnitude > 0 ? std::fabs(std::log(magnitude / t.scale)) : 0;
+  return kTolerance * (magnitude * (1 + widening) + std::fabs(t.location) + t.scale);
+}
+
+class Transformations : public VariantTest {};
+
+template <class T>
+void check_open_uniform(const kt::Engine &kind) {
+  SCOPED_TRACE(std::string(kind.name) + (sizeof(T) == 4 ? " float" : " double"));
+  kestrel_engine raw = kind.make(2027), engine = kind.make(2027);
+  kestrel_distribution d = sizeof(T) == 4 ? V(new_open_uniform_distribution_float)()
+                                          : V(new_open_uniform_distribution_double)();
+  std::mt19937 sizes(7);
+  const std::vector<T> u = draw<T>(engine, d, 3000, sizes);
+  // 2^-59 for mcg59, 1 / (2^31 - 1) for the 31-bit kinds, 2^-32 for the others.
+  const long double scale = kind.kind == KESTREL_ENGINE_MCG59 ? 0x1p-59L
+                            : kind.kind == KESTREL_ENGINE_RAND0 || kind.kind == KESTREL_ENGINE_RAND ||
+                                    kind.kind == KESTREL_ENGINE_MCG31M1
+                                ? 1 / 2147483647.0L
+                                : 0x1p-32L;
+  for (size_t i = 0; i < u.size(); ++i) {
+    const uint64_t r = kind.raw_bits == 64 ? V(generate_ulong)(raw) : V(generate_uint)(raw);
+    const long double exact = (r + 0.5L) * scale;
+    ASSERT_GT(u[i], T(0)) << i;
+    ASSERT_LT(u[i], T(1)) << i;
+    // Two roundings at most (the raw value's conversion, the scaling), or
+    // the bound below 1.
+    ASSERT_LE(std::fabs(u[i] - exact), 2 * std::numeric_limits<T>::epsilon() * exact) << i;
+  }
+  V(delete_distribution)(d);
+  V(delete_engine)(engine);
+  V(delete_engine)(raw);
+}
+
+TEST_F(Transformations, OpenUniformValuesAreTheHalfShiftedScaledStreamInsideZeroOne) {
+  for (const kt::Engine &kind : kt::kEngines) {
+    check_open_uniform<float>(kind);
+    check_open_uniform<double>(kind);
+  }
+}
+
+template <class T>
+void check_transform(const kt::Engine &kind, const Transformed &t) {
+  SCOPED_TRACE(std::string(kind.name) + " " + t.name + (sizeof(T) == 4 ? " float" : " double"));
+  constexpr bool kFloat = sizeof(T) == 4;
+  kestrel_engine source = kind.make(99), engine = kind.make(99);
+  kestrel_distribution inputs;
+  if (t.of_normal) {
+    inputs = kFloat ? V(new_normal_distribution_float)(0.5f, 0.8f)
+                    : V(new_normal_distribution_double)(0.5, 0.8);
+  } else {
+    inputs = kFloat ? V(new_open_uniform_distribution_float)()
+                    : V(new_open_uniform_distribution_double)();
+  }
+  kestrel_distribution d = kFloat ? t.records.make_float() : t.records.make_double();
+  ASSERT_NE(d, nullptr);
+  std::mt19937 sizes(11), input_sizes(12);
+  const std::vector<T> x = draw<T>(source, inputs, 4000, input_sizes);
+  const std::vector<T> y = draw<T>(engine, d, 4000, sizes);
+  long double worst = 0;
+  for (size_t i = 0; i < x.size(); ++i) {
+    const long double exact = t.exact(x[i]);
+    const long double error = std::fabs(y[i] - exact) /
+                              (allowed(exact, t) * std::numeric_limits<T>::epsilon());
+    worst = std::max(worst, error);
+    ASSERT_LE(error, 1) << "at " << i << ": input " << x[i] << ", " << y[i] << " for "
+                        << double(exact);
+  }
+  V(delete_distribution)(d);
+  V(delete_distribution)(inputs);
+  V(delete_engine)(engine);
+  V(delete_engine)(source);
+}
+
+TEST_F(Transformations, ValuesAreTheExactTransformOfTheirInputsWithinTheStatedError) {
+  for (const kt::Engine &kind : kt::kEngines) {
+    for (const Transformed &t : table()) {
+      check_transform<float>(kind, t);
+      check_transform<double>(kind, t);
+    }
+  }
+}
+
+// Parameters outside each domain: every constructor and update refuses
+// them with STATUS_BAD_ARGUMENT, an update leaving its record as it was.
+struct Refusal {
+  const char *name;
+  std::function<kestrel_distribution(double, double)> make_float, make_double;
+  std::function<kestrel_distribution(kestrel_distribution, double, double)> update_float,
+      update_double;
+  std::vector<std::pair<double, double>> bad;
+  std::pair<double, double> good;
+};
+
+#define KT_REFUSAL_1(name, ...)                                                            \
+  {#name,                                                                                  \
+   [](double a, double) { return V(new_##name##_distribution_float)(float(a)); },          \
+   [](double a, double) { return V(new_##name##_distribution_double)(a); },                \
+   [](kestrel_distribution d, double a, double) {                                          \
+     return V(update_##name##_distribution_float)(d, float(a));                            \
+   },                                                                                      \
+   [](kestrel_distribution d, double a, double) {                                          \
+     return V(update_##name##_distribution_double)(d, a);                                  \
+   },                                                                                      \
+   __VA_ARGS__}
+#define KT_REFUSAL_2(name, ...)                                                            \
+  {#name,                                                                                  \
+   [](double a, double b) { return V(new_##name##_distribution_float)(float(a), float(b)); }, \
+   [](double a, double b) { return V(new_##name##_distribution_double)(a, b); },           \
+   [](kestrel_distribution d, double a, double b) {                                        \
+     return V(update_##name##_distribution_float)(d, float(a), float(b));                  \
+   },                                                                                      \
+   [](kestrel_distribution d, double a, double b) {                                        \
+     return V(update_##name##_distribution_double)(d, a, b);                               \
+   },                                                                                      \
+   __VA_ARGS__}
+
+const std::vector<std::pair<double, double>> kBadScale = {
+    {0, 0}, {-0.0, 0}, {-1, 0}, {kInf, 0}, {-kInf, 0}, {kNaN, 0}};
+const std::vector<std::pair<double, double>> kBadLocationScale = {
+    {0, 0}, {0, -1}, {0, -0.0}, {0, kInf}, {0, kNaN}, {kInf, 1}, {-kInf, 1}, {kNaN, 1}};
+const std::vector<std::pair<double, double>> kBadShapeScale = {
+    {0, 1}, {-1, 1}, {kInf, 1}, {kNaN, 1}, {1, 0}, {1, -2}, {1, kInf}, {1, kNaN}};
+
+TEST_F(Transformations, RecordsRefuseParametersOutsideTheirDomainAndUpdatesKeepTheRecord) {
+  const std::vector<Refusal> refusals = {
+      KT_REFUSAL_1(exponential, kBadScale, {2, 0}),
+      KT_REFUSAL_1(rayleigh, kBadScale, {2, 0}),
+      KT_REFUSAL_2(laplace, kBadLocationScale, {1, 2}),
+      KT_REFUSAL_2(logistic, kBadLocationScale, {1, 2}),
+      KT_REFUSAL_2(gumbel, kBadLocationScale, {1, 2}),
+      KT_REFUSAL_2(cauchy, kBadLocationScale, {1, 2}),
+      KT_REFUSAL_2(lognormal, kBadLocationScale, {1, 2}),
+      KT_REFUSAL_2(weibull, kBadShapeScale, {1, 2}),
+      KT_REFUSAL_2(pareto, kBadShapeScale, {1, 2}),
+      KT_REFUSAL_2(gamma, kBadShapeScale, {1, 2}),
+  };
+  for (const Refusal &r : refusals) {
+    for (int element = 0; element < 2; ++element) {
+      const auto &make = element == 0 ? r.make_float : r.make_double;
+      const auto &update = element == 0 ? r.update_float : r.update_double;
+      kestrel_distribution d = make(r.good.first, r.good.second);
+      ASSERT_NE(d, nullptr) << r.name;
+      const size_t bytes = sizeof(kt::variant::DistributionRecord);
+      const std::vector<unsigned char> before = kt::record_bytes(d, bytes);
+      for (const auto &[a, b] : r.bad) {
+        SCOPED_TRACE(std::string(r.name) + " " + std::to_string(element) + ": " +
+                     std::to_string(a) + ", " + std::to_string(b));
+        V(set_status)(STATUS_OK);
+        EXPECT_EQ(make(a, b), nullptr);
+        EXPECT_EQ(V(get_status)(), STATUS_BAD_ARGUMENT);
+        V(set_status)(STATUS_OK);
+        EXPECT_EQ(update(d, a, b), nullptr);
+        EXPECT_EQ(V(get_status)(), STATUS_BAD_ARGUMENT);
+        EXPECT_EQ(kt::record_bytes(d, bytes), before);
+        // The parameters are checked before the handle.
+        V(set_status)(STATUS_OK);
+        EXPECT_EQ(update(nullptr, a, b), nullptr);
+        EXPECT_EQ(V(get_status)(), STATUS_BAD_ARGUMENT);
+      }
+      V(set_status)(STATUS_OK);
+      EXPECT_EQ(update(nullptr, r.good.first, r.good.second), nullptr);
+      EXPECT_EQ(V(get_status)(), STATUS_NULL_DISTRIBUTION);
+      // An update to other parameters makes the record a fresh one of them.
+      kestrel_distribution fresh = make(r.good.first * 2, r.good.second * 3);
+      EXPECT_EQ(update(d, r.good.first * 2, r.good.second * 3), d);
+      EXPECT_EQ(kt::record_bytes(d, bytes), kt::record_bytes(fresh, bytes)) << r.name;
+      // No int values.
+      kestrel_engine engine = V(new_mcg59_engine)(1);
+      V(set_status)(STATUS_OK);
+      EXPECT_EQ(V(generate_int)(engine, d), 0);
+      EXPECT_EQ(V(get_status)(), STATUS_UNSUPPORTED);
+      V(delete_engine)(engine);
+      V(delete_distribution)(fresh);
+      V(delete_distribution)(d);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Poisson means outside [0, 10^9], in the vector interface and the stream's
+// fill: refused with STATUS_BAD_ARGUMENT, nothing made, written or moved.
+TEST_F(Transformations, PoissonRefusesMeansOutsideItsDomainInBothInterfaces) {
+  const double bad[] = {-1, -1e-300, kNaN, kInf, -kInf, 1e9 * (1 + 1e-15), 3e9};
+  kestrel_distribution d = V(new_poisson_distribution_int)(7);
+  ASSERT_NE(d, nullptr);
+  const std::vector<unsigned char> before =
+      kt::record_bytes(d, sizeof(kt::variant::DistributionRecord));
+  for (double lambda : bad) {
+    SCOPED_TRACE(lambda);
+    V(set_status)(STATUS_OK);
+    EXPECT_EQ(V(new_poisson_distribution_int)(lambda), nullptr);
+    EXPECT_EQ(V(get_status)(), STATUS_BAD_ARGUMENT);
+    EXPECT_EQ(V(update_poisson_distribution_int)(d, lambda), nullptr);
+    EXPECT_EQ(kt::record_bytes(d, sizeof(kt::variant::DistributionRecord)), before);
+    kestrel_stream stream = kestrel_stream_new(KESTREL_ENGINE_MT19937, 1, KESTREL_VARIANT_AUTO);
+    int32_t out[4] = {-7, -7, -7, -7};
+    EXPECT_EQ(kestrel_stream_fill_poisson_int32(stream, lambda, 4, out), STATUS_BAD_ARGUMENT);
+    for (int32_t v : out) EXPECT_EQ(v, -7);
+    uint32_t next, fresh;
+    kestrel_stream twin = kestrel_stream_new(KESTREL_ENGINE_MT19937, 1, KESTREL_VARIANT_AUTO);
+    ASSERT_EQ(kestrel_stream_fill_u32(stream, 1, &next), STATUS_OK);
+    ASSERT_EQ(kestrel_stream_fill_u32(twin, 1, &fresh), STATUS_OK);
+    EXPECT_EQ(next, fresh);
+    kestrel_stream_delete(twin);
+    kestrel_stream_delete(stream);
+  }
+  // The edges of the domain: all zeros, and values about 10^9.
+  kestrel_engine engine = V(new_mt19937_engine)(3);
+  ASSERT_EQ(V(update_poisson_distribution_int)(d, 0.0), d);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(V(generate_int)(engine, d), 0);
+  ASSERT_EQ(V(update_poisson_distribution_int)(d, 1e9), d);
+  for (int i = 0; i < 100; ++i) EXPECT_NEAR(V(generate_int)(engine, d), 1e9, 10 * 31623);
+  V(delete_engine)(engine);
+  V(delete_distribution)(d);
+}
+
+// Binomial parameters outside n >= 0, 0 <= p <= 1: refused in both
+// interfaces, nothing made, written or moved; the edges give constants.
+TEST_F(Transformations, BinomialRefusesParametersOutsideItsDomainInBothInterfaces) {
+  const std::pair<int32_t, double> bad[] = {{-1, 0.5}, {10, -1e-300}, {10, 1 + 1e-15},
+                                            {10, kNaN}, {10, kInf}, {INT32_MIN, 0.5}};
+  kestrel_distribution d = V(new_binomial_distribution_int)(30, 0.4);
+  ASSERT_NE(d, nullptr);
+  const size_t bytes = sizeof(kt::variant::DistributionRecord);
+  const std::vector<unsigned char> before = kt::record_bytes(d, bytes);
+  for (const auto &[trials, p] : bad) {
+    SCOPED_TRACE(std::to_string(trials) + " " + std::to_string(p));
+    V(set_status)(STATUS_OK);
+    EXPECT_EQ(V(new_binomial_distribution_int)(trials, p), nullptr);
+    EXPECT_EQ(V(get_status)(), STATUS_BAD_ARGUMENT);
+    EXPECT_EQ(V(update_binomial_distribution_int)(d, trials, p), nullptr);
+    EXPECT_EQ(kt::record_bytes(d, bytes), before);
+    kestrel_stream stream = kestrel_stream_new(KESTREL_ENGINE_MCG59, 1, KESTREL_VARIANT_AUTO);
+    kestrel_stream twin = kestrel_stream_new(KESTREL_ENGINE_MCG59, 1, KESTREL_VARIANT_AUTO);
+    int32_t out[4] = {-7, -7, -7, -7};
+    EXPECT_EQ(kestrel_stream_fill_binomial_int32(stream, trials, p, 4, out), STATUS_BAD_ARGUMENT);
+    for (int32_t v : out) EXPECT_EQ(v, -7);
+    uint64_t next, fresh;
+    ASSERT_EQ(kestrel_stream_fill_u64(stream, 1, &next), STATUS_OK);
+    ASSERT_EQ(kestrel_stream_fill_u64(twin, 1, &fresh), STATUS_OK);
+    EXPECT_EQ(next, fresh);
+    kestrel_stream_delete(twin);
+    kestrel_stream_delete(stream);
+  }
+  kestrel_engine engine = V(new_mcg59_engine)(3);
+  const std::pair<int32_t, double> constants[] = {{0, 0.5}, {7, 0.0}, {7, 1.0}, {INT32_MAX, 1.0}};
+  for (const auto &[trials, p] : constants) {
+    ASSERT_EQ(V(update_binomial_distribution_int)(d, trials, p), d);
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(V(generate_int)(engine, d), p == 0 ? 0 : trials);
+  }
+  V(delete_engine)(engine);
+  V(delete_distribution)(d);
+}
+
+}  // namespace
