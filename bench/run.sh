@@ -12,6 +12,10 @@ if [ $# -eq 0 ]; then
   set -- --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
     --benchmark_report_aggregates_only=true
 fi
+# Debian builds libbenchmark without NDEBUG, which is all that its warning
+# "Library was built as DEBUG" looks at: it speaks of the timing library
+# itself (compiled with -O2), not of the code it times.
+echo "note: \"Library was built as DEBUG\" below is about Debian's libbenchmark, not kestrel (built as Release)"
 for variant in sse2 archavx2 archavx512; do
   if "$(dirname "$0")/../tests/run_if_supported.sh" "$variant" true > /dev/null; then
     "$build/bench/kestrel_bench_$variant" "$@"

@@ -15,6 +15,9 @@ int main(int argc, char **argv) {
   app.footer(kcli::footer_text());
   bool man = false;
   app.add_flag("--man", man, "Print the manual page (roff)")->group("");
+  // The library's version: the tool is built with the library it ships in.
+  app.set_version_flag("-V,--version", [] { return std::string("kestrel ") + kestrel_version(); },
+                       "Print the version and exit");
   app.require_subcommand(0, 1);
   app.failure_message([](const CLI::App *, const CLI::Error &e) {
     return std::string("kestrel: ") + e.what() + "\n";

@@ -24,7 +24,7 @@ void options_of(std::ostringstream &page, const CLI::App &command) {
   for (const CLI::Option *option : command.get_options()) {
     if (option->get_group().empty()) continue;  // hidden
     std::string type = option->get_type_name();
-    page << ".TP\n.B " << roff(option->get_name());
+    page << ".TP\n.B " << roff(option->get_name(false, true));
     if (!type.empty() && option->get_expected_min() > 0) page << " \\fI" << roff(type) << "\\fR";
     page << "\n" << roff(option->get_description());
     if (!option->get_default_str().empty())

@@ -5,6 +5,25 @@ include(CMakePackageConfigHelpers)
 
 set(KESTREL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/kestrel)
 set(KESTREL_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+set(KESTREL_LICENSE Apache-2.0)
+
+# Installed under /usr (the package preset) the files take the system's
+# places: the licence as Debian's copyright file, programs without a run
+# path.  Under any other prefix the licence is LICENSE, and programs and the
+# library find libkestrel through a run path relative to themselves, so the
+# prefix can be anything and be moved.
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set(KESTREL_LICENSE_NAME copyright)
+  configure_file(cmake/copyright.in ${PROJECT_BINARY_DIR}/copyright @ONLY)
+  set(KESTREL_LICENSE_SOURCE ${PROJECT_BINARY_DIR}/copyright)
+else()
+  set(KESTREL_LICENSE_NAME LICENSE)
+  set(KESTREL_LICENSE_SOURCE ${PROJECT_SOURCE_DIR}/LICENSE)
+  file(RELATIVE_PATH KESTREL_BIN_TO_LIB /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_LIBDIR})
+  set(CMAKE_INSTALL_RPATH "$ORIGIN/${KESTREL_BIN_TO_LIB}")
+endif()
+install(FILES ${KESTREL_LICENSE_SOURCE} DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        RENAME ${KESTREL_LICENSE_NAME})
 
 install(TARGETS kestrel EXPORT kestrel-targets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
@@ -27,10 +46,18 @@ set_target_properties(kestrel PROPERTIES VERSION ${PROJECT_VERSION}
 
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/kestrel-config-version.cmake
                                  COMPATIBILITY ${KESTREL_COMPATIBILITY})
+# The package names its licence file: the installed one beside the
+# installed package, the source tree's LICENSE beside the build tree's.
+file(RELATIVE_PATH KESTREL_CONFIG_TO_LICENSE /${KESTREL_CMAKE_DIR}
+     /${CMAKE_INSTALL_DOCDIR}/${KESTREL_LICENSE_NAME})
+set(KESTREL_LICENSE_FILE "\${CMAKE_CURRENT_LIST_DIR}/${KESTREL_CONFIG_TO_LICENSE}")
+configure_file(cmake/kestrel-config.cmake.in ${PROJECT_BINARY_DIR}/install/kestrel-config.cmake
+               @ONLY)
+set(KESTREL_LICENSE_FILE ${PROJECT_SOURCE_DIR}/LICENSE)
 configure_file(cmake/kestrel-config.cmake.in ${PROJECT_BINARY_DIR}/kestrel-config.cmake
                @ONLY)
 install(EXPORT kestrel-targets NAMESPACE kestrel:: DESTINATION ${KESTREL_CMAKE_DIR})
-install(FILES ${PROJECT_BINARY_DIR}/kestrel-config.cmake
+install(FILES ${PROJECT_BINARY_DIR}/install/kestrel-config.cmake
         ${PROJECT_BINARY_DIR}/kestrel-config-version.cmake DESTINATION ${KESTREL_CMAKE_DIR})
 # The build tree is a package too: -Dkestrel_DIR=<build directory>.
 export(EXPORT kestrel-targets NAMESPACE kestrel::
@@ -51,7 +78,9 @@ if(PROJECT_IS_TOP_LEVEL)
   set(CPACK_PACKAGE_CONTACT "kestrel developers")
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
   set(CPACK_PACKAGE_DESCRIPTION "${PROJECT_DESCRIPTION}: the shared library, \
-its headers, its CMake package and its pkg-config file.")
+its headers, its CMake package, its pkg-config file and the command-line tool. \
+Licence: ${KESTREL_LICENSE} (${CMAKE_INSTALL_FULL_DOCDIR}/copyright).")
+  set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
   set(CPACK_STRIP_FILES ON)
   # Installs under the configured prefix (the package preset's /usr), which
   # kestrel.pc then names.

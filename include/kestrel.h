@@ -93,8 +93,7 @@ typedef struct { __m128d v[4]; } kestrel_sse2_double8;
 typedef struct { __m128d v[8]; } kestrel_sse2_double16;  /* memory */
 typedef struct { __m128d v[16]; } kestrel_sse2_double32; /* memory */
 
-/* archavx2: 256 bits in YMM0, 512 in YMM0-1, 1024 in YMM0-3, 2048: memory */
-/* The 1024-bit blocks: on Windows a struct of four 256-bit vectors, which
+/* The archavx2 1024-bit blocks: on Windows a struct of four 256-bit vectors, which
  * regcall returns in YMM0-3 to every caller, with or without AVX-512; on
  * Linux a struct over 512 bits travels in memory, so a generic vector. */
 #if defined(_WIN32)
@@ -102,6 +101,7 @@ typedef struct { __m128d v[16]; } kestrel_sse2_double32; /* memory */
 #else
 #define KESTREL_ARCHAVX2_1024(generic, vector) generic
 #endif
+/* archavx2: 256 bits in YMM0, 512 in YMM0-1, 1024 in YMM0-3, 2048: memory */
 typedef __m128i kestrel_archavx2_uint1, kestrel_archavx2_uint2,
     kestrel_archavx2_uint4;
 typedef __m256i kestrel_archavx2_uint8;

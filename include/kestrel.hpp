@@ -68,6 +68,8 @@
 
 namespace kestrel {
 
+// The variant a stream runs on: automatic picks the widest this processor
+// runs (or the one KESTREL_VARIANT names), the others name one.
 enum class variant : int {
   automatic = KESTREL_VARIANT_AUTO,
   sse2 = KESTREL_VARIANT_SSE2,
@@ -173,8 +175,11 @@ inline void check_seed(int kind, std::uint64_t seed, const char *what, const cha
 // reused by a later engine).
 inline std::atomic<std::uint64_t> next_engine_id{1};
 
+// What every kind tag gives: its number, the type and range of its raw
+// values, and its std twin's default seed.
 template <int Kind, class Result, Result Min, Result Max, Result DefaultSeed>
 struct kind : kind_tag {
+  // The kind's number (KESTREL_ENGINE_*), raw value type, range and default seed.
   static constexpr int id = Kind;
   using result_type = Result;
   static constexpr Result min = Min;
@@ -184,6 +189,7 @@ struct kind : kind_tag {
 // x_{i+1} = multiplier x_i mod modulus, values 1 to modulus - 1.
 template <int Kind, class Result, Result Multiplier, Result Modulus>
 struct congruential : kind<Kind, Result, 1, Modulus - 1, 1> {
+  // The recurrence's constants.
   static constexpr Result multiplier = Multiplier;
   static constexpr Result modulus = Modulus;
 };
@@ -208,6 +214,8 @@ struct mt19937_kind : detail::kind<KESTREL_ENGINE_MT19937, std::uint32_t, 0, 0xF
 // The key is the seed; no std twin, so the default seed is key 0.
 struct philox4x32_10_kind
     : detail::kind<KESTREL_ENGINE_PHILOX4X32_10, std::uint32_t, 0, 0xFFFFFFFFu, 0u> {};
+// The tags that name a kind where an engine is made:
+// kestrel::engine eng(kestrel::mt19937, 5489).
 inline constexpr rand0_kind rand0{};
 inline constexpr mcg31m1_kind mcg31m1{};
 inline constexpr mcg59_kind mcg59{};
@@ -337,6 +345,7 @@ struct is_seed_sequence<Sseq, std::void_t<decltype(std::declval<Sseq &>().genera
 template <class Kind, class>
 class engine {
  public:
+  // The raw values' type, and how many values operator() reads ahead.
   using result_type = typename Kind::result_type;
   static constexpr std::size_t buffer_size = 512;
   // As the std twin's: 5489 for mt19937, 1 for the congruential kinds.
@@ -351,6 +360,7 @@ class engine {
       : engine(adopted, blank(v)) {
     seed(value);
   }
+  // The std twin's stream for this seed sequence; on any variant.
   template <class Sseq, std::enable_if_t<detail::is_seed_sequence<Sseq>::value, int> = 0>
   explicit engine(Sseq &sequence, kestrel::variant v = kestrel::variant::automatic)
       : engine(adopted, blank(v)) {
@@ -375,6 +385,7 @@ class engine {
                          "kestrel::engine");
     adopt_new(kestrel_stream_new_ex(Kind::id, count, seeds, int(v)));
   }
+  // The same seeds as a list or a vector.
   engine(Kind k, std::initializer_list<std::uint64_t> seeds,
          kestrel::variant v = kestrel::variant::automatic)
       : engine(k, seeds.begin(), seeds.size(), v) {}
@@ -412,6 +423,7 @@ class engine {
     made.from_entropy_ = true;
     return made;
   }
+  // from_entropy of the seed's base-2^32 digits (one word, or two from 2^32 on).
   static engine from_seed(std::uint64_t seed, kestrel::variant v = kestrel::variant::automatic) {
     std::vector<std::uint32_t> digits{std::uint32_t(seed)};
     if (seed >> 32 != 0) digits.push_back(std::uint32_t(seed >> 32));
@@ -429,23 +441,28 @@ class engine {
     return words;
   }
 
+  // A copy continues the same values independently (std::bad_alloc where
+  // no copy can be made).
   engine(const engine &other) : stream_(kestrel_stream_copy(other.stream_)) {
     if (stream_ == nullptr) detail::throw_status(kestrel_stream_get_status(), "kestrel::engine");
     take_buffer_of(other);
     from_entropy_ = other.from_entropy_;
   }
+  // Takes the stream and the values read ahead; the source is left without.
   engine(engine &&other) noexcept
       : stream_(std::exchange(other.stream_, nullptr)), id_(other.id_),
         from_entropy_(other.from_entropy_) {
     take_buffer_of(other);
     other.next_ = buffer_size;
   }
+  // Copy or move assignment, by swap.
   engine &operator=(engine other) noexcept {
     swap(other);
     return *this;
   }
   ~engine() { kestrel_stream_delete(stream_); }
 
+  // Exchanges the two engines' streams and the values they read ahead.
   void swap(engine &other) noexcept {
     std::swap(stream_, other.stream_);
     std::swap(id_, other.id_);
@@ -458,14 +475,17 @@ class engine {
   // stays.
   void seed() { seed(default_seed); }
   void seed(result_type value) { load(detail::image_from_value<Kind>(value)); }
+  // From a seed sequence, as the constructor from one.
   template <class Sseq, std::enable_if_t<detail::is_seed_sequence<Sseq>::value, int> = 0>
   void seed(Sseq &sequence) {
     load(detail::image_from_sequence<Kind>(sequence));
   }
 
+  // The kind's exact range of raw values.
   static constexpr result_type min() { return Kind::min; }
   static constexpr result_type max() { return Kind::max; }
 
+  // The next raw value, from the buffer that is refilled in bulk.
   result_type operator()() {
     if (next_ == buffer_size) refill();
     return buffer_[next_++];
@@ -529,6 +549,7 @@ class engine {
     b.fill(from_y, deciding);
     return std::equal(from_x, from_x + deciding, from_y);
   }
+  // !(x == y).
   friend bool operator!=(const engine &x, const engine &y) { return !(x == y); }
 
   // The engine's state as text: the saved stream (kestrel_stream_save, in
@@ -553,6 +574,7 @@ class engine {
     for (std::size_t i = eng.next_; i < buffer_size; ++i) text += ' ' + std::to_string(eng.buffer_[i]);
     return out << text;
   }
+  // Reads what << writes (see there).
   friend std::istream &operator>>(std::istream &in, engine &eng) {
     const std::ios::fmtflags flags = in.flags();
     in.flags(std::ios::dec | std::ios::skipws);
@@ -561,6 +583,7 @@ class engine {
     return in;
   }
 
+  // The variant the engine's stream runs on.
   kestrel::variant variant() const { return kestrel::variant(kestrel_stream_variant(stream_)); }
   // The stream behind the engine, for the C functions; it is ahead of the
   // engine by the values operator() holds buffered.
@@ -798,6 +821,7 @@ struct no_state {
 template <class Derived, class T, std::size_t N>
 class parameters {
  public:
+  // Equal when every value is.
   friend bool operator==(const Derived &x, const Derived &y) { return x.values_ == y.values_; }
   friend bool operator!=(const Derived &x, const Derived &y) { return !(x == y); }
   // The values in decimal, exactly (whatever the stream's flags, which
@@ -807,6 +831,7 @@ class parameters {
     for (std::size_t i = 0; i < N; ++i) text += (i == 0 ? "" : " ") + shown(p.values_[i]);
     return out << text;
   }
+  // Reads what << writes.
   friend std::istream &operator>>(std::istream &in, Derived &p) {
     const std::ios::fmtflags flags = in.flags();
     in.flags(std::ios::dec | std::ios::skipws);
@@ -819,6 +844,7 @@ class parameters {
   }
 
  protected:
+  // Checks the values: std::invalid_argument with what refusal says.
   explicit parameters(const std::array<T, N> &values) : values_(values) {
     const std::string why = Derived::refusal(values_);
     if (!why.empty()) refuse(Derived::distribution_name, why);
@@ -843,20 +869,27 @@ class parameters {
 template <class Derived, class Result, class Param, class Generic = no_state>
 class distribution {
  public:
+  // The values' and the parameters' types, and how many values operator()
+  // draws from a kestrel engine's stream at a time.
   using result_type = Result;
   using param_type = Param;
   static constexpr std::size_t batch_size = 256;
 
+  // Drops the values operator() holds drawn: the next is drawn afresh.
   void reset() {
     next_ = batch_size;
     generic_.reset();
   }
+  // The parameters.
   param_type param() const { return param_; }
+  // Sets the parameters, and drops the values operator() holds drawn.
   void param(const param_type &p) {
     param_ = p;
     next_ = batch_size;
   }
 
+  // One value: from a kestrel engine out of a batch of its stream's values,
+  // from any other UniformRandomBitGenerator as the std distribution makes it.
   template <class G>
   result_type operator()(G &g) {
     if constexpr (takes_stream<G>) {
@@ -975,6 +1008,7 @@ class distribution {
                             std::equal(x.batch_.get() + x.next_, x.batch_.get() + batch_size,
                                        y.batch_.get() + y.next_)));
   }
+  // !(x == y).
   friend bool operator!=(const Derived &x, const Derived &y) { return !(x == y); }
   // The parameters and the state for other generators; not a batch, which
   // >> drops.  So what >> reads equals what << wrote when that held no
@@ -982,6 +1016,7 @@ class distribution {
   friend std::ostream &operator<<(std::ostream &out, const Derived &d) {
     return out << d.param_ << ' ' << d.generic_;
   }
+  // Reads what << writes (see there).
   friend std::istream &operator>>(std::istream &in, Derived &d) {
     param_type p;
     Generic generic;
@@ -994,6 +1029,7 @@ class distribution {
   }
 
  protected:
+  // From parameters already checked by their constructor.
   explicit distribution(const param_type &p) : param_(p) {}
   // A copy continues as the original would, batch included (as a copy of
   // an engine does with its buffer).
@@ -1004,6 +1040,7 @@ class distribution {
       std::copy(other.batch_.get(), other.batch_.get() + batch_size, batch_.get());
     }
   }
+  // As the copy constructor.
   distribution &operator=(const distribution &other) {
     if (this != &other) {
       distribution copy(other);
@@ -1011,6 +1048,7 @@ class distribution {
     }
     return *this;
   }
+  // A move takes the drawn values along.
   distribution(distribution &&) = default;
   distribution &operator=(distribution &&) = default;
 
@@ -1120,15 +1158,21 @@ constexpr bool is_standard_integer =
 template <class IntType = int>
 class uniform_int_distribution;
 
+// The parameters of uniform_int_distribution: a and b.
 template <class IntType>
 struct uniform_int_parameters
     : detail::parameters<uniform_int_parameters<IntType>, IntType, 2> {
+  // The distribution these parameters are of, its name in messages, the
+  // constructor (which throws std::invalid_argument for what refusal
+  // names) and the values.
   using distribution_type = uniform_int_distribution<IntType>;
   static constexpr const char *distribution_name = "kestrel::uniform_int_distribution";
   explicit uniform_int_parameters(IntType a = 0, IntType b = std::numeric_limits<IntType>::max())
       : uniform_int_parameters::parameters({a, b}) {}
   IntType a() const { return this->values_[0]; }
   IntType b() const { return this->values_[1]; }
+  // Empty where the values are usable, else the parameter, the condition
+  // and the value.
   static std::string refusal(const std::array<IntType, 2> &v) {
     if (v[1] < v[0])
       return "b must be >= a, got a = " + detail::shown(v[0]) + ", b = " + detail::shown(v[1]);
@@ -1147,6 +1191,9 @@ class uniform_int_distribution
   friend base;
 
  public:
+  // As the std distribution of the same name: param_type, the constructors
+  // (which throw std::invalid_argument for refused parameters, naming the
+  // parameter and its value), the parameters and the range of values.
   using param_type = uniform_int_parameters<IntType>;
   uniform_int_distribution() : uniform_int_distribution(0) {}
   explicit uniform_int_distribution(IntType a, IntType b = std::numeric_limits<IntType>::max())
@@ -1186,14 +1233,20 @@ class uniform_int_distribution
 template <class Real = double>
 class uniform_real_distribution;
 
+// The parameters of uniform_real_distribution: a and b.
 template <class Real>
 struct uniform_real_parameters : detail::parameters<uniform_real_parameters<Real>, Real, 2> {
+  // The distribution these parameters are of, its name in messages, the
+  // constructor (which throws std::invalid_argument for what refusal
+  // names) and the values.
   using distribution_type = uniform_real_distribution<Real>;
   static constexpr const char *distribution_name = "kestrel::uniform_real_distribution";
   explicit uniform_real_parameters(Real a = 0, Real b = 1)
       : uniform_real_parameters::parameters({a, b}) {}
   Real a() const { return this->values_[0]; }
   Real b() const { return this->values_[1]; }
+  // Empty where the values are usable, else the parameter, the condition
+  // and the value.
   static std::string refusal(const std::array<Real, 2> &v) {
     using detail::shown;
     if (!std::isfinite(v[0])) return "a must be finite, got " + shown(v[0]);
@@ -1215,6 +1268,9 @@ class uniform_real_distribution
   friend base;
 
  public:
+  // As the std distribution of the same name: param_type, the constructors
+  // (which throw std::invalid_argument for refused parameters, naming the
+  // parameter and its value), the parameters and the range of values.
   using param_type = uniform_real_parameters<Real>;
   uniform_real_distribution() : uniform_real_distribution(0) {}
   explicit uniform_real_distribution(Real a, Real b = 1) : base(param_type(a, b)) {}
@@ -1251,14 +1307,20 @@ class uniform_real_distribution
 template <class Real = double>
 class normal_distribution;
 
+// The parameters of normal_distribution: the mean and sigma.
 template <class Real>
 struct normal_parameters : detail::parameters<normal_parameters<Real>, Real, 2> {
+  // The distribution these parameters are of, its name in messages, the
+  // constructor (which throws std::invalid_argument for what refusal
+  // names) and the values.
   using distribution_type = normal_distribution<Real>;
   static constexpr const char *distribution_name = "kestrel::normal_distribution";
   explicit normal_parameters(Real mean = 0, Real sigma = 1)
       : normal_parameters::parameters({mean, sigma}) {}
   Real mean() const { return this->values_[0]; }
   Real stddev() const { return this->values_[1]; }
+  // Empty where the values are usable, else the parameter, the condition
+  // and the value.
   static std::string refusal(const std::array<Real, 2> &v) {
     if (!std::isfinite(v[0])) return "mean must be finite, got " + detail::shown(v[0]);
     if (!(std::isfinite(v[1]) && v[1] > 0))
@@ -1277,6 +1339,9 @@ class normal_distribution
   friend base;
 
  public:
+  // As the std distribution of the same name: param_type, the constructors
+  // (which throw std::invalid_argument for refused parameters, naming the
+  // parameter and its value), the parameters and the range of values.
   using param_type = normal_parameters<Real>;
   normal_distribution() : normal_distribution(0) {}
   explicit normal_distribution(Real mean, Real sigma = 1) : base(param_type(mean, sigma)) {}

@@ -46,6 +46,7 @@
 extern "C" {
 #endif
 
+/* The POSIX functions, as POSIX describes them, on the state above. */
 KESTREL_DRAND48_API void srand48(long seedval) KESTREL_DRAND48_NOTHROW;
 KESTREL_DRAND48_API unsigned short *seed48(unsigned short seed16v[3]) KESTREL_DRAND48_NOTHROW;
 KESTREL_DRAND48_API void lcong48(unsigned short param[7]) KESTREL_DRAND48_NOTHROW;

@@ -22,6 +22,7 @@
 #ifndef KESTREL_OPERATIONS_H
 #define KESTREL_OPERATIONS_H
 
+/* The list: each entry one operation, in one of the five forms above. */
 #define KESTREL_OPERATIONS(KESTREL_OP, KESTREL_ENGINE_BLOCK,                   \
                            KESTREL_DISTRIBUTION_BLOCK, KESTREL_SINGLE_VALUE,   \
                            KESTREL_SAME_AS_BLOCK1)                             \

@@ -49,6 +49,7 @@
 extern "C" {
 #endif
 
+/* A stream's handle; the record behind it belongs to the library. */
 typedef struct kestrel_stream_record *kestrel_stream;
 
 /* Construction.  kind: KESTREL_ENGINE_*; variant: KESTREL_VARIANT_*.

@@ -26,8 +26,9 @@
       --benchmark_format=json at n = 10^3, 10^6 and 2^27, per variant,
       beside the ordinary store loop, the non-temporal store loop and memset
       writing 8-byte values in the same run.
-  tools/figures.py check
-      Every figure from small data into a temporary folder (CI).
+  tools/figures.py check [CLI_BUILD_DIR]
+      Every figure from small data into a temporary folder (the test
+      `figures`), with the programs of CLI_BUILD_DIR (default build/cli).
 
 The commands that drew the committed figures are in docs/figures/README.md."""
 import json
@@ -231,8 +232,7 @@ def limits(json_path, out_path):
     save(figure, out_path)
 
 
-def check():
-    build = os.path.join(ROOT, "build", "cli")
+def check(build=os.path.join(ROOT, "build", "cli")):
     data = os.path.join(ROOT, "docs", "figures", "data")
     with tempfile.TemporaryDirectory() as folder:
         hist = os.path.join(folder, "hist.csv")

@@ -1,31 +1,56 @@
 #!/bin/sh
 # SPDX-License-Identifier: Apache-2.0
-# Installs what building and testing kestrel needs on Debian 12 (as root, or
-# through sudo when run as another user).  Options add: --bench the
-# benchmark's libraries, --ci the processor emulators, generators and
-# sanitizer runtimes of the continuous integration, --emulator what
-# tools/run-avx512 boots, --windows the cross toolchain of kestrel.dll,
-# --wine what its tests run with.  When
-# another apt-get holds the package manager's locks, it waits for them.
+# Installs what building kestrel needs on Debian 12 (as root, or through sudo
+# when run as another user).  With no option: what the library, its example
+# and its tests need (clang, cmake, ninja, googletest).  Each option adds a
+# part, which configuring then builds (and leaves out, with one line, while
+# its packages are missing):
+#   --cli       the command-line tool (CLI11)
+#   --gcc       the stream interface's tests and consumers built by gcc and g++
+#   --checks    the checks written in Python (mpmath, numpy)
+#   --python    the Python package and its tests (pybind11, numpy, pytest, pip)
+#   --fortran   the Fortran module's example (gfortran)
+#   --parallel  the OpenMP and MPI examples (libomp, Open MPI)
+#   --figures   the figures' check (matplotlib)
+#   --docs      the API reference (Doxygen)
+#   --packaging the Debian package and the prefix-install consumer (file, make, pkg-config)
+#   --quality   what tools/quality builds the test batteries with (gcc, g++, make)
+#   --bench     the benchmark's libraries
+#   --emulator  what tools/run-avx512 boots
+#   --windows   the cross toolchain of kestrel.dll; --wine what its tests run with
+#   --ci        everything above, with the processor emulators and sanitizer runtimes of CI
+#   --all       the same as --ci
+# When another apt-get holds the package manager's locks, it waits for them.
 set -eu
-packages="clang cmake ninja-build libgtest-dev gcc g++ python3 python3-mpmath python3-numpy binutils libomp-14-dev openmpi-bin libopenmpi-dev"
+packages="clang cmake ninja-build libgtest-dev"
 emulator="bochs bochs-sdl bochsbios vgabios isolinux syslinux-common xorriso cpio busybox-static libc6-dev"
-# Building other programs against it: make, pkg-config, the Debian package,
-# the Python package (Debian's numpy, pytest, pybind11) and Fortran.
-packages="$packages make pkgconf dpkg-dev gfortran python3-dev python3-pytest python3-pip"
-packages="$packages python3-setuptools python3-wheel python3-venv pybind11-dev"
-# The command-line tool, its tests and the figures.
-packages="$packages libcli11-dev python3-matplotlib"
-for option in "$@"; do
-  case $option in
+parts="--cli --gcc --checks --python --fortran --parallel --figures --docs --packaging --quality"
+parts="$parts --bench"
+parts="$parts --emulator --windows --wine"
+add() {
+  case $1 in
+    --cli) packages="$packages libcli11-dev" ;;
+    --gcc) packages="$packages gcc g++" ;;
+    --checks) packages="$packages python3 python3-mpmath python3-numpy python3-scipy binutils" ;;
+    --python) packages="$packages python3-dev python3-numpy python3-pytest python3-pip"
+      packages="$packages python3-setuptools python3-wheel python3-venv pybind11-dev" ;;
+    --fortran) packages="$packages gfortran" ;;
+    --docs) packages="$packages doxygen python3" ;;
+    --parallel) packages="$packages libomp-14-dev openmpi-bin libopenmpi-dev" ;;
+    --figures) packages="$packages python3-matplotlib python3-numpy" ;;
+    --packaging) packages="$packages file dpkg-dev make pkgconf" ;;
+    --quality) packages="$packages gcc g++ make" ;;
     --bench) packages="$packages libbenchmark-dev libboost-random-dev libgsl-dev libdsfmt-dev" ;;
-    --ci) packages="$packages qemu-user python3-numpy libclang-rt-14-dev $emulator" ;;
     --emulator) packages="$packages $emulator" ;;
     --windows) packages="$packages lld llvm mingw-w64-x86-64-dev g++-mingw-w64-x86-64-posix" ;;
     --wine) packages="$packages googletest wine64" ;;
-    *) echo "unknown option $option"; exit 2 ;;
+    --ci | --all)
+      for part in $parts; do add "$part"; done
+      packages="$packages qemu-user libclang-rt-14-dev" ;;
+    *) echo "unknown option $1 (options: $parts --ci --all)" >&2; exit 2 ;;
   esac
-done
+}
+for option in "$@"; do add "$option"; done
 missing=
 for package in $packages; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||

@@ -491,6 +491,12 @@ TEST_F(Cli, CommandsHelpAndExitStatuses) {
     EXPECT_NE(r.out.find(c.out), std::string::npos) << c.args;
     if (c.status == 2) EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << c.args << r.err;
   }
+  for (const char *flag : {"--version", "-V"}) {
+    const Outcome version = run(flag);
+    EXPECT_EQ(version.status, 0) << flag << version.err;
+    EXPECT_EQ(version.out, std::string("kestrel ") + kestrel_version() + "\n") << flag;
+    EXPECT_EQ(version.err, "") << flag;
+  }
   const Outcome info = run("info");
   EXPECT_NE(info.out.find(std::string("auto: ") + kestrel_variant_name(kestrel_variant_auto())),
             std::string::npos)

@@ -3,7 +3,8 @@
 # Builds and runs the consumer project as another project would use kestrel.
 # usage: check.sh MODE KESTREL_BUILD_DIR KESTREL_SOURCE_DIR
 #   install       cmake --install into a temporary prefix, then the consumer
-#                 by CMake (find_package) and by make (pkg-config), with g++
+#                 by CMake (find_package) and by make (pkg-config), with g++;
+#                 the installed tool runs, also once the prefix has moved
 #   build-tree    the consumer by CMake against the build tree's package
 #   subdirectory  the consumer by CMake with kestrel as a subdirectory (clang)
 #   system        the consumer by CMake and by make against what is installed
@@ -37,6 +38,15 @@ case $mode in
     consumer_by_cmake "$work/cmake" -DCMAKE_CXX_COMPILER=g++ -DCMAKE_PREFIX_PATH="$work/prefix"
     pc=$(find "$work/prefix" -name kestrel.pc)
     PKG_CONFIG_PATH=$(dirname "$pc") consumer_by_make
+    # The tool finds the library through its run path, relative to itself.
+    if [ -e "$work/prefix/bin/kestrel" ]; then
+      expected="kestrel $(PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --modversion kestrel)"
+      mv "$work/prefix" "$work/moved"
+      version=$(env -u LD_LIBRARY_PATH "$work/moved/bin/kestrel" --version)
+      [ "$version" = "$expected" ] ||
+        { echo "the installed tool, moved, says \"$version\", not \"$expected\""; exit 1; }
+      echo "the installed tool runs from a moved prefix: $version"
+    fi
     ;;
   build-tree)
     consumer_by_cmake "$work/cmake" -DCMAKE_CXX_COMPILER=g++ -Dkestrel_DIR="$build"

@@ -26,6 +26,7 @@ libdir=usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)
   echo "./$libdir/pkgconfig/kestrel.pc"
   echo "./usr/bin/kestrel"
   echo "./usr/share/man/man1/kestrel.1"
+  echo "./usr/share/doc/kestrel/copyright"
 } > "$work/expected"
 
 # The soname, read from the library itself, in place of SONAME.
@@ -40,6 +41,18 @@ if ! diff -u "$work/expected.sorted" "$work/listed"; then
   exit 1
 fi
 echo "$deb: $(wc -l < "$work/listed") files as expected, soname libkestrel.so.$soname"
+
+# The licence, in the package's description and its copyright file; the
+# programs in the system's places need no run path.
+dpkg-deb -I "$deb" | grep -q "Licence: Apache-2.0" ||
+  { dpkg-deb -I "$deb"; echo "dpkg-deb -I does not name the licence"; exit 1; }
+grep -q "^License: Apache-2.0$" "$work/root/usr/share/doc/kestrel/copyright" ||
+  { echo "the copyright file does not name the licence"; exit 1; }
+for program in "$work/root/usr/bin/kestrel" "$work/root/$libdir/libkestrel.so.$version"; do
+  if readelf -d "$program" | grep -q -E "RUNPATH|RPATH"; then
+    echo "$program has a run path"; exit 1
+  fi
+done
 
 DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$deb" > "$work/apt.log" 2>&1 ||
   { cat "$work/apt.log"; exit 1; }

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
@@ -407,7 +408,9 @@ TEST(WrapperRanges, UniformIntegersFromTheStreamAndFromOtherGeneratorsAgree) {
   expect_same_from_both_paths<long long>(-5, 1000000007);
   expect_same_from_both_paths<long long>(0, 1ll << 32);
   expect_same_from_both_paths<long long>(INT64_MIN, INT64_MAX);
-  expect_same_from_both_paths<unsigned long>(3, (3ull << 62) + 1);
+  // 3 x 2^62 + 1 where long has 64 bits, 3 x 2^30 + 1 where it has 32 (Windows).
+  expect_same_from_both_paths<unsigned long>(
+      3, (3ul << (std::numeric_limits<unsigned long>::digits - 2)) + 1);
 }
 
 // [a, b): the largest u below 1 gives the largest value below b, also

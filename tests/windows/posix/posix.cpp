@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
-// The POSIX calls of the tests' shims (sys/mman.h, unistd.h) over the Win32
-// memory API; only what the tests ask for: anonymous private read-write
-// mappings, and the page size.
+// The POSIX calls of the tests' shims (sys/mman.h, unistd.h, stdlib.h) over
+// the Win32 API; only what the tests ask for: anonymous private read-write
+// mappings, the page size, and setting and removing environment variables.
+#include <stdlib.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -33,3 +34,12 @@ long sysconf(int name) {
   GetSystemInfo(&info);
   return static_cast<long>(info.dwPageSize);
 }
+
+// _putenv_s changes the environment of the process, which the DLL reads too;
+// an empty value removes the variable.
+int setenv(const char *name, const char *value, int overwrite) {
+  if (!overwrite && getenv(name) != nullptr) return 0;
+  return _putenv_s(name, value) == 0 ? 0 : -1;
+}
+
+int unsetenv(const char *name) { return _putenv_s(name, "") == 0 ? 0 : -1; }
