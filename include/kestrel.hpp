@@ -1377,6 +1377,27 @@ std::string unless_positive(const char *name, T value) {
              ? std::string()
              : std::string(name) + " must be finite and > 0, got " + shown(value);
 }
+// An int32 fill into IntType: in place for int32, else through a staging
+// buffer; once at least, so that a null stream is reported for n = 0.
+template <class IntType, class Fill>
+int fill_as_int32(std::size_t n, IntType *out, Fill fill) {
+  if constexpr (std::is_same_v<IntType, std::int32_t>) {
+    return fill(n, out);
+  } else {
+    std::int32_t staging[256];
+    std::size_t done = 0;
+    do {
+      const std::size_t count = std::min<std::size_t>(256, n - done);
+      const int status = fill(count, staging);
+      if (status != KESTREL_STATUS_OK) return status;
+      std::transform(staging, staging + count, out + done,
+                     [](std::int32_t v) { return IntType(v); });
+      done += count;
+    } while (done < n);
+    return KESTREL_STATUS_OK;
+  }
+}
+
 }  // namespace detail
 
 // Twins of std's distributions of two real parameters, filled by the stream
@@ -1462,12 +1483,18 @@ KESTREL_TWIN_(weibull, a, 1, unless_positive, b, 1, unless_positive, Real(0), we
 // 1 / lambda (refused, as out of range, where that is not finite).
 template <class Real = double>
 class exponential_distribution;
+// The parameters of exponential_distribution: lambda.
 template <class Real>
 struct exponential_parameters : detail::parameters<exponential_parameters<Real>, Real, 1> {
+  // The distribution these parameters are of, its name in messages, the
+  // constructor (which throws std::invalid_argument for what refusal
+  // names) and the values.
   using distribution_type = exponential_distribution<Real>;
   static constexpr const char *distribution_name = "kestrel::exponential_distribution";
   explicit exponential_parameters(Real lambda = 1) : exponential_parameters::parameters({lambda}) {}
   Real lambda() const { return this->values_[0]; }
+  // Empty where the values are usable, else the parameter, the condition
+  // and the value.
   static std::string refusal(const std::array<Real, 1> &v) {
     const std::string why = detail::unless_positive("lambda", v[0]);
     return why.empty() ? detail::unless_positive("1 / lambda", Real(1) / v[0]) : why;
@@ -1485,6 +1512,9 @@ class exponential_distribution
   friend base;
 
  public:
+  // As the std distribution of the same name: param_type, the constructors
+  // (which throw std::invalid_argument for refused parameters, naming the
+  // parameter and its value), the parameters and the range of values.
   using param_type = exponential_parameters<Real>;
   exponential_distribution() : exponential_distribution(1) {}
   explicit exponential_distribution(Real lambda) : base(param_type(lambda)) {}
@@ -1512,12 +1542,18 @@ class exponential_distribution
 // below 10, rejection above), as IntType.
 template <class IntType = int>
 class poisson_distribution;
+// The parameters of poisson_distribution: the mean.
 template <class IntType>
 struct poisson_parameters : detail::parameters<poisson_parameters<IntType>, double, 1> {
+  // The distribution these parameters are of, its name in messages, the
+  // constructor (which throws std::invalid_argument for what refusal
+  // names) and the values.
   using distribution_type = poisson_distribution<IntType>;
   static constexpr const char *distribution_name = "kestrel::poisson_distribution";
   explicit poisson_parameters(double mean = 1) : poisson_parameters::parameters({mean}) {}
   double mean() const { return this->values_[0]; }
+  // Empty where the values are usable, else the parameter, the condition
+  // and the value.
   static std::string refusal(const std::array<double, 1> &v) {
     if (!(v[0] > 0 && v[0] <= 1e9))
       return "mean must be > 0 and <= 1e9, got " + detail::shown(v[0]);
@@ -1536,6 +1572,9 @@ class poisson_distribution
   friend base;
 
  public:
+  // As the std distribution of the same name: param_type, the constructors
+  // (which throw std::invalid_argument for refused parameters, naming the
+  // parameter and its value), the parameters and the range of values.
   using param_type = poisson_parameters<IntType>;
   poisson_distribution() : poisson_distribution(1.0) {}
   explicit poisson_distribution(double mean) : base(param_type(mean)) {}
@@ -1547,21 +1586,9 @@ class poisson_distribution
  private:
   static constexpr bool has_stream_fill = true;
   static int fill_stream(kestrel_stream s, const param_type &p, std::size_t n, IntType *out) {
-    if constexpr (std::is_same_v<IntType, std::int32_t>) {
-      return kestrel_stream_fill_poisson_int32(s, p.mean(), n, out);
-    } else {
-      std::int32_t staging[256];
-      std::size_t done = 0;
-      do {  // once at least, so that a null stream is reported for n = 0
-        const std::size_t count = std::min<std::size_t>(256, n - done);
-        const int status = kestrel_stream_fill_poisson_int32(s, p.mean(), count, staging);
-        if (status != KESTREL_STATUS_OK) return status;
-        std::transform(staging, staging + count, out + done,
-                       [](std::int32_t v) { return IntType(v); });
-        done += count;
-      } while (done < n);
-      return KESTREL_STATUS_OK;
-    }
+    return detail::fill_as_int32(n, out, [&](std::size_t count, std::int32_t *to) {
+      return kestrel_stream_fill_poisson_int32(s, p.mean(), count, to);
+    });
   }
   static constexpr unsigned raw_values_per_value(int) { return 0; }
   template <class G>
@@ -1575,14 +1602,20 @@ class poisson_distribution
 // rejection above), as IntType.
 template <class IntType = int>
 class binomial_distribution;
+// The parameters of binomial_distribution: t and p.
 template <class IntType>
 struct binomial_parameters : detail::parameters<binomial_parameters<IntType>, double, 2> {
+  // The distribution these parameters are of, its name in messages, the
+  // constructor (which throws std::invalid_argument for what refusal
+  // names) and the values.
   using distribution_type = binomial_distribution<IntType>;
   static constexpr const char *distribution_name = "kestrel::binomial_distribution";
   explicit binomial_parameters(IntType t = 1, double p = 0.5)
       : binomial_parameters::parameters({double(t), p}) {}
   IntType t() const { return IntType(this->values_[0]); }
   double p() const { return this->values_[1]; }
+  // Empty where the values are usable, else the parameter, the condition
+  // and the value.
   static std::string refusal(const std::array<double, 2> &v) {
     if (!(v[0] >= 0 && v[0] <= 2147483647.0))
       return "t must be >= 0 and below 2^31, got " + detail::shown(v[0]);
@@ -1602,6 +1635,9 @@ class binomial_distribution
   friend base;
 
  public:
+  // As the std distribution of the same name: param_type, the constructors
+  // (which throw std::invalid_argument for refused parameters, naming the
+  // parameter and its value), the parameters and the range of values.
   using param_type = binomial_parameters<IntType>;
   binomial_distribution() : binomial_distribution(1) {}
   explicit binomial_distribution(IntType t, double p = 0.5) : base(param_type(t, p)) {}
@@ -1615,21 +1651,9 @@ class binomial_distribution
   static constexpr bool has_stream_fill = true;
   static int fill_stream(kestrel_stream s, const param_type &p, std::size_t n, IntType *out) {
     const std::int32_t trials = std::int32_t(p.t());
-    if constexpr (std::is_same_v<IntType, std::int32_t>) {
-      return kestrel_stream_fill_binomial_int32(s, trials, p.p(), n, out);
-    } else {
-      std::int32_t staging[256];
-      std::size_t done = 0;
-      do {  // once at least, so that a null stream is reported for n = 0
-        const std::size_t count = std::min<std::size_t>(256, n - done);
-        const int status = kestrel_stream_fill_binomial_int32(s, trials, p.p(), count, staging);
-        if (status != KESTREL_STATUS_OK) return status;
-        std::transform(staging, staging + count, out + done,
-                       [](std::int32_t v) { return IntType(v); });
-        done += count;
-      } while (done < n);
-      return KESTREL_STATUS_OK;
-    }
+    return detail::fill_as_int32(n, out, [&](std::size_t count, std::int32_t *to) {
+      return kestrel_stream_fill_binomial_int32(s, trials, p.p(), count, to);
+    });
   }
   static constexpr unsigned raw_values_per_value(int) { return 0; }
   template <class G>

@@ -273,7 +273,9 @@ KESTREL_STREAM_API int kestrel_stream_fill_pareto_float(kestrel_stream stream, f
                                                         float scale, size_t n, float *out);
 KESTREL_STREAM_API int kestrel_stream_fill_pareto_double(kestrel_stream stream, double shape,
                                                          double scale, size_t n, double *out);
-
+/* Gamma values of shape and scale, both finite and > 0: Marsaglia and
+ * Tsang's rejection, boosted below shape 1; the values depend only on the
+ * stream and the request, not on how requests are split. */
 KESTREL_STREAM_API int kestrel_stream_fill_gamma_float(kestrel_stream stream, float shape,
                                                      float scale, size_t n, float *out);
 KESTREL_STREAM_API int kestrel_stream_fill_gamma_double(kestrel_stream stream, double shape,
