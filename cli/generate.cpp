@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -18,7 +19,104 @@ namespace kcli {
 namespace {
 
 enum class Type { u32, u64, i32, i64, f32, f64 };
-enum class Distribution { raw, uniform, normal, canonical, integers };
+enum class Distribution { raw, uniform, normal, canonical, integers, parameterised };
+
+// The distributions beyond those four: one row each with its parameter
+// options, and a fill of one signature over the stream interface's fills.
+// Their domains are the library's: a fill of no values checks them.
+using ParameterFill = int (*)(kestrel_stream, Type, const double *parameters, size_t n, void *out);
+struct Parameter {
+  const char *option;  // null: the distribution has no parameter here
+  double fallback;     // the value when the option is not given
+  const char *domain;  // what the library takes, for the refusal
+  bool whole = false;  // an int32 count
+};
+struct ParameterisedDistribution {
+  const char *name;
+  bool counts;  // i32 counts; otherwise f32 or f64 values
+  Parameter parameters[2];
+  ParameterFill fill;
+};
+
+template <class T>
+int fill_with(int (*fill)(kestrel_stream, size_t, T *), kestrel_stream s, const double *,
+              size_t n, void *out) {
+  return fill(s, n, static_cast<T *>(out));
+}
+template <class T>
+int fill_with(int (*fill)(kestrel_stream, T, size_t, T *), kestrel_stream s, const double *p,
+              size_t n, void *out) {
+  return fill(s, static_cast<T>(p[0]), n, static_cast<T *>(out));
+}
+template <class T>
+int fill_with(int (*fill)(kestrel_stream, T, T, size_t, T *), kestrel_stream s, const double *p,
+              size_t n, void *out) {
+  return fill(s, static_cast<T>(p[0]), static_cast<T>(p[1]), n, static_cast<T *>(out));
+}
+#define KCLI_REAL_FILL(name)                                                         \
+  [](kestrel_stream s, Type type, const double *p, size_t n, void *out) {            \
+    return type == Type::f32 ? fill_with(kestrel_stream_fill_##name##_float, s, p, n, out) \
+                             : fill_with(kestrel_stream_fill_##name##_double, s, p, n, out); \
+  }
+
+constexpr Parameter kNone = {nullptr, 0, ""};
+constexpr Parameter kLocation = {"--location", 0, "finite"};
+constexpr Parameter kScale = {"--scale", 1, "above 0"};
+constexpr Parameter kShape = {"--shape", 1, "above 0"};
+constexpr Parameter kLogMean = {"--mean", 0, "finite"};
+constexpr Parameter kLogSigma = {"--sigma", 1, "above 0"};
+
+const ParameterisedDistribution kParameterised[] = {
+    {"open_uniform", false, {kNone, kNone}, KCLI_REAL_FILL(open_uniform)},
+    {"exponential", false, {kScale, kNone}, KCLI_REAL_FILL(exponential)},
+    {"rayleigh", false, {kScale, kNone}, KCLI_REAL_FILL(rayleigh)},
+    {"laplace", false, {kLocation, kScale}, KCLI_REAL_FILL(laplace)},
+    {"logistic", false, {kLocation, kScale}, KCLI_REAL_FILL(logistic)},
+    {"gumbel", false, {kLocation, kScale}, KCLI_REAL_FILL(gumbel)},
+    {"cauchy", false, {kLocation, kScale}, KCLI_REAL_FILL(cauchy)},
+    {"lognormal", false, {kLogMean, kLogSigma}, KCLI_REAL_FILL(lognormal)},
+    {"weibull", false, {kShape, kScale}, KCLI_REAL_FILL(weibull)},
+    {"pareto", false, {kShape, kScale}, KCLI_REAL_FILL(pareto)},
+    {"gamma", false, {kShape, kScale}, KCLI_REAL_FILL(gamma)},
+    {"poisson", true, {{"--lambda", 1, "from 0 to 1e9"}, kNone},
+     [](kestrel_stream s, Type, const double *p, size_t n, void *out) {
+       return kestrel_stream_fill_poisson_int32(s, p[0], n, static_cast<int32_t *>(out));
+     }},
+    {"binomial", true, {{"--trials", 1, "a whole number from 0 to 2^31 - 1", true},
+                        {"--p", 0.5, "from 0 to 1"}},
+     [](kestrel_stream s, Type, const double *p, size_t n, void *out) {
+       return kestrel_stream_fill_binomial_int32(s, static_cast<int32_t>(p[0]), p[1], n,
+                                                 static_cast<int32_t *>(out));
+     }},
+};
+#undef KCLI_REAL_FILL
+
+// The options of parameters that only these distributions have (--mean and
+// --sigma are normal's too), with what they are.
+const std::pair<const char *, const char *> kParameterOptions[] = {
+    {"--location", "Location"}, {"--scale", "Scale"},   {"--shape", "Shape"},
+    {"--lambda", "Mean"},       {"--trials", "Trials"}, {"--p", "Probability of a trial"},
+};
+
+bool takes(const ParameterisedDistribution &d, const std::string &option) {
+  for (const Parameter &parameter : d.parameters)
+    if (parameter.option != nullptr && option == parameter.option) return true;
+  return false;
+}
+
+// The distributions that take an option, as "a, b or c".
+std::string takers(const std::string &option) {
+  std::vector<std::string> names;
+  if (option == "--mean" || option == "--sigma") names.push_back("normal");
+  for (const ParameterisedDistribution &d : kParameterised)
+    if (takes(d, option)) names.push_back(d.name);
+  std::string text = names.back();
+  if (names.size() > 1) {
+    names.pop_back();
+    text = joined(names) + " or " + text;
+  }
+  return text;
+}
 enum class Format { raw, text, npy };
 
 struct Request {
@@ -26,6 +124,7 @@ struct Request {
   std::string engine = "mt19937", seed, raw_seed, count = "10", type, distribution, a, b, mean,
               sigma, format = "text", output, variant = "auto", skip = "0", leapfrog;
   bool quiet = false;
+  std::map<std::string, std::string> parameters;  // kParameterOptions as given
 };
 
 struct Plan {
@@ -40,6 +139,8 @@ struct Plan {
   Distribution distribution;
   double a = 0, b = 1, mean = 0, sigma = 1;
   int64_t lo = 0, hi = 0;  // integers
+  const ParameterisedDistribution *parameterised = nullptr;
+  double parameters[2] = {0, 0};
   Format format;
   int variant;
   int32_t leapfrog_offset = 0, leapfrog_stride = 1;
@@ -121,13 +222,60 @@ CLI::Validator leapfrog_validator() {
 }
 
 const std::vector<std::string> kTypes = {"u32", "u64", "i32", "i64", "f32", "f64"};
-const std::vector<std::string> kDistributions = {"uniform", "normal", "canonical", "integers"};
+std::vector<std::string> distribution_names() {
+  std::vector<std::string> names = {"uniform", "normal", "canonical", "integers"};
+  for (const ParameterisedDistribution &d : kParameterised) names.push_back(d.name);
+  return names;
+}
+const std::vector<std::string> kDistributions = distribution_names();
 const std::vector<std::string> kFormats = {"raw", "text", "npy"};
 
 int index_of(const std::vector<std::string> &names, const std::string &name) {
   for (size_t i = 0; i < names.size(); ++i)
     if (names[i] == name) return static_cast<int>(i);
   return -1;
+}
+
+// Takes the parameters of plan.parameterised from the request and has the
+// library check them; a refusal names the parameters out of their domain.
+void check_parameters(const Request &request, const std::string &type, Plan &plan) {
+  const ParameterisedDistribution &d = *plan.parameterised;
+  auto given = [&](const std::string &option) -> const std::string & {
+    return option == "--mean"    ? request.mean
+           : option == "--sigma" ? request.sigma
+                                 : request.parameters.at(option);
+  };
+  double fallbacks[2];
+  for (int i = 0; i < 2; ++i) {
+    const Parameter &parameter = d.parameters[i];
+    fallbacks[i] = parameter.fallback;
+    plan.parameters[i] = parameter.fallback;
+    if (parameter.option == nullptr || given(parameter.option).empty()) continue;
+    const std::string &text = given(parameter.option);
+    const double value = *parse_real(text);
+    if (parameter.whole && !(value == std::floor(value) && std::fabs(value) <= INT32_MAX))
+      throw UsageError(std::string(parameter.option) + " " + text + ": --distribution " + d.name +
+                       " takes " + parameter.domain);
+    plan.parameters[i] = value;
+  }
+  // A fill with no stream and no values checks the parameters alone.
+  auto refused = [&](const double *parameters) {
+    return d.fill(nullptr, plan.type, parameters, 0, nullptr) == STATUS_BAD_ARGUMENT;
+  };
+  if (!refused(plan.parameters)) return;
+  std::string bad;
+  for (int i = 0; i < 2; ++i) {
+    double one[2] = {fallbacks[0], fallbacks[1]};
+    one[i] = plan.parameters[i];
+    const Parameter &parameter = d.parameters[i];
+    if (parameter.option != nullptr && refused(one))
+      bad += std::string(bad.empty() ? "" : "; ") + parameter.option + " " +
+             given(parameter.option) + ": --distribution " + d.name + " takes " +
+             parameter.domain;
+  }
+  if (bad.empty())
+    bad = std::string("--distribution ") + d.name + ": these parameters together are refused";
+  throw UsageError(bad + (type == "f32" ? " (and finite as f32)" : ""));
 }
 
 // The checks that involve more than one option.
@@ -152,10 +300,14 @@ Plan plan_of(const Request &request) {
   for (const VariantName &variant : variant_names())
     if (request.variant == variant.name) plan.variant = variant.variant;
   const char *raw_type = plan.engine->raw_bits == 64 ? "u64" : "u32";
+  for (const ParameterisedDistribution &d : kParameterised)
+    if (request.distribution == d.name) plan.parameterised = &d;
+  const bool counts = plan.parameterised != nullptr && plan.parameterised->counts;
   std::string type = request.type;
   if (type.empty())
     type = request.distribution.empty()            ? raw_type
            : request.distribution == "integers" ? "i64"
+           : counts                             ? "i32"
                                                 : "f64";
   plan.type = static_cast<Type>(index_of(kTypes, type));
   const bool raw = plan.type == Type::u32 || plan.type == Type::u64;
@@ -169,12 +321,16 @@ Plan plan_of(const Request &request) {
                      "i64, f32 or f64");
   const int named =
       request.distribution.empty() ? 0 : index_of(kDistributions, request.distribution);
-  plan.distribution = raw ? Distribution::raw : static_cast<Distribution>(named + 1);
+  plan.distribution = raw                         ? Distribution::raw
+                      : plan.parameterised != nullptr ? Distribution::parameterised
+                                                      : static_cast<Distribution>(named + 1);
   const bool integer_type = plan.type == Type::i32 || plan.type == Type::i64;
   const bool integers = plan.distribution == Distribution::integers;
   if (plan.type == Type::i64 && !integers)
     throw UsageError("--type i64: values of --distribution integers only");
-  if (integer_type && plan.distribution != Distribution::uniform && !integers)
+  if (counts && plan.type != Type::i32)
+    throw UsageError("--distribution " + request.distribution + ": counts are --type i32");
+  if (integer_type && plan.distribution != Distribution::uniform && !integers && !counts)
     throw UsageError("--distribution " + request.distribution + ": --type " + type +
                      " values are uniform or integers (--type f32 or f64)");
   if (integers && !integer_type)
@@ -182,10 +338,10 @@ Plan plan_of(const Request &request) {
                      "or i64)");
   const bool uniform = plan.distribution == Distribution::uniform;
   const bool normal = plan.distribution == Distribution::normal;
-  auto only = [](const std::string &given, const char *option, bool applies,
-                 const char *where) {
+  auto only = [](const std::string &given, const std::string &option, bool applies,
+                 const std::string &where) {
     if (!given.empty() && !applies)
-      throw UsageError(std::string(option) + " " + given + ": applies to " + where + " only");
+      throw UsageError(option + " " + given + ": applies to " + where + " only");
   };
   only(request.a, "--a", uniform || integers, "--distribution uniform or integers");
   only(request.b, "--b", uniform || integers, "--distribution uniform or integers");
@@ -204,14 +360,20 @@ Plan plan_of(const Request &request) {
     plan.lo = *lo;
     plan.hi = *hi;
   }
-  only(request.mean, "--mean", normal, "--distribution normal");
-  only(request.sigma, "--sigma", normal, "--distribution normal");
-  if (plan.type == Type::i32 && (request.a.empty() || request.b.empty()))
+  const ParameterisedDistribution *const d = plan.parameterised;
+  only(request.mean, "--mean", normal || (d && takes(*d, "--mean")),
+       "--distribution " + takers("--mean"));
+  only(request.sigma, "--sigma", normal || (d && takes(*d, "--sigma")),
+       "--distribution " + takers("--sigma"));
+  for (const auto &[option, given] : request.parameters)
+    only(given, option, d && takes(*d, option), "--distribution " + takers(option));
+  if (d != nullptr) check_parameters(request, type, plan);
+  if (plan.type == Type::i32 && !counts && (request.a.empty() || request.b.empty()))
     throw UsageError("--type i32: give the bounds, --a and --b (whole numbers, a < b)");
   if (!request.a.empty() && !integers) plan.a = *parse_real(request.a);
   if (!request.b.empty() && !integers) plan.b = *parse_real(request.b);
-  if (!request.mean.empty()) plan.mean = *parse_real(request.mean);
-  if (!request.sigma.empty()) plan.sigma = *parse_real(request.sigma);
+  if (!request.mean.empty() && normal) plan.mean = *parse_real(request.mean);
+  if (!request.sigma.empty() && normal) plan.sigma = *parse_real(request.sigma);
   if (uniform && plan.type == Type::i32) {
     for (double bound : {plan.a, plan.b})
       if (bound != std::floor(bound) || bound < INT32_MIN || bound > INT32_MAX)
@@ -244,6 +406,8 @@ Plan plan_of(const Request &request) {
 // Fills n values of the plan's type into out.
 int fill(const Plan &plan, kestrel_stream stream, size_t n, void *out) {
   const bool normal = plan.distribution == Distribution::normal;
+  if (plan.parameterised != nullptr)
+    return plan.parameterised->fill(stream, plan.type, plan.parameters, n, out);
   switch (plan.type) {
     case Type::u32: return kestrel_stream_fill_u32(stream, n, static_cast<uint32_t *>(out));
     case Type::u64: return kestrel_stream_fill_u64(stream, n, static_cast<uint64_t *>(out));
@@ -453,7 +617,7 @@ void add_generate(CLI::App &app, Action &action) {
   auto request = std::make_shared<Request>();
   CLI::App *command = app.add_subcommand(
       "generate",
-      "Writes values of one stream: the engine's raw values, or uniform or normal values made "
+      "Writes values of one stream: the engine's raw values, or values of a distribution made "
       "from them, as binary, text or a NumPy .npy array.");
   // A repeated option: the last one counts.
   command->option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
@@ -484,15 +648,18 @@ void add_generate(CLI::App &app, Action &action) {
   command->add_option("--type", request->type,
                       "Value type: u32 or u64 the engine's raw values (u64 for mcg59, u32 for "
                       "the others; the default without --distribution), i32 uniform or "
-                      "bounded integers, i64 bounded integers (the default of --distribution "
-                      "integers), f32 or f64 uniform, normal or canonical values (f64 is the "
-                      "default of the others)")
+                      "bounded integers or counts (the default of --distribution poisson and "
+                      "binomial), i64 bounded integers (the default of --distribution "
+                      "integers), f32 or f64 values of the others (f64 is the default)")
       ->check(member_of(kTypes))
       ->type_name(choices(kTypes));
   command->add_option("--distribution", request->distribution,
                       "Distribution of i32, i64, f32 and f64 values (default uniform): "
                       "uniform in [a, b], normal, canonical in [0, 1) (never 1), integers "
-                      "in [a, b] (both included, unbiased)")
+                      "in [a, b] (both included, unbiased), and " +
+                          joined(std::vector<std::string>(kDistributions.begin() + 4,
+                                                          kDistributions.end())) +
+                          " with the parameters below")
       ->check(member_of(kDistributions))
       ->type_name(choices(kDistributions));
   command->add_option("--a", request->a,
@@ -505,13 +672,30 @@ void add_generate(CLI::App &app, Action &action) {
                       "values need both bounds")
       ->check(real_validator())
       ->type_name("X");
-  command->add_option("--mean", request->mean, "Mean of normal values (default 0)")
+  command->add_option("--mean", request->mean,
+                      "Mean of normal values, and of the logarithm of lognormal ones (default 0)")
       ->check(real_validator())
       ->type_name("X");
   command->add_option("--sigma", request->sigma,
-                      "Standard deviation of normal values, above 0 (default 1)")
+                      "Standard deviation of normal values, and of the logarithm of lognormal "
+                      "ones, above 0 (default 1)")
       ->check(real_validator())
       ->type_name("X");
+  for (const auto &[option, what] : kParameterOptions) {
+    const ParameterisedDistribution *taker = nullptr;
+    for (const ParameterisedDistribution &d : kParameterised)
+      if (takes(d, option)) taker = &d;
+    const Parameter &parameter =
+        taker->parameters[taker->parameters[0].option == std::string(option) ? 0 : 1];
+    std::string fallback = std::to_string(parameter.fallback);
+    fallback.erase(fallback.find_last_not_of('0') + 1);
+    if (fallback.back() == '.') fallback.pop_back();
+    command->add_option(option, request->parameters[option],
+                        std::string(what) + " of --distribution " + takers(option) + ", " +
+                            parameter.domain + " (default " + fallback + ")")
+        ->check(real_validator())
+        ->type_name(parameter.whole ? "N" : "X");
+  }
   command->add_option("--format", request->format,
                       "Output: raw (the values' bytes, little-endian), text (one decimal "
                       "value a line, shortest form that reads back exactly), npy (a NumPy "

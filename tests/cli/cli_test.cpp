@@ -166,6 +166,41 @@ std::vector<ValueCase> value_cases() {
                          [](kestrel_stream s, size_t n, double *out) {
                            return kestrel_stream_fill_normal_double(s, -1e3, 1e-3, n, out);
                          }),
+      // The distributions with parameter options: given, and their defaults.
+      value_case<double>("--engine mt19937 --raw-seed 4 --distribution gamma --shape 0.7 --scale 2",
+                         KESTREL_ENGINE_MT19937, 4,
+                         [](kestrel_stream s, size_t n, double *out) {
+                           return kestrel_stream_fill_gamma_double(s, 0.7, 2, n, out);
+                         }),
+      value_case<float>("--engine mcg59 --raw-seed 8 --type f32 --distribution exponential --scale 3",
+                        KESTREL_ENGINE_MCG59, 8,
+                        [](kestrel_stream s, size_t n, float *out) {
+                          return kestrel_stream_fill_exponential_float(s, 3, n, out);
+                        }),
+      value_case<double>("--engine rand0 --raw-seed 6 --distribution lognormal --mean 1 --sigma 0.5",
+                         KESTREL_ENGINE_RAND0, 6,
+                         [](kestrel_stream s, size_t n, double *out) {
+                           return kestrel_stream_fill_lognormal_double(s, 1, 0.5, n, out);
+                         }),
+      value_case<double>("--engine mt19937 --raw-seed 1 --distribution cauchy --location -2",
+                         KESTREL_ENGINE_MT19937, 1,
+                         [](kestrel_stream s, size_t n, double *out) {
+                           return kestrel_stream_fill_cauchy_double(s, -2, 1, n, out);
+                         }),
+      value_case<int32_t>("--engine mcg31m1 --raw-seed 3 --distribution poisson --lambda 42.5",
+                          KESTREL_ENGINE_MCG31M1, 3,
+                          [](kestrel_stream s, size_t n, int32_t *out) {
+                            return kestrel_stream_fill_poisson_int32(s, 42.5, n, out);
+                          }),
+      value_case<int32_t>("--engine mt19937 --raw-seed 2 --distribution binomial --trials 500 --p 0.8",
+                          KESTREL_ENGINE_MT19937, 2,
+                          [](kestrel_stream s, size_t n, int32_t *out) {
+                            return kestrel_stream_fill_binomial_int32(s, 500, 0.8, n, out);
+                          }),
+      value_case<int32_t>("--engine rand --raw-seed 5 --distribution binomial", KESTREL_ENGINE_RAND, 5,
+                          [](kestrel_stream s, size_t n, int32_t *out) {
+                            return kestrel_stream_fill_binomial_int32(s, 1, 0.5, n, out);
+                          }),
   };
 }
 
@@ -384,8 +419,35 @@ TEST_F(Cli, EveryOptionIsCheckedBeforeAnythingIsWritten) {
       {"--type u16", 2, "--type: u16 is not one of u32, u64, i32, i64, f32, f64"},
       {"--type u64", 2, "--type u64: mt19937 gives 32-bit values (--type u32, i32, f32 or f64)"},
       {"--type u32 --engine mcg59", 2, "--type u32: mcg59 gives 64-bit values (--type u64"},
-      {"--distribution cauchy", 2,
-       "--distribution: cauchy is not one of uniform, normal, canonical, integers"},
+      {"--distribution pascal", 2,
+       "--distribution: pascal is not one of uniform, normal, canonical, integers, open_uniform, "
+       "exponential"},
+      {"--distribution laplace --location 1 --scale 3 --type f32", 0, ""},
+      {"--distribution poisson --lambda 0", 0, ""},
+      {"--distribution binomial --trials 2147483647 --p 1", 0, ""},
+      {"--distribution weibull --shape 0", 2, "--shape 0: --distribution weibull takes above 0"},
+      {"--distribution gamma --shape 2 --scale -1", 2, "--scale -1: --distribution gamma takes above 0"},
+      {"--distribution gamma --shape 0 --scale 0", 2,
+       "--shape 0: --distribution gamma takes above 0; --scale 0: --distribution gamma takes"},
+      {"--distribution lognormal --mean 5 --sigma 0", 2,
+       "kestrel: --sigma 0: --distribution lognormal takes above 0\n"},
+      {"--distribution pareto --type f32 --scale 1e39", 2,
+       "--scale 1e39: --distribution pareto takes above 0 (and finite as f32)"},
+      {"--distribution cauchy --location nan", 2, "--location: nan is not a finite number"},
+      {"--distribution poisson --lambda 2e9", 2, "--lambda 2e9: --distribution poisson takes from 0 to 1e9"},
+      {"--distribution poisson --lambda -1", 2, "--lambda -1: --distribution poisson takes from 0"},
+      {"--distribution binomial --trials -3", 2,
+       "--trials -3: --distribution binomial takes a whole number from 0 to 2^31 - 1"},
+      {"--distribution binomial --trials 2147483648", 2, "--trials 2147483648: --distribution binomial takes"},
+      {"--distribution binomial --trials 2.5", 2, "--trials 2.5: --distribution binomial takes a whole"},
+      {"--distribution binomial --p 1.5", 2, "--p 1.5: --distribution binomial takes from 0 to 1"},
+      {"--distribution poisson --type f64", 2, "--distribution poisson: counts are --type i32"},
+      {"--distribution gumbel --type i32 --a 0 --b 1", 2, "--type i32 values are uniform or integers"},
+      {"--distribution exponential --shape 2", 2,
+       "--shape 2: applies to --distribution weibull, pareto or gamma only"},
+      {"--distribution open_uniform --scale 2", 2, "--scale 2: applies to --distribution exponential"},
+      {"--distribution normal --lambda 3", 2, "--lambda 3: applies to --distribution poisson only"},
+      {"--p 0.5", 2, "--p 0.5: applies to --distribution binomial only"},
       {"--distribution normal --type u32", 2, "--distribution normal: --type u32 is the engine's raw"},
       {"--distribution normal --type i32 --a 0 --b 1", 2, "--distribution normal: --type i32 values are uniform"},
       {"--type i32 --b 5", 2, "--type i32: give the bounds, --a and --b"},
@@ -397,8 +459,8 @@ TEST_F(Cli, EveryOptionIsCheckedBeforeAnythingIsWritten) {
       {"--a -1e308 --b 1.7e308 --type f64", 2, "the bounds need a < b with a finite difference"},
       {"--a -1e38 --b 3e38 --type f32", 2, "the bounds need a < b with a finite difference"},
       {"--a 3", 2, "--a 3: applies to --distribution uniform or integers only"},
-      {"--mean 1 --distribution uniform", 2, "--mean 1: applies to --distribution normal only"},
-      {"--sigma 2 --type f64", 2, "--sigma 2: applies to --distribution normal only"},
+      {"--mean 1 --distribution uniform", 2, "--mean 1: applies to --distribution normal or lognormal only"},
+      {"--sigma 2 --type f64", 2, "--sigma 2: applies to --distribution normal or lognormal only"},
       {"--sigma 0 --distribution normal", 2, "--sigma 0 --mean 0: sigma must be above 0"},
       {"--sigma -1 --distribution normal", 2, "sigma must be above 0"},
       {"--sigma 1e300 --type f32 --distribution normal", 2, "sigma must be above 0, both finite"},
