@@ -76,7 +76,11 @@ class Generator:
     ``random``, ``uniform`` and ``integers`` give numpy's
     ``Generator(MT19937(seed))`` values; for every kind they equal numpy's
     methods over ``bit_generator``.  ``standard_normal`` and ``normal`` are kestrel's own (one raw
-    value each, by the inverse error function), not numpy's ziggurat.
+    value each, by the inverse error function), not numpy's ziggurat.  The
+    methods that the module's docstring lists run the library's distribution
+    fills for scalar parameters (each method's Notes say which fill), so
+    their values differ from numpy's algorithms; numpy's Generator over
+    ``bit_generator`` keeps numpy's values.
     """
 
     def __init__(self, seed=None, kind: str = "mt19937", variant: str = "auto"):
@@ -321,7 +325,8 @@ class Generator:
     def dirichlet(self, alpha, size: Size = None):
         return self._numpy.dirichlet(alpha, size)
 
-    @_delegated("Exponential distribution.", fast="exponential(scale)", scale="float or array_like, >= 0, optional")
+    @_delegated("Exponential distribution.", fast="exponential(scale)",
+                scale="float or array_like, >= 0, optional")
     def exponential(self, scale=1.0, size: Size = None):
         values = self._transformed(_EXPONENTIAL, scale, 1.0, size, None, None)
         return self._numpy.exponential(scale, size) if values is NotImplemented else values
@@ -331,7 +336,8 @@ class Generator:
     def f(self, dfnum, dfden, size: Size = None):
         return self._numpy.f(dfnum, dfden, size)
 
-    @_delegated("Gamma distribution.", fast="gamma(shape, scale)", shape="float or array_like, >= 0",
+    @_delegated("Gamma distribution.", fast="gamma(shape, scale)",
+                shape="float or array_like, >= 0",
                 scale="float or array_like, >= 0, optional")
     def gamma(self, shape, scale=1.0, size: Size = None):
         values = self._transformed(_GAMMA, shape, scale, size, None, None)
@@ -342,7 +348,8 @@ class Generator:
     def geometric(self, p, size: Size = None):
         return self._numpy.geometric(p, size)
 
-    @_delegated("Gumbel distribution.", fast="gumbel(loc, scale)", loc="float or array_like, optional",
+    @_delegated("Gumbel distribution.", fast="gumbel(loc, scale)",
+                loc="float or array_like, optional",
                 scale="float or array_like, >= 0, optional")
     def gumbel(self, loc=0.0, scale=1.0, size: Size = None):
         values = self._transformed(_GUMBEL, loc, scale, size, None, None)
@@ -353,19 +360,22 @@ class Generator:
     def hypergeometric(self, ngood, nbad, nsample, size: Size = None):
         return self._numpy.hypergeometric(ngood, nbad, nsample, size)
 
-    @_delegated("Laplace distribution.", fast="laplace(loc, scale)", loc="float or array_like, optional",
+    @_delegated("Laplace distribution.", fast="laplace(loc, scale)",
+                loc="float or array_like, optional",
                 scale="float or array_like, >= 0, optional")
     def laplace(self, loc=0.0, scale=1.0, size: Size = None):
         values = self._transformed(_LAPLACE, loc, scale, size, None, None)
         return self._numpy.laplace(loc, scale, size) if values is NotImplemented else values
 
-    @_delegated("Logistic distribution.", fast="logistic(loc, scale)", loc="float or array_like, optional",
+    @_delegated("Logistic distribution.", fast="logistic(loc, scale)",
+                loc="float or array_like, optional",
                 scale="float or array_like, >= 0, optional")
     def logistic(self, loc=0.0, scale=1.0, size: Size = None):
         values = self._transformed(_LOGISTIC, loc, scale, size, None, None)
         return self._numpy.logistic(loc, scale, size) if values is NotImplemented else values
 
-    @_delegated("Log-normal distribution.", fast="lognormal(mean, sigma)", mean="float or array_like, optional",
+    @_delegated("Log-normal distribution.", fast="lognormal(mean, sigma)",
+                mean="float or array_like, optional",
                 sigma="float or array_like, >= 0, optional")
     def lognormal(self, mean=0.0, sigma=1.0, size: Size = None):
         values = self._transformed(_LOGNORMAL, mean, sigma, size, None, None)
@@ -420,7 +430,8 @@ class Generator:
             return values - 1.0
         return np.subtract(values, 1.0, out=values)
 
-    @_delegated("Poisson distribution.", fast="poisson_int32(lam) (lam up to 10^9)", lam="float or array_like, >= 0, optional")
+    @_delegated("Poisson distribution.", fast="poisson_int32(lam) (lam up to 10^9)",
+                lam="float or array_like, >= 0, optional")
     def poisson(self, lam=1.0, size: Size = None):
         values = self._counts(_POISSON, lam, 0.0, size)
         return self._numpy.poisson(lam, size) if values is NotImplemented else values
@@ -429,7 +440,8 @@ class Generator:
     def power(self, a, size: Size = None):
         return self._numpy.power(a, size)
 
-    @_delegated("Rayleigh distribution.", fast="rayleigh(scale)", scale="float or array_like, >= 0, optional")
+    @_delegated("Rayleigh distribution.", fast="rayleigh(scale)",
+                scale="float or array_like, >= 0, optional")
     def rayleigh(self, scale=1.0, size: Size = None):
         values = self._transformed(_RAYLEIGH, scale, 1.0, size, None, None)
         return self._numpy.rayleigh(scale, size) if values is NotImplemented else values
@@ -439,7 +451,8 @@ class Generator:
         return self._transformed(_CAUCHY, 0.0, 1.0, size, None, None)
 
     @_delegated("Standard exponential distribution.",
-                fast="exponential(1) (by inversion, whichever method)", dtype="{float64, float32}, optional",
+                fast="exponential(1) (by inversion, whichever method)",
+                dtype="{float64, float32}, optional",
                 method="{'zig', 'inv'}, optional", out="ndarray, optional")
     def standard_exponential(self, size: Size = None, dtype=np.float64, method: str = "zig",
                              out: Optional[np.ndarray] = None):
@@ -447,7 +460,8 @@ class Generator:
             return self._numpy.standard_exponential(size, dtype, method, out)
         return self._transformed(_EXPONENTIAL, 1.0, 1.0, size, dtype, out)
 
-    @_delegated("Standard gamma distribution.", fast="gamma(shape, 1)", shape="float or array_like, >= 0",
+    @_delegated("Standard gamma distribution.", fast="gamma(shape, 1)",
+                shape="float or array_like, >= 0",
                 dtype="{float64, float32}, optional", out="ndarray, optional")
     def standard_gamma(self, shape, size: Size = None, dtype=np.float64,
                        out: Optional[np.ndarray] = None):
