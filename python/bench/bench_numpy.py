@@ -44,6 +44,18 @@ def contenders():
         ("random(out=10**7 doubles)", lambda: g.random(out=buffer),
          lambda: rng.random(out=buffer), 1),
     ]
+    # The methods served by the library's distribution fills: (call, arguments, size).
+    fills = [("exponential", (), LARGE), ("standard_exponential", (), LARGE),
+             ("lognormal", (), 10**6), ("standard_cauchy", (), 10**6), ("laplace", (), 10**6),
+             ("logistic", (), 10**6), ("gumbel", (), 10**6), ("weibull", (1.5,), 10**6),
+             ("rayleigh", (), 10**6), ("pareto", (3.0,), 10**6), ("gamma", (0.7,), 10**6),
+             ("gamma", (3.5,), 10**6), ("poisson", (3.5,), 10**6), ("poisson", (100.0,), 10**6),
+             ("binomial", (20, 0.3), 10**6), ("binomial", (1000, 0.5), 10**6)]
+    for name, arguments, size in fills:
+        label = f"{name}({', '.join(map(repr, arguments + (size,)))})".replace("10000000", "10**7")
+        rows.append((label.replace("1000000", "10**6"),
+                     lambda f=getattr(g, name), a=arguments, n=size: f(*a, size=n),
+                     lambda f=getattr(rng, name), a=arguments, n=size: f(*a, size=n), 1))
     small = [("random()", lambda r: r.random()), ("random(1)", lambda r: r.random(1)),
              ("standard_normal()", lambda r: r.standard_normal()),
              ("standard_normal(1)", lambda r: r.standard_normal(1)),

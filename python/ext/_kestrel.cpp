@@ -989,6 +989,98 @@ py::object standard_normal(Engine &engine, PyObject *const *args) {
   return engine.normal(0.0, 1.0, args[0], args[1], args[2]);
 }
 
+// The library's fills of one transformation (and gamma), as numpy's
+// Generator methods take them: `first` and `second` in the fill's order; a
+// location is any finite number, the other parameters finite and > 0.
+// Parameters outside that (numpy's edge cases such as scale 0, and its
+// refusals) are numpy's: the method returns NotImplemented.
+struct Transformed {
+  bool first_is_location;
+  int (*fill_float)(kestrel_stream, float, float, size_t, float *);
+  int (*fill_double)(kestrel_stream, double, double, size_t, double *);
+};
+
+template <class T, int (*Fill)(kestrel_stream, T, size_t, T *)>
+int one_parameter(kestrel_stream stream, T scale, T, size_t n, T *out) {
+  return Fill(stream, scale, n, out);
+}
+
+// Numbered as _generator.py's _TRANSFORMED names them.
+constexpr Transformed kTransformed[] = {
+    {false, one_parameter<float, kestrel_stream_fill_exponential_float>,
+     one_parameter<double, kestrel_stream_fill_exponential_double>},
+    {false, one_parameter<float, kestrel_stream_fill_rayleigh_float>,
+     one_parameter<double, kestrel_stream_fill_rayleigh_double>},
+    {true, kestrel_stream_fill_laplace_float, kestrel_stream_fill_laplace_double},
+    {true, kestrel_stream_fill_logistic_float, kestrel_stream_fill_logistic_double},
+    {true, kestrel_stream_fill_gumbel_float, kestrel_stream_fill_gumbel_double},
+    {true, kestrel_stream_fill_cauchy_float, kestrel_stream_fill_cauchy_double},
+    {true, kestrel_stream_fill_lognormal_float, kestrel_stream_fill_lognormal_double},
+    {false, kestrel_stream_fill_weibull_float, kestrel_stream_fill_weibull_double},
+    {false, kestrel_stream_fill_pareto_float, kestrel_stream_fill_pareto_double},
+    {false, kestrel_stream_fill_gamma_float, kestrel_stream_fill_gamma_double},
+};
+
+bool positive_finite(double value) { return std::isfinite(value) && value > 0; }
+
+// transformed(code, first, second, size, dtype, out)
+py::object transformed(Engine &engine, PyObject *const *args) {
+  const long code = PyLong_AsLong(args[0]);
+  if (code < 0 || code >= static_cast<long>(std::size(kTransformed))) {
+    if (!PyErr_Occurred()) PyErr_SetString(PyExc_ValueError, "no such transformed fill");
+    throw py::error_already_set();
+  }
+  const Transformed &row = kTransformed[code];
+  double first, second;
+  if (!scalar_double(args[1], &first) || !scalar_double(args[2], &second))
+    return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+  const bool first_ok = row.first_is_location ? std::isfinite(first) : positive_finite(first);
+  if (!first_ok || !positive_finite(second))
+    return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+  return engine.fill_real(first, second, args[3], args[4], args[5], "this method",
+                          row.fill_float, row.fill_double);
+}
+
+// An int in [0, 2^31) as the binomial fill's trials; false for
+// anything else.
+bool scalar_trials(PyObject *value, int32_t *trials) {
+  if (!PyIndex_Check(value) || PyBool_Check(value)) return false;
+  __int128 wide = 0;
+  if (!wide_int(value, &wide) || wide < 0 || wide > INT32_MAX) return false;
+  *trials = static_cast<int32_t>(wide);
+  return true;
+}
+
+// Counts as numpy gives them: int64 arrays, Python ints for one value.
+py::object counts_as_int64(py::object counts) {
+  if (PyLong_Check(counts.ptr())) return counts;
+  return py::reinterpret_borrow<py::array>(counts).attr("astype")(py::dtype::of<int64_t>());
+}
+
+// counts(code, first, second, size): 0 Poisson(first), 1 binomial(first
+// trials, probability second); NotImplemented outside the fills' domains.
+py::object counts(Engine &engine, PyObject *const *args) {
+  const long code = PyLong_AsLong(args[0]);
+  if (code == -1 && PyErr_Occurred()) throw py::error_already_set();
+  if (code == 0) {
+    double lambda;
+    if (!scalar_double(args[1], &lambda) || !(lambda >= 0 && lambda <= 1e9))
+      return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+    return counts_as_int64(engine.fill<int32_t>(args[3], py::none(), [=](kestrel_stream s, size_t n,
+                                                                  int32_t *out) {
+      return kestrel_stream_fill_poisson_int32(s, lambda, n, out);
+    }));
+  }
+  int32_t trials;
+  double p;
+  if (!scalar_trials(args[1], &trials) || !scalar_double(args[2], &p) || !(p >= 0 && p <= 1))
+    return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+  return counts_as_int64(engine.fill<int32_t>(args[3], py::none(), [=](kestrel_stream s, size_t n,
+                                                                int32_t *out) {
+    return kestrel_stream_fill_binomial_int32(s, trials, p, n, out);
+  }));
+}
+
 // A method of Engine called as METH_FASTCALL with exactly Count positional
 // arguments: the Python layer's methods pass them all, without pybind11's
 // argument matching.
@@ -1024,6 +1116,16 @@ PyMethodDef kFastMethods[] = {
      METH_FASTCALL,
      "uniform(low, high, size): low + (high - low) random(); NotImplemented for array "
      "parameters"},
+    {"transformed", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(
+                        &fast_method<transformed, 6>)),
+     METH_FASTCALL,
+     "transformed(code, first, second, size, dtype, out): the library's fill number code; "
+     "NotImplemented for array parameters or parameters outside its domain"},
+    {"counts", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(
+                   &fast_method<counts, 4>)),
+     METH_FASTCALL,
+     "counts(code, first, second, size): 0 Poisson, 1 binomial, as int64; NotImplemented for "
+     "array parameters or parameters outside the fills' domains"},
 };
 
 }  // namespace

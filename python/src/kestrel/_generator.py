@@ -1,9 +1,18 @@
 # SPDX-License-Identifier: Apache-2.0
 """kestrel.Generator: numpy's Generator interface over a kestrel bit generator.
 
-``random``, ``uniform``, ``standard_normal`` and ``normal`` run through
-kestrel's bulk fills; every other method is numpy's own Generator method over
-the same bit generator, so all of them draw from one sequence.
+``random``, ``uniform``, ``integers``, ``standard_normal`` and ``normal`` run
+through kestrel's bulk fills.  So do, for scalar parameters inside the fills'
+domains, ``exponential``, ``standard_exponential``, ``lognormal``,
+``standard_cauchy``, ``laplace``, ``logistic``, ``gumbel``, ``weibull``,
+``rayleigh``, ``pareto``, ``gamma``, ``standard_gamma``, ``poisson`` and
+``binomial``: their values are kestrel's transformations and rejection methods
+(docs/distributions.md), not numpy's algorithms.  With array parameters, or
+parameters numpy takes but the fills do not (a scale of 0, Poisson means above
+10^9, binomial trials of 2^31 or more), these methods and every other method
+run numpy's own Generator method over the same bit generator, so all of them
+draw from one sequence.  numpy's Generator over ``bit_generator`` keeps
+numpy's algorithms and values.
 """
 from typing import Optional, Tuple, Union
 
@@ -13,23 +22,32 @@ from ._bit_generator import BitGenerator, bit_generator_class
 
 Size = Optional[Union[int, Tuple[int, ...]]]
 
+# The extension's fill numbers (its kTransformed rows and counts codes).
+(_EXPONENTIAL, _RAYLEIGH, _LAPLACE, _LOGISTIC, _GUMBEL, _CAUCHY, _LOGNORMAL, _WEIBULL, _PARETO,
+ _GAMMA) = range(10)
+_POISSON, _BINOMIAL = range(2)
+
 _SIZE = """size : int or tuple of ints, optional
     Output shape.  None: a single value when the parameters are scalars,
     otherwise the broadcast shape of the parameters."""
 
 
-def _delegated(summary, **parameters):
+def _delegated(summary, fast=None, **parameters):
     """Docstring of a method that runs numpy's Generator method of the same
-    name over this generator's bit generator."""
+    name over this generator's bit generator, or, given ``fast`` (when the
+    library's fill serves the call), a method that does so only otherwise."""
     def decorate(method):
         lines = [summary, "", "Parameters", "----------"]
         for name, text in parameters.items():
             lines += [f"{name} : {text}"]
         if "size" in method.__code__.co_varnames[:method.__code__.co_argcount]:
             lines += _SIZE.splitlines()
-        lines += ["", "Returns", "-------", "scalar or ndarray", "",
-                  "Notes", "-----",
-                  f"Draws: numpy's ``Generator.{method.__name__}`` algorithm over this",
+        lines += ["", "Returns", "-------", "scalar or ndarray", "", "Notes", "-----"]
+        if fast:
+            lines += [f"Draws: kestrel's fill {fast}, for scalar parameters",
+                      "inside its domain; its values differ from numpy's algorithm's.",
+                      "Otherwise (array parameters, numpy's edge cases and refusals):"]
+        lines += [f"numpy's ``Generator.{method.__name__}`` algorithm over this",
                   "generator's bit generator, so the values equal",
                   f"``numpy.random.Generator(g.bit_generator).{method.__name__}(...)``."]
         method.__doc__ = "\n".join(lines)
@@ -58,7 +76,11 @@ class Generator:
     ``random``, ``uniform`` and ``integers`` give numpy's
     ``Generator(MT19937(seed))`` values; for every kind they equal numpy's
     methods over ``bit_generator``.  ``standard_normal`` and ``normal`` are kestrel's own (one raw
-    value each, by the inverse error function), not numpy's ziggurat.
+    value each, by the inverse error function), not numpy's ziggurat.  The
+    methods that the module's docstring lists run the library's distribution
+    fills for scalar parameters (each method's Notes say which fill), so
+    their values differ from numpy's algorithms; numpy's Generator over
+    ``bit_generator`` keeps numpy's values.
     """
 
     def __init__(self, seed=None, kind: str = "mt19937", variant: str = "auto"):
@@ -82,6 +104,8 @@ class Generator:
         self._normal = engine.normal
         self._uniform = engine.uniform
         self._integers = engine.integers
+        self._transformed = engine.transformed
+        self._counts = engine.counts
 
     @classmethod
     def from_raw_seed(cls, kind: str, seed, variant: str = "auto") -> "Generator":
@@ -287,9 +311,11 @@ class Generator:
         return self._numpy.beta(a, b, size)
 
     @_delegated("Binomial distribution.", n="int or array_like, >= 0",
-                p="float or array_like, in [0, 1]")
+                p="float or array_like, in [0, 1]",
+                fast="binomial_int32(n, p) (int n below 2^31)")
     def binomial(self, n, p, size: Size = None):
-        return self._numpy.binomial(n, p, size)
+        values = self._counts(_BINOMIAL, n, p, size)
+        return self._numpy.binomial(n, p, size) if values is NotImplemented else values
 
     @_delegated("Chi-square distribution.", df="float or array_like, > 0")
     def chisquare(self, df, size: Size = None):
@@ -299,49 +325,61 @@ class Generator:
     def dirichlet(self, alpha, size: Size = None):
         return self._numpy.dirichlet(alpha, size)
 
-    @_delegated("Exponential distribution.", scale="float or array_like, >= 0, optional")
+    @_delegated("Exponential distribution.", fast="exponential(scale)",
+                scale="float or array_like, >= 0, optional")
     def exponential(self, scale=1.0, size: Size = None):
-        return self._numpy.exponential(scale, size)
+        values = self._transformed(_EXPONENTIAL, scale, 1.0, size, None, None)
+        return self._numpy.exponential(scale, size) if values is NotImplemented else values
 
     @_delegated("F distribution.", dfnum="float or array_like, > 0",
                 dfden="float or array_like, > 0")
     def f(self, dfnum, dfden, size: Size = None):
         return self._numpy.f(dfnum, dfden, size)
 
-    @_delegated("Gamma distribution.", shape="float or array_like, >= 0",
+    @_delegated("Gamma distribution.", fast="gamma(shape, scale)",
+                shape="float or array_like, >= 0",
                 scale="float or array_like, >= 0, optional")
     def gamma(self, shape, scale=1.0, size: Size = None):
-        return self._numpy.gamma(shape, scale, size)
+        values = self._transformed(_GAMMA, shape, scale, size, None, None)
+        return self._numpy.gamma(shape, scale, size) if values is NotImplemented else values
 
     @_delegated("Geometric distribution: trials up to the first success.",
                 p="float or array_like, in (0, 1]")
     def geometric(self, p, size: Size = None):
         return self._numpy.geometric(p, size)
 
-    @_delegated("Gumbel distribution.", loc="float or array_like, optional",
+    @_delegated("Gumbel distribution.", fast="gumbel(loc, scale)",
+                loc="float or array_like, optional",
                 scale="float or array_like, >= 0, optional")
     def gumbel(self, loc=0.0, scale=1.0, size: Size = None):
-        return self._numpy.gumbel(loc, scale, size)
+        values = self._transformed(_GUMBEL, loc, scale, size, None, None)
+        return self._numpy.gumbel(loc, scale, size) if values is NotImplemented else values
 
     @_delegated("Hypergeometric distribution.", ngood="int or array_like, >= 0",
                 nbad="int or array_like, >= 0", nsample="int or array_like, in [0, ngood + nbad]")
     def hypergeometric(self, ngood, nbad, nsample, size: Size = None):
         return self._numpy.hypergeometric(ngood, nbad, nsample, size)
 
-    @_delegated("Laplace distribution.", loc="float or array_like, optional",
+    @_delegated("Laplace distribution.", fast="laplace(loc, scale)",
+                loc="float or array_like, optional",
                 scale="float or array_like, >= 0, optional")
     def laplace(self, loc=0.0, scale=1.0, size: Size = None):
-        return self._numpy.laplace(loc, scale, size)
+        values = self._transformed(_LAPLACE, loc, scale, size, None, None)
+        return self._numpy.laplace(loc, scale, size) if values is NotImplemented else values
 
-    @_delegated("Logistic distribution.", loc="float or array_like, optional",
+    @_delegated("Logistic distribution.", fast="logistic(loc, scale)",
+                loc="float or array_like, optional",
                 scale="float or array_like, >= 0, optional")
     def logistic(self, loc=0.0, scale=1.0, size: Size = None):
-        return self._numpy.logistic(loc, scale, size)
+        values = self._transformed(_LOGISTIC, loc, scale, size, None, None)
+        return self._numpy.logistic(loc, scale, size) if values is NotImplemented else values
 
-    @_delegated("Log-normal distribution.", mean="float or array_like, optional",
+    @_delegated("Log-normal distribution.", fast="lognormal(mean, sigma)",
+                mean="float or array_like, optional",
                 sigma="float or array_like, >= 0, optional")
     def lognormal(self, mean=0.0, sigma=1.0, size: Size = None):
-        return self._numpy.lognormal(mean, sigma, size)
+        values = self._transformed(_LOGNORMAL, mean, sigma, size, None, None)
+        return self._numpy.lognormal(mean, sigma, size) if values is NotImplemented else values
 
     @_delegated("Logarithmic series distribution.", p="float or array_like, in [0, 1)")
     def logseries(self, p, size: Size = None):
@@ -380,37 +418,57 @@ class Generator:
     def noncentral_f(self, dfnum, dfden, nonc, size: Size = None):
         return self._numpy.noncentral_f(dfnum, dfden, nonc, size)
 
-    @_delegated("Pareto II (Lomax) distribution.", a="float or array_like, > 0")
+    @_delegated("Pareto II (Lomax) distribution.",
+                fast="pareto(a, 1) less 1 (near 0, absolute rather than relative precision)",
+                a="float or array_like, > 0")
     def pareto(self, a, size: Size = None):
-        return self._numpy.pareto(a, size)
+        # numpy's Pareto II is the classical Pareto of scale 1 less 1.
+        values = self._transformed(_PARETO, a, 1.0, size, None, None)
+        if values is NotImplemented:
+            return self._numpy.pareto(a, size)
+        if isinstance(values, float):
+            return values - 1.0
+        return np.subtract(values, 1.0, out=values)
 
-    @_delegated("Poisson distribution.", lam="float or array_like, >= 0, optional")
+    @_delegated("Poisson distribution.", fast="poisson_int32(lam) (lam up to 10^9)",
+                lam="float or array_like, >= 0, optional")
     def poisson(self, lam=1.0, size: Size = None):
-        return self._numpy.poisson(lam, size)
+        values = self._counts(_POISSON, lam, 0.0, size)
+        return self._numpy.poisson(lam, size) if values is NotImplemented else values
 
     @_delegated("Power distribution.", a="float or array_like, > 0")
     def power(self, a, size: Size = None):
         return self._numpy.power(a, size)
 
-    @_delegated("Rayleigh distribution.", scale="float or array_like, >= 0, optional")
+    @_delegated("Rayleigh distribution.", fast="rayleigh(scale)",
+                scale="float or array_like, >= 0, optional")
     def rayleigh(self, scale=1.0, size: Size = None):
-        return self._numpy.rayleigh(scale, size)
+        values = self._transformed(_RAYLEIGH, scale, 1.0, size, None, None)
+        return self._numpy.rayleigh(scale, size) if values is NotImplemented else values
 
-    @_delegated("Standard Cauchy distribution.")
+    @_delegated("Standard Cauchy distribution.", fast="cauchy(0, 1)")
     def standard_cauchy(self, size: Size = None):
-        return self._numpy.standard_cauchy(size)
+        return self._transformed(_CAUCHY, 0.0, 1.0, size, None, None)
 
-    @_delegated("Standard exponential distribution.", dtype="{float64, float32}, optional",
+    @_delegated("Standard exponential distribution.",
+                fast="exponential(1) (by inversion, whichever method)",
+                dtype="{float64, float32}, optional",
                 method="{'zig', 'inv'}, optional", out="ndarray, optional")
     def standard_exponential(self, size: Size = None, dtype=np.float64, method: str = "zig",
                              out: Optional[np.ndarray] = None):
-        return self._numpy.standard_exponential(size, dtype, method, out)
+        if method not in ("zig", "inv"):
+            return self._numpy.standard_exponential(size, dtype, method, out)
+        return self._transformed(_EXPONENTIAL, 1.0, 1.0, size, dtype, out)
 
-    @_delegated("Standard gamma distribution.", shape="float or array_like, >= 0",
+    @_delegated("Standard gamma distribution.", fast="gamma(shape, 1)",
+                shape="float or array_like, >= 0",
                 dtype="{float64, float32}, optional", out="ndarray, optional")
     def standard_gamma(self, shape, size: Size = None, dtype=np.float64,
                        out: Optional[np.ndarray] = None):
-        return self._numpy.standard_gamma(shape, size, dtype, out)
+        values = self._transformed(_GAMMA, shape, 1.0, size, dtype, out)
+        if values is NotImplemented:
+            return self._numpy.standard_gamma(shape, size, dtype, out)
+        return values
 
     @_delegated("Student's t distribution.", df="float or array_like, > 0")
     def standard_t(self, df, size: Size = None):
@@ -431,9 +489,10 @@ class Generator:
     def wald(self, mean, scale, size: Size = None):
         return self._numpy.wald(mean, scale, size)
 
-    @_delegated("Weibull distribution.", a="float or array_like, >= 0")
+    @_delegated("Weibull distribution.", fast="weibull(a, 1)", a="float or array_like, >= 0")
     def weibull(self, a, size: Size = None):
-        return self._numpy.weibull(a, size)
+        values = self._transformed(_WEIBULL, a, 1.0, size, None, None)
+        return self._numpy.weibull(a, size) if values is NotImplemented else values
 
     @_delegated("Zipf distribution.", a="float or array_like, > 1")
     def zipf(self, a, size: Size = None):

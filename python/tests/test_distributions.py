@@ -1,0 +1,160 @@
+# SPDX-License-Identifier: Apache-2.0
+"""kestrel.Generator's methods served by the library's distribution fills:
+fit against scipy's exact distributions, numpy's refusals and result types,
+and numpy's own algorithm where the fills do not take the call."""
+import numpy as np
+import pytest
+from scipy import stats
+
+import kestrel
+
+N = 100_000
+SEED = 20270102
+
+# (method, arguments, scipy distribution of the values)
+CONTINUOUS = [
+    ("exponential", (2.5,), stats.expon(scale=2.5)),
+    ("standard_exponential", (), stats.expon()),
+    ("lognormal", (0.5, 0.75), stats.lognorm(0.75, scale=np.exp(0.5))),
+    ("standard_cauchy", (), stats.cauchy()),
+    ("laplace", (-1.0, 2.0), stats.laplace(-1.0, 2.0)),
+    ("logistic", (3.0, 0.5), stats.logistic(3.0, 0.5)),
+    ("gumbel", (1.0, 2.0), stats.gumbel_r(1.0, 2.0)),
+    ("weibull", (1.7,), stats.weibull_min(1.7)),
+    ("weibull", (0.3,), stats.weibull_min(0.3)),
+    ("rayleigh", (1.5,), stats.rayleigh(scale=1.5)),
+    ("pareto", (3.0,), stats.lomax(3.0)),
+    ("pareto", (0.5,), stats.lomax(0.5)),
+    ("gamma", (0.7, 2.0), stats.gamma(0.7, scale=2.0)),
+    ("gamma", (9.0,), stats.gamma(9.0)),
+    ("standard_gamma", (0.05,), stats.gamma(0.05)),
+    ("standard_gamma", (3.5,), stats.gamma(3.5)),
+]
+
+# (method, arguments, scipy distribution of the counts)
+DISCRETE = [
+    ("poisson", (3.5,), stats.poisson(3.5)),
+    ("poisson", (250.0,), stats.poisson(250.0)),
+    ("binomial", (20, 0.3), stats.binom(20, 0.3)),
+    ("binomial", (1000, 0.5), stats.binom(1000, 0.5)),
+    ("binomial", (np.int64(60), 0.9), stats.binom(60, 0.9)),
+]
+
+
+def numpys_values(name, arguments, size):
+    """numpy's algorithm over the same mt19937 sequence as kestrel.Generator(SEED)."""
+    return getattr(np.random.Generator(np.random.MT19937(SEED)), name)(*arguments, size=size)
+
+
+@pytest.mark.parametrize("name, arguments, law", CONTINUOUS,
+                         ids=[f"{c[0]}{c[1]}" for c in CONTINUOUS])
+def test_continuous_fills_fit_their_distribution(name, arguments, law):
+    values = getattr(kestrel.Generator(SEED), name)(*arguments, size=N)
+    assert values.dtype == np.float64 and values.shape == (N,)
+    assert stats.kstest(values, law.cdf).pvalue > 1e-4
+    # The library's fill, not numpy's algorithm over the same sequence.
+    assert not np.array_equal(values[:100], numpys_values(name, arguments, 100))
+
+
+@pytest.mark.parametrize("name, arguments, law", DISCRETE,
+                         ids=[f"{c[0]}{c[1]}" for c in DISCRETE])
+def test_counts_fit_their_distribution(name, arguments, law):
+    counts = getattr(kestrel.Generator(SEED), name)(*arguments, size=N)
+    assert counts.dtype == np.int64 and counts.shape == (N,)
+    # Chi-square over the counts, the tails pooled to expected frequencies >= 20.
+    support = np.arange(law.ppf(1e-9), law.ppf(1 - 1e-9) + 1)
+    expected = N * law.pmf(support)
+    edges = [support[0]]
+    total = 0.0
+    for k, e in zip(support, expected):
+        total += e
+        if total >= 20:
+            edges.append(k + 1)
+            total = 0.0
+    edges[-1] = support[-1] + 1
+    edges = np.array(edges)
+    observed = np.histogram(np.clip(counts, support[0], support[-1]), edges)[0]
+    cdf = law.cdf(edges - 1)
+    cdf[0], cdf[-1] = 0.0, 1.0
+    assert stats.chisquare(observed, N * np.diff(cdf)).pvalue > 1e-4
+    assert not np.array_equal(counts[:100], numpys_values(name, arguments, 100))
+
+
+@pytest.mark.parametrize("dtype", [np.float32, np.float64])
+def test_dtype_and_out(dtype):
+    g = kestrel.Generator(SEED)
+    for name, arguments in [("standard_exponential", ()), ("standard_gamma", (0.7,))]:
+        law = stats.expon() if name == "standard_exponential" else stats.gamma(0.7)
+        values = getattr(g, name)(*arguments, size=(200, 500), dtype=dtype)
+        assert values.dtype == dtype and values.shape == (200, 500)
+        assert stats.kstest(values.ravel(), law.cdf).pvalue > 1e-4
+        out = np.zeros((3, 4), dtype=dtype, order="F")
+        assert getattr(g, name)(*arguments, dtype=dtype, out=out) is out
+        assert np.all(out > 0)
+
+
+# Calls as numpy's result types and shapes: (method, arguments, size)
+SHAPE_CALLS = [
+    (name, arguments, size)
+    for name, arguments, _ in CONTINUOUS[::3] + DISCRETE[::2]
+    for size in [None, (), 0, 7, (2, 3), (4, 0, 2)]
+]
+
+
+@pytest.mark.parametrize("name, arguments, size", SHAPE_CALLS)
+def test_results_have_numpys_types_and_shapes(name, arguments, size):
+    ours = getattr(kestrel.Generator(SEED), name)(*arguments, size=size)
+    theirs = numpys_values(name, arguments, size)
+    assert type(ours) is type(theirs)
+    assert np.shape(ours) == np.shape(theirs)
+    assert np.asarray(ours).dtype == np.asarray(theirs).dtype
+
+
+# Calls that the fills do not take: numpy's algorithm, numpy's values.
+NUMPY_CALLS = [
+    ("exponential", ([1.0, 2.0, 3.0],)), ("exponential", (0.0, 4)), ("exponential", (np.inf, 2)),
+    ("gamma", (0.0, 1.0, 3)), ("gamma", (np.array([0.5, 5.0]), 2.0)), ("gamma", (2.0, 0.0, 2)),
+    ("standard_gamma", ([0.5, 5.0],)), ("weibull", (0.0, 3)), ("weibull", ([1.0, 2.0],)),
+    ("lognormal", (0.0, 0.0, 2)), ("lognormal", ([0.0, 1.0], 1.0)), ("laplace", (np.nan, 1.0)),
+    ("exponential", (np.nan, 2)), ("logistic", (0.0, np.nan, 2)),
+    ("logistic", (0.0, [1.0, 2.0])), ("gumbel", (0.0, 0.0, 2)), ("rayleigh", ([1.0, 2.0],)),
+    ("pareto", ([1.0, 2.0],)), ("poisson", ([1.0, 50.0],)), ("poisson", (2e9, 3)),
+    ("binomial", ([5, 10], 0.5)), ("binomial", (5.5, 0.5, 3)), ("binomial", (2**31, 0.5, 2)),
+    ("binomial", (10, [0.1, 0.9])), ("standard_exponential", (4,), {"method": "other"}),
+]
+
+
+@pytest.mark.parametrize("entry", NUMPY_CALLS, ids=repr)
+def test_other_parameters_take_numpys_algorithm(entry):
+    name, arguments, *options = entry
+    options = options[0] if options else {}
+    ours = getattr(kestrel.Generator(SEED), name)(*arguments, **options)
+    theirs = getattr(np.random.Generator(np.random.MT19937(SEED)), name)(*arguments, **options)
+    np.testing.assert_array_equal(ours, theirs)
+
+
+# Refused calls: numpy raises the same error type for each.
+BAD_CALLS = [
+    ("exponential", (-1.0,)), ("standard_exponential", (3,), {"dtype": np.int32}),
+    ("standard_gamma", (-1.0,)), ("standard_gamma", (1.0,), {"dtype": np.float16}),
+    ("gamma", (1.0, -2.0)), ("gamma", (-0.5,)), ("lognormal", (0.0, -1.0)),
+    ("laplace", (0.0, -1.0)), ("logistic", (0.0, -0.5)), ("gumbel", (0.0, -np.inf)),
+    ("weibull", (-1.0,)), ("rayleigh", (-2.0,)), ("pareto", (0.0,)), ("pareto", (-1.0,)),
+    ("poisson", (-1.0,)), ("poisson", (np.nan,)), ("poisson", (1e19,)),
+    ("binomial", (-1, 0.5)), ("binomial", (10, 1.5)), ("binomial", (10, np.nan)),
+    ("binomial", ("ten", 0.5)), ("exponential", (1.0, -3)), ("standard_cauchy", ((2, -1),)),
+    ("gamma", (2.0, 1.0, "7")), ("poisson", (3.0, 2.5)),
+    ("standard_exponential", (3,), {"out": np.zeros(3, dtype=np.float32)}),
+]
+
+
+@pytest.mark.parametrize("entry", BAD_CALLS, ids=repr)
+def test_bad_parameters_raise_numpys_error_type(entry):
+    name, arguments, *options = entry
+    options = options[0] if options else {}
+    with pytest.raises(Exception) as numpys:
+        getattr(np.random.default_rng(1), name)(*arguments, **options)
+    g = kestrel.Generator(SEED)
+    with pytest.raises(numpys.type):
+        getattr(g, name)(*arguments, **options)
+    assert g.random_raw() == kestrel.Generator(SEED).random_raw()  # nothing drawn
