@@ -69,6 +69,17 @@ elseif(NOT WIN32)
   kestrel_skip("the command-line tool kestrel, its tests and the figures' check" "CLI11" --cli)
 endif()
 
+# The Python package (its tests, its page of the API reference): pybind11's
+# headers, and the modules pip builds it with.
+kestrel_hidden(pybind11 hidden)
+if(NOT hidden AND NOT WIN32)
+  find_path(KESTREL_PYBIND11_INCLUDE pybind11/pybind11.h)
+endif()
+kestrel_find_python_modules(KESTREL_WITH_PYTHON_PACKAGE numpy pytest setuptools wheel pip)
+if(NOT KESTREL_PYBIND11_INCLUDE)
+  set(KESTREL_WITH_PYTHON_PACKAGE FALSE)
+endif()
+
 # gcc and g++: the stream interface as their callers build it.
 kestrel_hidden(gcc hidden)
 if(NOT hidden AND NOT WIN32)

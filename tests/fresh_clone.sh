@@ -25,13 +25,13 @@ cmake --preset default -DKESTREL_HIDE="$hidden" > configure.log 2>&1 ||
   { cat configure.log; echo "FAILED: configuring without $hidden"; exit 1; }
 grep "kestrel: skipping" configure.log > skipped.log || true
 status=0
-for part in "command-line tool:CLI11" "MPI example:MPI" "Python package:pybind11" \
-            "Fortran example:gfortran"; do
+for part in "command-line tool:CLI11" "MPI example:MPI" "Python package's tests:pybind11" \
+            "reference's Python page:Python package" "Fortran example:gfortran"; do
   what=${part%%:*} dependency=${part#*:}
   [ "$(grep -c "$what.*$dependency" skipped.log)" -eq 1 ] ||
     { echo "FAILED: no one line for the $what without $dependency"; status=1; }
 done
-[ "$(wc -l < skipped.log)" -eq 4 ] || { echo "FAILED: other parts skipped too"; status=1; }
+[ "$(wc -l < skipped.log)" -eq 5 ] || { echo "FAILED: other parts skipped too"; status=1; }
 cat skipped.log
 [ $status -eq 0 ] || { cat configure.log; exit 1; }
 
