@@ -38,15 +38,16 @@ METHODS = ("random", "standard_normal", "normal", "uniform", "integers", "beta",
            "triangular", "vonmises", "wald", "weibull", "zipf")
 
 
-def _block_values(spec, block, count):
-    """The first count values of block `block`."""
-    kind, variant, entropy, spawn_key, pool_size, method, arguments, options = spec
+def _block_values(recipe, block, count):
+    """The first count values of block `block` of the array `recipe` describes
+    (kind, variant, seed sequence, method and its parameters)."""
+    kind, variant, entropy, spawn_key, pool_size, method, arguments, options = recipe
     child = np.random.SeedSequence(entropy, spawn_key=spawn_key + (block,), pool_size=pool_size)
     generator = Generator(bit_generator_class(kind)(child, variant=variant))
     return getattr(generator, method)(*arguments, size=count, **options)
 
 
-def _chunk(spec, shape, location, dtype):
+def _chunk(recipe, shape, location, dtype):
     """The chunk of the array at location ((start, stop) per axis)."""
     grids = np.ix_(*(np.arange(start, stop, dtype=np.int64) for start, stop in location))
     flat = np.ravel_multi_index(grids, shape).ravel()  # increasing: C order
@@ -58,7 +59,7 @@ def _chunk(spec, shape, location, dtype):
     for piece in np.split(np.arange(flat.size), edges):
         block = int(blocks[piece[0]])
         offsets = flat[piece] - block * BLOCK
-        out[piece] = _block_values(spec, block, int(offsets[-1]) + 1)[offsets]
+        out[piece] = _block_values(recipe, block, int(offsets[-1]) + 1)[offsets]
     return out.reshape([stop - start for start, stop in location])
 
 
@@ -90,18 +91,18 @@ def array(method, *arguments, size, chunks="auto", seed=None, kind="mt19937",
         raise ValueError(f"{method!r} is not one of kestrel.dask.METHODS")
     shape = (size,) if np.ndim(size) == 0 else tuple(int(n) for n in size)
     seed_seq = seed if isinstance(seed, np.random.SeedSequence) else np.random.SeedSequence(seed)
-    spec = (kind, variant, seed_seq.entropy, tuple(seed_seq.spawn_key), seed_seq.pool_size,
+    recipe = (kind, variant, seed_seq.entropy, tuple(seed_seq.spawn_key), seed_seq.pool_size,
             method, tuple(arguments), dict(options))
     bit_generator_class(kind)  # an unknown kind fails here, not in the workers
-    dtype = np.asarray(_block_values(spec, 0, 1)).dtype
+    dtype = np.asarray(_block_values(recipe, 0, 1)).dtype
     chunks = da.core.normalize_chunks(chunks, shape, dtype=dtype)
-    name = f"kestrel-{method}-" + tokenize(spec, shape, chunks)
+    name = f"kestrel-{method}-" + tokenize(recipe, shape, chunks)
     starts = [np.cumsum((0,) + c[:-1]) for c in chunks]
     graph = {}
     for index in itertools.product(*(range(len(c)) for c in chunks)):
         location = tuple((int(starts[axis][i]), int(starts[axis][i] + chunks[axis][i]))
                          for axis, i in enumerate(index))
-        graph[(name,) + index] = (_chunk, spec, shape, location, dtype)
+        graph[(name,) + index] = (_chunk, recipe, shape, location, dtype)
     return da.Array(graph, name, chunks, dtype)
 
 
