@@ -815,6 +815,18 @@ int kestrel_stream_fill_binomial_int32(kestrel_stream stream, int32_t trials, do
                     STATUS_BAD_ARGUMENT, trials, p, n, out, &VariantOps::fill_int);
 }
 
+int kestrel_stream_fill_bernoulli_int32(kestrel_stream stream, double p, size_t n,
+                                        int32_t *out) {
+  return fill_shape(stream, Shape::bernoulli_int, p >= 0 && p <= 1, STATUS_BAD_ARGUMENT, p, 0,
+                    n, out, &VariantOps::fill_int);
+}
+
+int kestrel_stream_fill_geometric_int32(kestrel_stream stream, double p, size_t n,
+                                        int32_t *out) {
+  return fill_shape(stream, Shape::geometric_int, p >= 1e-7 && p <= 1, STATUS_BAD_ARGUMENT, p,
+                    0, n, out, &VariantOps::fill_int);
+}
+
 int kestrel_stream_fill_canonical_float(kestrel_stream stream, size_t n, float *out) {
   return fill_canonical(stream, n, out, &VariantOps::fill_canonical_float);
 }

@@ -11,6 +11,7 @@
 #include "distributions/distributions.h"
 #include "distributions/ranges.h"
 #include "distributions/binomial.h"
+#include "distributions/geometric.h"
 #include "distributions/gamma.h"
 #include "distributions/transformed.h"
 #include "frame/variant.h"
@@ -96,6 +97,23 @@ struct BinomialValues {
   __attribute__((always_inline)) static auto make(kestrel_engine engine,
                                                   kestrel_distribution record) {
     return binomial_block<N, Row>(engine, record);
+  }
+};
+// The counts of one uniform value each.
+struct BernoulliValues {
+  static constexpr bool kStreams = false;
+  template <int N, const EngineMethods *Row>
+  __attribute__((always_inline)) static auto make(kestrel_engine engine,
+                                                  kestrel_distribution record) {
+    return bernoulli_block<N, Row>(engine, record);
+  }
+};
+struct GeometricValues {
+  static constexpr bool kStreams = false;
+  template <int N, const EngineMethods *Row>
+  __attribute__((always_inline)) static auto make(kestrel_engine engine,
+                                                  kestrel_distribution record) {
+    return geometric_block<N, Row>(engine, record);
   }
 };
 // Any distribution kind through the exported blocks, dispatched per block:
@@ -254,6 +272,14 @@ void fill_distribution(kestrel_engine engine, kestrel_distribution record, size_
       if constexpr (E == Element::int_)
         return fill_by_kind<T, BinomialValues>(engine, record, n, out);
       break;
+    case kBernoulli:
+      if constexpr (E == Element::int_)
+        return fill_by_kind<T, BernoulliValues>(engine, record, n, out);
+      break;
+    case kGeometric:
+      if constexpr (E == Element::int_)
+        return fill_by_kind<T, GeometricValues>(engine, record, n, out);
+      break;
   }
   fill_blocks<T, ExportedValues<E>, nullptr>(n, out, engine, record);
 }
@@ -383,6 +409,8 @@ kestrel_distribution new_distribution(Shape shape, double first, double second) 
     case Shape::poisson_int: return KESTREL_EXPORT(new_poisson_distribution_int)(first);
     case Shape::binomial_int:
       return KESTREL_EXPORT(new_binomial_distribution_int)(int32_t(first), second);
+    case Shape::bernoulli_int: return KESTREL_EXPORT(new_bernoulli_distribution_int)(first);
+    case Shape::geometric_int: return KESTREL_EXPORT(new_geometric_distribution_int)(first);
     case Shape::count: break;
   }
   return nullptr;
@@ -414,6 +442,12 @@ void update_distribution(Shape shape, kestrel_distribution record, double first,
       return;
     case Shape::binomial_int:
       KESTREL_EXPORT(update_binomial_distribution_int)(record, int32_t(first), second);
+      return;
+    case Shape::bernoulli_int:
+      KESTREL_EXPORT(update_bernoulli_distribution_int)(record, first);
+      return;
+    case Shape::geometric_int:
+      KESTREL_EXPORT(update_geometric_distribution_int)(record, first);
       return;
     case Shape::count: return;
   }

@@ -32,6 +32,8 @@ enum class Shape {
   normal_double,
   KESTREL_REAL_DISTRIBUTIONS(KESTREL_TRANSFORMED_SHAPES_) poisson_int,
   binomial_int,
+  bernoulli_int,
+  geometric_int,
   count
 };
 #undef KESTREL_TRANSFORMED_SHAPES_
