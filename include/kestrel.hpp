@@ -1663,6 +1663,122 @@ class binomial_distribution
   }
 };
 
+// Bernoulli values, true with probability p, 0 <= p <= 1 (the stream's
+// Bernoulli fill: true where a uniform value in (0, 1) is below p); one raw
+// value per value.
+class bernoulli_distribution;
+// The parameters of bernoulli_distribution: p.
+struct bernoulli_parameters : detail::parameters<bernoulli_parameters, double, 1> {
+  // The distribution these parameters are of, its name in messages, the
+  // constructor (which throws std::invalid_argument for what refusal
+  // names) and the values.
+  using distribution_type = bernoulli_distribution;
+  static constexpr const char *distribution_name = "kestrel::bernoulli_distribution";
+  explicit bernoulli_parameters(double p = 0.5) : bernoulli_parameters::parameters({p}) {}
+  double p() const { return this->values_[0]; }
+  // Empty where the values are usable, else the parameter, the condition
+  // and the value.
+  static std::string refusal(const std::array<double, 1> &v) {
+    if (!(v[0] >= 0 && v[0] <= 1)) return "p must be in [0, 1], got " + detail::shown(v[0]);
+    return {};
+  }
+};
+class bernoulli_distribution
+    : public detail::distribution<bernoulli_distribution, bool, bernoulli_parameters,
+                                  std::bernoulli_distribution> {
+  using base = detail::distribution<bernoulli_distribution, bool, bernoulli_parameters,
+                                    std::bernoulli_distribution>;
+  friend base;
+
+ public:
+  // As the std distribution of the same name: param_type, the constructors
+  // (which throw std::invalid_argument for refused parameters, naming the
+  // parameter and its value), the parameter and the range of values.
+  using param_type = bernoulli_parameters;
+  bernoulli_distribution() : bernoulli_distribution(0.5) {}
+  explicit bernoulli_distribution(double p) : base(param_type(p)) {}
+  explicit bernoulli_distribution(const param_type &p) : base(p) {}
+  double p() const { return this->param_.p(); }
+  bool min() const { return false; }
+  bool max() const { return true; }
+
+ private:
+  static constexpr bool has_stream_fill = true;
+  static int fill_stream(kestrel_stream s, const param_type &p, std::size_t n, bool *out) {
+    return detail::fill_as_int32(n, out, [&](std::size_t count, std::int32_t *to) {
+      return kestrel_stream_fill_bernoulli_int32(s, p.p(), count, to);
+    });
+  }
+  static constexpr unsigned raw_values_per_value(int) { return 1; }
+  template <class G>
+  bool generate(G &g, const param_type &p) {
+    return this->generic_(g, std::bernoulli_distribution::param_type(p.p()));
+  }
+};
+
+// Failures before the first success of trials of probability p,
+// 10^-7 <= p <= 1 (the stream's geometric fill, by inversion; the bound
+// keeps the values within int32), as IntType; one raw value per value.
+template <class IntType = int>
+class geometric_distribution;
+// The parameters of geometric_distribution: p.
+template <class IntType>
+struct geometric_parameters : detail::parameters<geometric_parameters<IntType>, double, 1> {
+  // The distribution these parameters are of, its name in messages, the
+  // constructor (which throws std::invalid_argument for what refusal
+  // names) and the values.
+  using distribution_type = geometric_distribution<IntType>;
+  static constexpr const char *distribution_name = "kestrel::geometric_distribution";
+  explicit geometric_parameters(double p = 0.5) : geometric_parameters::parameters({p}) {}
+  double p() const { return this->values_[0]; }
+  // Empty where the values are usable, else the parameter, the condition
+  // and the value.
+  static std::string refusal(const std::array<double, 1> &v) {
+    if (!(v[0] >= 1e-7 && v[0] <= 1))
+      return "p must be in [1e-7, 1], got " + detail::shown(v[0]);
+    return {};
+  }
+};
+template <class IntType>
+class geometric_distribution
+    : public detail::distribution<geometric_distribution<IntType>, IntType,
+                                  geometric_parameters<IntType>,
+                                  std::geometric_distribution<IntType>> {
+  static_assert(detail::is_standard_integer<IntType> && sizeof(IntType) >= 4,
+                "int, long, long long or one of their unsigned types");
+  using base = detail::distribution<geometric_distribution<IntType>, IntType,
+                                    geometric_parameters<IntType>,
+                                    std::geometric_distribution<IntType>>;
+  friend base;
+
+ public:
+  // As the std distribution of the same name: param_type, the constructors
+  // (which throw std::invalid_argument for refused parameters, naming the
+  // parameter and its value), the parameter and the range of values.
+  using param_type = geometric_parameters<IntType>;
+  geometric_distribution() : geometric_distribution(0.5) {}
+  explicit geometric_distribution(double p) : base(param_type(p)) {}
+  explicit geometric_distribution(const param_type &p) : base(p) {}
+  double p() const { return this->param_.p(); }
+  IntType min() const { return 0; }
+  IntType max() const { return std::numeric_limits<IntType>::max(); }
+
+ private:
+  static constexpr bool has_stream_fill = true;
+  static int fill_stream(kestrel_stream s, const param_type &p, std::size_t n, IntType *out) {
+    return detail::fill_as_int32(n, out, [&](std::size_t count, std::int32_t *to) {
+      return kestrel_stream_fill_geometric_int32(s, p.p(), count, to);
+    });
+  }
+  static constexpr unsigned raw_values_per_value(int) { return 1; }
+  // std's takes p below 1 only; p = 1 is always 0.
+  template <class G>
+  IntType generate(G &g, const param_type &p) {
+    if (p.p() == 1) return 0;
+    return this->generic_(g, typename std::geometric_distribution<IntType>::param_type(p.p()));
+  }
+};
+
 }  // namespace kestrel
 
 #endif  // KESTREL_HPP
