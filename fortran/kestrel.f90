@@ -198,6 +198,25 @@ module kestrel
       integer(c_int32_t), intent(inout) :: out(*)
       integer(c_int) :: kestrel_stream_fill_binomial_int32
     end function
+    ! Bernoulli and geometric counts, one uniform value each (docs/distributions.md).
+    function kestrel_stream_fill_bernoulli_int32(stream, p, n, out) &
+        bind(C, name='kestrel_stream_fill_bernoulli_int32')
+      import :: c_ptr, c_int, c_size_t, c_double, c_int32_t
+      type(c_ptr), value :: stream
+      real(c_double), value :: p
+      integer(c_size_t), value :: n
+      integer(c_int32_t), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_bernoulli_int32
+    end function
+    function kestrel_stream_fill_geometric_int32(stream, p, n, out) &
+        bind(C, name='kestrel_stream_fill_geometric_int32')
+      import :: c_ptr, c_int, c_size_t, c_double, c_int32_t
+      type(c_ptr), value :: stream
+      real(c_double), value :: p
+      integer(c_size_t), value :: n
+      integer(c_int32_t), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_geometric_int32
+    end function
     ! The further real-valued distributions (docs/distributions.md).
     function kestrel_stream_fill_open_uniform_float(stream, n, out) &
         bind(C, name='kestrel_stream_fill_open_uniform_float')
