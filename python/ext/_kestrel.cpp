@@ -1058,10 +1058,23 @@ py::object counts_as_int64(py::object counts) {
 }
 
 // counts(code, first, second, size): 0 Poisson(first), 1 binomial(first
-// trials, probability second); NotImplemented outside the fills' domains.
+// trials, probability second), 2 geometric trials up to the first success
+// of probability first (the fill's failures + 1); NotImplemented outside
+// the fills' domains.
 py::object counts(Engine &engine, PyObject *const *args) {
   const long code = PyLong_AsLong(args[0]);
   if (code == -1 && PyErr_Occurred()) throw py::error_already_set();
+  if (code == 2) {
+    double p;
+    if (!scalar_double(args[1], &p) || !(p >= 1e-7 && p <= 1))
+      return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+    return counts_as_int64(engine.fill<int32_t>(args[3], py::none(), [=](kestrel_stream s, size_t n,
+                                                                  int32_t *out) {
+      const int status = kestrel_stream_fill_geometric_int32(s, p, n, out);
+      for (size_t i = 0; status == KESTREL_STATUS_OK && i < n; ++i) out[i] += 1;
+      return status;
+    }));
+  }
   if (code == 0) {
     double lambda;
     if (!scalar_double(args[1], &lambda) || !(lambda >= 0 && lambda <= 1e9))
@@ -1124,7 +1137,8 @@ PyMethodDef kFastMethods[] = {
     {"counts", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(
                    &fast_method<counts, 4>)),
      METH_FASTCALL,
-     "counts(code, first, second, size): 0 Poisson, 1 binomial, as int64; NotImplemented for "
+     "counts(code, first, second, size): 0 Poisson, 1 binomial, 2 geometric, as int64; "
+     "NotImplemented for "
      "array parameters or parameters outside the fills' domains"},
 };
 

@@ -38,6 +38,8 @@ DISCRETE = [
     ("binomial", (20, 0.3), stats.binom(20, 0.3)),
     ("binomial", (1000, 0.5), stats.binom(1000, 0.5)),
     ("binomial", (np.int64(60), 0.9), stats.binom(60, 0.9)),
+    ("geometric", (0.3,), stats.geom(0.3)),
+    ("geometric", (0.002,), stats.geom(0.002)),
 ]
 
 
@@ -121,6 +123,7 @@ NUMPY_CALLS = [
     ("pareto", ([1.0, 2.0],)), ("poisson", ([1.0, 50.0],)), ("poisson", (2e9, 3)),
     ("binomial", ([5, 10], 0.5)), ("binomial", (5.5, 0.5, 3)), ("binomial", (2**31, 0.5, 2)),
     ("binomial", (10, [0.1, 0.9])), ("standard_exponential", (4,), {"method": "other"}),
+    ("geometric", ([0.5, 0.1],)), ("geometric", (1e-8, 3)),
 ]
 
 
@@ -144,6 +147,7 @@ BAD_CALLS = [
     ("binomial", (-1, 0.5)), ("binomial", (10, 1.5)), ("binomial", (10, np.nan)),
     ("binomial", ("ten", 0.5)), ("exponential", (1.0, -3)), ("standard_cauchy", ((2, -1),)),
     ("gamma", (2.0, 1.0, "7")), ("poisson", (3.0, 2.5)),
+    ("geometric", (0.0,)), ("geometric", (1.5,)), ("geometric", (np.nan,)),
     ("standard_exponential", (3,), {"out": np.zeros(3, dtype=np.float32)}),
 ]
 
@@ -158,3 +162,11 @@ def test_bad_parameters_raise_numpys_error_type(entry):
     with pytest.raises(numpys.type):
         getattr(g, name)(*arguments, **options)
     assert g.random_raw() == kestrel.Generator(SEED).random_raw()  # nothing drawn
+
+
+def test_geometric_counts_trials_from_one():
+    g = kestrel.Generator(SEED)
+    assert np.all(g.geometric(1.0, size=50) == 1)
+    counts = g.geometric(0.5, size=1000)
+    assert counts.min() == 1 and counts.dtype == np.int64
+    assert isinstance(g.geometric(0.25), int)

@@ -25,7 +25,7 @@ Size = Optional[Union[int, Tuple[int, ...]]]
 # The extension's fill numbers (its kTransformed rows and counts codes).
 (_EXPONENTIAL, _RAYLEIGH, _LAPLACE, _LOGISTIC, _GUMBEL, _CAUCHY, _LOGNORMAL, _WEIBULL, _PARETO,
  _GAMMA) = range(10)
-_POISSON, _BINOMIAL = range(2)
+_POISSON, _BINOMIAL, _GEOMETRIC = range(3)
 
 _SIZE = """size : int or tuple of ints, optional
     Output shape.  None: a single value when the parameters are scalars,
@@ -344,9 +344,11 @@ class Generator:
         return self._numpy.gamma(shape, scale, size) if values is NotImplemented else values
 
     @_delegated("Geometric distribution: trials up to the first success.",
-                p="float or array_like, in (0, 1]")
+                p="float or array_like, in (0, 1]",
+                fast="geometric_int32(p) + 1 (p from 1e-7)")
     def geometric(self, p, size: Size = None):
-        return self._numpy.geometric(p, size)
+        values = self._counts(_GEOMETRIC, p, 0.0, size)
+        return self._numpy.geometric(p, size) if values is NotImplemented else values
 
     @_delegated("Gumbel distribution.", fast="gumbel(loc, scale)",
                 loc="float or array_like, optional",
