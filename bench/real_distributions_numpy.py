@@ -35,6 +35,10 @@ ROWS = [
     ("poisson(100)", "poisson", (100.0,), lambda g: g.poisson(100.0, N)),
     ("binomial(20, .3)", "binomial", (20, 0.3), lambda g: g.binomial(20, 0.3, N)),
     ("binomial(1000, .5)", "binomial", (1000, 0.5), lambda g: g.binomial(1000, 0.5, N)),
+    # Counts of one uniform value each; numpy has no Bernoulli method of its own
+    ("bernoulli(.3)", "bernoulli", (0.3,), lambda g: g.binomial(1, 0.3, N)),
+    ("geometric(.3)", "geometric", (0.3,), lambda g: g.geometric(0.3, N)),
+    ("geometric(.01)", "geometric", (0.01,), lambda g: g.geometric(0.01, N)),
 ]
 
 
@@ -49,7 +53,7 @@ def main():
     times = {name: ([], []) for name, *_ in ROWS}
     for _ in range(ROUNDS):
         for name, fill, parameters, call in ROWS:
-            integer = fill in ("poisson", "binomial")
+            integer = fill in ("poisson", "binomial", "bernoulli", "geometric")
             function = getattr(lib, f"kestrel_stream_fill_{fill}_{'int32' if integer else 'double'}")
             kinds = [ctypes.c_int32, ctypes.c_double] if fill == "binomial" else [ctypes.c_double] * len(parameters)
             function.argtypes = [ctypes.c_void_p] + kinds + [ctypes.c_size_t, ctypes.c_void_p]

@@ -1068,12 +1068,18 @@ py::object counts(Engine &engine, PyObject *const *args) {
     double p;
     if (!scalar_double(args[1], &p) || !(p >= 1e-7 && p <= 1))
       return py::reinterpret_borrow<py::object>(Py_NotImplemented);
-    return counts_as_int64(engine.fill<int32_t>(args[3], py::none(), [=](kestrel_stream s, size_t n,
-                                                                  int32_t *out) {
-      const int status = kestrel_stream_fill_geometric_int32(s, p, n, out);
-      for (size_t i = 0; status == KESTREL_STATUS_OK && i < n; ++i) out[i] += 1;
-      return status;
-    }));
+    // Through a small int32 buffer, widened and counted from 1 in one pass.
+    return engine.fill<int64_t>(args[3], py::none(), [=](kestrel_stream s, size_t n, int64_t *out) {
+      int32_t staging[2048];
+      for (size_t done = 0; done < n;) {
+        const size_t count = std::min(n - done, sizeof staging / sizeof staging[0]);
+        const int status = kestrel_stream_fill_geometric_int32(s, p, count, staging);
+        if (status != KESTREL_STATUS_OK) return status;
+        for (size_t i = 0; i < count; ++i) out[done + i] = int64_t(staging[i]) + 1;
+        done += count;
+      }
+      return int(KESTREL_STATUS_OK);
+    });
   }
   if (code == 0) {
     double lambda;
