@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: Apache-2.0
 """Goodness of fit of the stream fills of counts made from one uniform value
-each (Bernoulli, geometric), with fixed seeds, against scipy's exact pmfs:
+each (Bernoulli, geometric, weighted indices by an alias table), with fixed
+seeds, against scipy's exact pmfs:
 
   - chi-square over up to 200 bins of whole numbers, cut at scipy's
     quantiles, each bin's expected count from the exact CDF: 10^7 values on
@@ -11,7 +12,8 @@ each (Bernoulli, geometric), with fixed seeds, against scipy's exact pmfs:
   - a constant distribution (p 0 or 1) gives its constant and nothing else.
 
 Parameters include the edges of each domain: p 0 and 1, p near 0 and 1,
-the smallest geometric p (10^-7).
+the smallest geometric p (10^-7); weights with zeros (never drawn), of
+one outcome, spanning 300 orders of magnitude, and 10^5 of them.
 
 usage: counts_fit_test.py LIBRARY   (the built libkestrel.so)
 """
@@ -68,6 +70,33 @@ def fill(lib, name, kind, variant, seed, p, n):
     return out
 
 
+def fill_discrete(lib, kind, variant, seed, weights, n):
+    stream = lib.kestrel_stream_new(KIND[kind], seed, VARIANT[variant])
+    function = lib.kestrel_stream_fill_discrete_int32
+    function.argtypes = [ctypes.c_void_p, ctypes.c_size_t, ctypes.c_void_p, ctypes.c_size_t,
+                         ctypes.c_void_p]
+    weights = np.ascontiguousarray(weights, dtype=np.float64)
+    out = np.empty(n, dtype=np.int32)
+    status = function(stream, len(weights), weights.ctypes.data, n, out.ctypes.data)
+    lib.kestrel_stream_delete(stream)
+    if status != 0:
+        raise SystemExit(f"FAILED: discrete {weights[:4]}...: status {status}")
+    return out
+
+
+def weight_tables():
+    spread = np.random.default_rng(7)
+    return [
+        ("one outcome", [2.5]),
+        ("1 2 3 4", [1.0, 2.0, 3.0, 4.0]),
+        ("zeros among them", [0.0, 1.0, 0.0, 3.0, 0.0]),
+        ("tiny beside large", [1e-300, 1.0, 1e-3]),
+        ("1000 equal", np.ones(1000)),
+        ("geometric 0.8^i, 60", 0.8 ** np.arange(60)),
+        ("10^5 random", spread.random(10 ** 5) ** 3),
+    ]
+
+
 def main():
     lib = load(sys.argv[1])
     runs = [("auto", 10 ** 7)]
@@ -93,6 +122,23 @@ def main():
                 print(f"{'FAILED' if bad else 'ok':6} {name}({p}) int32 {variant} {kind} n={n}: "
                       f"chi2 {statistic:.1f} (p {p_chi:.3g}), "
                       f"moment z {' '.join(f'{z:.2f}' for z in scores) or '-'}")
+    for label, weights in weight_tables():
+        weights = np.asarray(weights, dtype=np.float64)
+        pmf = weights / weights.sum()
+        distribution = stats.rv_discrete(values=(np.arange(len(weights)), pmf))
+        constant = len(weights) == 1
+        for variant, n in runs:
+            case += 1
+            kind = ("mt19937", "mcg59", "mcg31m1")[case % 3]
+            seed = (case * 0x9E3779B97F4A7C15) % (2 ** 59 if kind == "mcg59" else 2 ** 31 - 1)
+            values = fill_discrete(lib, kind, variant, seed, weights, n)
+            outside = np.any(values < 0) or np.any(values >= len(weights))
+            never = not outside and np.any(np.bincount(values, minlength=len(weights))[pmf == 0])
+            statistic, p_chi = (0.0, 1.0) if constant else binned_chi_square(values, distribution)
+            bad = outside or never or p_chi < THRESHOLD or (constant and np.any(values != 0))
+            failures += bad
+            print(f"{'FAILED' if bad else 'ok':6} discrete({label}) int32 {variant} {kind} n={n}: "
+                  f"chi2 {statistic:.1f} (p {p_chi:.3g})")
     print(f"{failures} failures")
     sys.exit(1 if failures else 0)
 

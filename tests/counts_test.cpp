@@ -3,7 +3,9 @@
 // and geometric values against their definitions applied in long double to
 // the open uniform values of the same engine, for every engine kind and
 // blocks of every size; the records' refusals in both interfaces, and the
-// edges of their domains.
+// edges of their domains.  Weighted indices (the stream's alias-table
+// fill): the same values for any split and in every variant, one raw value
+// each, and its refusals.
 #include <kestrel_stream.h>
 
 #include <cmath>
@@ -147,6 +149,82 @@ TEST_F(Counts, EdgesOfTheDomainsGiveConstantsAndValuesWithinInt32) {
     V(delete_distribution)(d);
     V(delete_engine)(engine);
   }
+}
+
+// A fill of weighted indices split anywhere gives the values of one fill,
+// and moves the engine by one raw value per value; every variant gives the
+// same values (the uniform values of mt19937 are exact, the outcomes
+// scalar arithmetic).
+TEST_F(Counts, WeightedIndicesDoNotDependOnTheSplitOrTheVariant) {
+  const std::vector<double> weights = {0.5, 0.0, 3.0, 1e-9, 2.0, 0.25, 7.0};
+  const size_t n = 5003;
+  auto fill_split = [&](int variant, std::mt19937 *cuts, uint32_t *next) {
+    kestrel_stream s = kestrel_stream_new(KESTREL_ENGINE_MT19937, 17, variant);
+    std::vector<int32_t> out(n, -1);
+    for (size_t done = 0; done < n;) {
+      const size_t count = cuts == nullptr ? n : std::min<size_t>(n - done, (*cuts)() % 1500);
+      EXPECT_EQ(kestrel_stream_fill_discrete_int32(s, weights.size(), weights.data(), count,
+                                                   out.data() + done),
+                STATUS_OK);
+      done += count;
+    }
+    EXPECT_EQ(kestrel_stream_fill_u32(s, 1, next), STATUS_OK);
+    kestrel_stream_delete(s);
+    return out;
+  };
+  uint32_t after_one, after_split, after_raw;
+  const std::vector<int32_t> whole = fill_split(KESTREL_VARIANT_AUTO, nullptr, &after_one);
+  std::mt19937 cuts(4);
+  EXPECT_EQ(fill_split(KESTREL_VARIANT_AUTO, &cuts, &after_split), whole);
+  kestrel_stream raw = kestrel_stream_new(KESTREL_ENGINE_MT19937, 17, KESTREL_VARIANT_AUTO);
+  std::vector<uint32_t> words(n + 1);
+  ASSERT_EQ(kestrel_stream_fill_u32(raw, n + 1, words.data()), STATUS_OK);
+  kestrel_stream_delete(raw);
+  after_raw = words[n];
+  EXPECT_EQ(after_one, after_raw);
+  EXPECT_EQ(after_split, after_raw);
+  for (int32_t v : whole) {
+    ASSERT_TRUE(v >= 0 && v < int32_t(weights.size()));
+    ASSERT_NE(v, 1);  // weight 0
+  }
+  for (int variant : {KESTREL_VARIANT_SSE2, KESTREL_VARIANT_ARCHAVX2, KESTREL_VARIANT_ARCHAVX512}) {
+    if (!kestrel_variant_supported(variant)) continue;
+    SCOPED_TRACE(variant);
+    uint32_t next;
+    EXPECT_EQ(fill_split(variant, nullptr, &next), whole);
+  }
+}
+
+// Weights that make no distribution: refused before the stream moves or
+// anything is written; one weight is the constant 0.
+TEST_F(Counts, WeightedIndicesRefuseWeightsThatMakeNoDistribution) {
+  const std::vector<std::vector<double>> refused = {
+      {}, {0.0}, {0.0, 0.0}, {1.0, -1e-300}, {1.0, -0.0}, {kNaN, 1.0}, {1.0, kInf}, {-kInf}};
+  for (const std::vector<double> &weights : refused) {
+    SCOPED_TRACE(weights.size());
+    kestrel_stream stream = kestrel_stream_new(KESTREL_ENGINE_MCG59, 5, KESTREL_VARIANT_AUTO);
+    kestrel_stream twin = kestrel_stream_new(KESTREL_ENGINE_MCG59, 5, KESTREL_VARIANT_AUTO);
+    int32_t out[4] = {-7, -7, -7, -7};
+    EXPECT_EQ(kestrel_stream_fill_discrete_int32(stream, weights.size(), weights.data(), 4, out),
+              STATUS_BAD_ARGUMENT);
+    for (int32_t v : out) EXPECT_EQ(v, -7);
+    uint64_t next, fresh;
+    ASSERT_EQ(kestrel_stream_fill_u64(stream, 1, &next), STATUS_OK);
+    ASSERT_EQ(kestrel_stream_fill_u64(twin, 1, &fresh), STATUS_OK);
+    EXPECT_EQ(next, fresh);
+    kestrel_stream_delete(twin);
+    kestrel_stream_delete(stream);
+  }
+  int32_t out[4] = {-7, -7, -7, -7};
+  EXPECT_EQ(kestrel_stream_fill_discrete_int32(nullptr, 1, nullptr, 4, out), STATUS_BAD_ARGUMENT);
+  const double largest[] = {1.7976931348623157e308, 1.7976931348623157e308};
+  kestrel_stream stream = kestrel_stream_new(KESTREL_ENGINE_MCG59, 5, KESTREL_VARIANT_AUTO);
+  EXPECT_EQ(kestrel_stream_fill_discrete_int32(stream, 2, largest, 4, out), STATUS_OK);
+  for (int32_t v : out) EXPECT_TRUE(v == 0 || v == 1);
+  const double one = 3.0;
+  EXPECT_EQ(kestrel_stream_fill_discrete_int32(stream, 1, &one, 4, out), STATUS_OK);
+  for (int32_t v : out) EXPECT_EQ(v, 0);
+  kestrel_stream_delete(stream);
 }
 
 }  // namespace

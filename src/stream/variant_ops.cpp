@@ -11,6 +11,7 @@
 #include "distributions/distributions.h"
 #include "distributions/ranges.h"
 #include "distributions/binomial.h"
+#include "distributions/discrete.h"
 #include "distributions/geometric.h"
 #include "distributions/gamma.h"
 #include "distributions/transformed.h"
@@ -106,6 +107,13 @@ struct BernoulliValues {
   __attribute__((always_inline)) static auto make(kestrel_engine engine,
                                                   kestrel_distribution record) {
     return bernoulli_block<N, Row>(engine, record);
+  }
+};
+struct OpenUniformDoubles {
+  static constexpr bool kStreams = false;
+  template <int N, const EngineMethods *Row>
+  __attribute__((always_inline)) static auto make(kestrel_engine engine, kestrel_distribution) {
+    return open_uniform_doubles<N, Row>(engine);
   }
 };
 struct GeometricValues {
@@ -325,6 +333,19 @@ void fill_bounded64(kestrel_engine engine, int kind, uint64_t lo, uint64_t span,
   ranges::bounded64(kind, lo, span, candidates_into(engine, n, out));
 }
 
+// The uniform values of a piece at a time, then their outcomes: the values
+// do not depend on the pieces, one raw value making each.
+void fill_alias(kestrel_engine engine, int32_t k, const double *threshold, const int32_t *alias,
+                size_t n, int32_t *out) {
+  double u[1024];
+  for (size_t done = 0; done < n;) {
+    const size_t count = n - done < 1024 ? n - done : 1024;
+    fill_by_kind<double, OpenUniformDoubles>(engine, nullptr, count, u);
+    alias_outcomes(u, count, k, threshold, alias, out + done);
+    done += count;
+  }
+}
+
 int32_t get_status() { return KESTREL_EXPORT(get_status)(); }
 int32_t set_status(int32_t status) { return KESTREL_EXPORT(set_status)(status); }
 
@@ -483,6 +504,7 @@ extern const stream::VariantOps stream_ops = {
     .fill_canonical_double = fill_canonical_double,
     .fill_bounded32 = fill_bounded32,
     .fill_bounded64 = fill_bounded64,
+    .fill_alias = fill_alias,
 };
 
 }  // namespace KESTREL_VARIANT
