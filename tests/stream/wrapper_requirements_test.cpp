@@ -312,6 +312,9 @@ TEST(WrapperRequirements, DistributionsMeetTheRequirements) {
                                   "0.5 nonsense");
   check_distribution<geometric_d>(geometric_d::param_type(0.2), geometric_d::param_type(0.01),
                                   "0.5 nonsense");
+  using discrete_d = kestrel::discrete_distribution<int>;
+  check_distribution<discrete_d>(discrete_d::param_type({1.0, 2.0, 3.0}),
+                                 discrete_d::param_type({5.0, 0.0}), "2 0.5 0.5 nonsense");
 }
 
 // A generator that always gives the same word: its lowest or highest.
