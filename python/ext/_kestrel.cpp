@@ -1100,6 +1100,30 @@ py::object counts(Engine &engine, PyObject *const *args) {
   }));
 }
 
+// weighted(weights, size): indices drawn with probabilities weights[i] /
+// their sum by the alias-table fill, as int64; weights a C-contiguous 1-d
+// float64 array the caller has checked (NotImplemented for anything else).
+py::object weighted(Engine &engine, PyObject *const *args) {
+  if (!py::isinstance<py::array_t<double>>(args[0]))
+    return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+  const auto weights = py::reinterpret_borrow<py::array>(args[0]);
+  if (weights.ndim() != 1 || !(weights.flags() & py::array::c_style) || weights.size() == 0)
+    return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+  const double *w = static_cast<const double *>(weights.data());
+  const size_t k = size_t(weights.size());
+  return engine.fill<int64_t>(args[1], py::none(), [=](kestrel_stream s, size_t n, int64_t *out) {
+    int32_t staging[2048];
+    for (size_t done = 0; done < n;) {
+      const size_t count = std::min(n - done, sizeof staging / sizeof staging[0]);
+      const int status = kestrel_stream_fill_discrete_int32(s, k, w, count, staging);
+      if (status != KESTREL_STATUS_OK) return status;
+      std::copy(staging, staging + count, out + done);
+      done += count;
+    }
+    return int(KESTREL_STATUS_OK);
+  });
+}
+
 // A method of Engine called as METH_FASTCALL with exactly Count positional
 // arguments: the Python layer's methods pass them all, without pybind11's
 // argument matching.
@@ -1146,6 +1170,11 @@ PyMethodDef kFastMethods[] = {
      "counts(code, first, second, size): 0 Poisson, 1 binomial, 2 geometric, as int64; "
      "NotImplemented for "
      "array parameters or parameters outside the fills' domains"},
+    {"weighted", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(
+                     &fast_method<weighted, 2>)),
+     METH_FASTCALL,
+     "weighted(weights, size): indices of probability weights[i] / their sum, as int64 (the "
+     "alias-table fill); NotImplemented for anything but a 1-d float64 array"},
 };
 
 }  // namespace

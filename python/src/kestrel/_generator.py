@@ -14,6 +14,7 @@ run numpy's own Generator method over the same bit generator, so all of them
 draw from one sequence.  numpy's Generator over ``bit_generator`` keeps
 numpy's algorithms and values.
 """
+import math
 from typing import Optional, Tuple, Union
 
 import numpy as np
@@ -53,6 +54,30 @@ def _delegated(summary, fast=None, **parameters):
         method.__doc__ = "\n".join(lines)
         return method
     return decorate
+
+
+def _weights_of(a, p):
+    """p as a float64 array for the alias-table fill where numpy would take
+    it for choice(a, p=p): a population of len(p), p 1-d, finite, >= 0,
+    summing to 1 within numpy's tolerance; else None (numpy's path, which
+    raises numpy's errors)."""
+    if isinstance(a, (int, np.integer)) and not isinstance(a, (bool, np.bool_)):
+        population = int(a)
+    else:
+        shaped = np.asarray(a)
+        if shaped.ndim != 1:
+            return None
+        population = shaped.shape[0]
+    weights = np.asarray(p)
+    if weights.dtype.kind != "f" or weights.ndim != 1 or weights.shape[0] != population:
+        return None
+    tolerance = max(np.sqrt(np.finfo(np.float64).eps), np.sqrt(np.finfo(weights.dtype).eps))
+    weights = np.ascontiguousarray(weights, dtype=np.float64)
+    if population == 0 or not np.all(np.isfinite(weights)) or np.any(weights < 0):
+        return None
+    if abs(math.fsum(weights) - 1.0) > tolerance:
+        return None
+    return weights
 
 
 class Generator:
@@ -106,6 +131,7 @@ class Generator:
         self._integers = engine.integers
         self._transformed = engine.transformed
         self._counts = engine.counts
+        self._weighted = engine.weighted
 
     @classmethod
     def from_raw_seed(cls, kind: str, seed, variant: str = "auto") -> "Generator":
@@ -286,9 +312,16 @@ class Generator:
 
     @_delegated("A random sample from an array, or from range(a).",
                 a="array_like or int", replace="bool, optional", p="array_like, optional",
-                axis="int, optional", shuffle="bool, optional")
+                axis="int, optional", shuffle="bool, optional",
+                fast="discrete_int32(p) (an alias table) for replace=True with p, a an int "
+                     "or a 1-d array, p a 1-d float array numpy takes")
     def choice(self, a, size: Size = None, replace: bool = True, p=None, axis: int = 0,
                shuffle: bool = True):
+        weights = _weights_of(a, p) if replace and p is not None and axis == 0 else None
+        if weights is not None:
+            indices = self._weighted(weights, size)
+            if indices is not NotImplemented:
+                return indices if isinstance(a, (int, np.integer)) else np.asarray(a)[indices]
         return self._numpy.choice(a, size, replace, p, axis, shuffle)
 
     @_delegated("Shuffles an array or sequence in place along an axis.",
