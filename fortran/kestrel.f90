@@ -217,6 +217,17 @@ module kestrel
       integer(c_int32_t), intent(inout) :: out(*)
       integer(c_int) :: kestrel_stream_fill_geometric_int32
     end function
+    ! Indices 0 .. k-1 of probabilities weights / sum(weights), by an alias table.
+    function kestrel_stream_fill_discrete_int32(stream, k, weights, n, out) &
+        bind(C, name='kestrel_stream_fill_discrete_int32')
+      import :: c_ptr, c_int, c_size_t, c_double, c_int32_t
+      type(c_ptr), value :: stream
+      integer(c_size_t), value :: k
+      real(c_double), intent(in) :: weights(*)
+      integer(c_size_t), value :: n
+      integer(c_int32_t), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_discrete_int32
+    end function
     ! The further real-valued distributions (docs/distributions.md).
     function kestrel_stream_fill_open_uniform_float(stream, n, out) &
         bind(C, name='kestrel_stream_fill_open_uniform_float')
