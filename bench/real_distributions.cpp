@@ -11,6 +11,7 @@
 #include <boost/random/bernoulli_distribution.hpp>
 #include <boost/random/binomial_distribution.hpp>
 #include <boost/random/cauchy_distribution.hpp>
+#include <boost/random/discrete_distribution.hpp>
 #include <boost/random/exponential_distribution.hpp>
 #include <boost/random/extreme_value_distribution.hpp>
 #include <boost/random/gamma_distribution.hpp>
@@ -66,6 +67,10 @@ int main() {
   double *p = out.data();
   int32_t *c = counts.data();
   auto fill = [&](auto call) { return [=] { call(); }; };
+  // Weights 1 .. k for the weighted indices.
+  std::vector<double> weights(1000);
+  for (size_t i = 0; i < weights.size(); ++i) weights[i] = double(i + 1);
+  const double *w10 = weights.data(), *w1000 = weights.data();
   std::vector<Row> rows = {
       {"normal", fill([=] { kestrel_stream_fill_normal_double(stream, 0, 1, kValues, p); }),
        one_at_a_time(std::normal_distribution<double>(0, 1), std_engine, out), {}},
@@ -121,6 +126,15 @@ int main() {
       {"geometric(.01)", fill([=] { kestrel_stream_fill_geometric_int32(stream, 0.01, kValues, c); }),
        one_at_a_time(std::geometric_distribution<int32_t>(0.01), std_engine, counts),
        one_at_a_time(boost::random::geometric_distribution<int32_t>(0.01), boost_engine, counts)},
+      {"discrete(10)", fill([=] { kestrel_stream_fill_discrete_int32(stream, 10, w10, kValues, c); }),
+       one_at_a_time(std::discrete_distribution<int32_t>(w10, w10 + 10), std_engine, counts),
+       one_at_a_time(boost::random::discrete_distribution<int32_t>(w10, w10 + 10), boost_engine,
+                     counts)},
+      {"discrete(1000)",
+       fill([=] { kestrel_stream_fill_discrete_int32(stream, 1000, w1000, kValues, c); }),
+       one_at_a_time(std::discrete_distribution<int32_t>(w1000, w1000 + 1000), std_engine, counts),
+       one_at_a_time(boost::random::discrete_distribution<int32_t>(w1000, w1000 + 1000),
+                     boost_engine, counts)},
   };
   std::vector<std::vector<double>> times(rows.size() * 3);
   for (int round = 0; round < kRounds; ++round) {

@@ -3,7 +3,9 @@
 // values u in (0, 1), one each (distributions/bernoulli.h makes them): the
 // column j = floor(u k) (kept below k, where u k rounds up to k), and its
 // own outcome j where the rest u k - j is below threshold[j], else
-// alias[j].  Scalar and exact in double: the same in every variant.
+// alias[j] (the rest u k - j is exact, and a rounded difference keeps the
+// sign of the exact one, so the comparison is exact).  Scalar double
+// arithmetic: the same in every variant.
 #ifndef KESTREL_DISTRIBUTIONS_DISCRETE_H
 #define KESTREL_DISTRIBUTIONS_DISCRETE_H
 
@@ -22,7 +24,13 @@ inline void alias_outcomes(const double *u, size_t n, int32_t k, const double *t
     const double scaled = u[i] * columns;
     int32_t j = int32_t(scaled);
     j = j < k ? j : k - 1;
-    out[i] = scaled - j < threshold[j] ? j : alias[j];
+    // Without a branch (which way a value goes is as random as the value):
+    // all ones where rest - threshold is negative, from its sign bit.
+    const double below = (scaled - j) - threshold[j];
+    int64_t bits;
+    __builtin_memcpy(&bits, &below, sizeof bits);
+    const int32_t own = int32_t(bits >> 63);
+    out[i] = (j & own) | (alias[j] & ~own);
   }
 }
 
