@@ -1057,6 +1057,22 @@ py::object counts_as_int64(py::object counts) {
   return py::reinterpret_borrow<py::array>(counts).attr("astype")(py::dtype::of<int64_t>());
 }
 
+// n int64 values of an int32 fill plus offset, in one fill call (one
+// table of a weighted fill): the int32 values fill the front of out, then
+// widen from the back, each int64 written over int32 values already read.
+template <class Fill>
+int widened_int32_fill(size_t n, int64_t *out, int64_t offset, Fill fill) {
+  int32_t *narrow = reinterpret_cast<int32_t *>(out);
+  const int status = fill(n, narrow);
+  if (status != KESTREL_STATUS_OK) return status;
+  for (size_t i = n; i-- > 0;) {
+    int32_t value;
+    std::memcpy(&value, narrow + i, sizeof value);
+    out[i] = int64_t(value) + offset;
+  }
+  return status;
+}
+
 // counts(code, first, second, size): 0 Poisson(first), 1 binomial(first
 // trials, probability second), 2 geometric trials up to the first success
 // of probability first (the fill's failures + 1); NotImplemented outside
@@ -1068,17 +1084,10 @@ py::object counts(Engine &engine, PyObject *const *args) {
     double p;
     if (!scalar_double(args[1], &p) || !(p >= 1e-7 && p <= 1))
       return py::reinterpret_borrow<py::object>(Py_NotImplemented);
-    // Through a small int32 buffer, widened and counted from 1 in one pass.
     return engine.fill<int64_t>(args[3], py::none(), [=](kestrel_stream s, size_t n, int64_t *out) {
-      int32_t staging[2048];
-      for (size_t done = 0; done < n;) {
-        const size_t count = std::min(n - done, sizeof staging / sizeof staging[0]);
-        const int status = kestrel_stream_fill_geometric_int32(s, p, count, staging);
-        if (status != KESTREL_STATUS_OK) return status;
-        for (size_t i = 0; i < count; ++i) out[done + i] = int64_t(staging[i]) + 1;
-        done += count;
-      }
-      return int(KESTREL_STATUS_OK);
+      return widened_int32_fill(n, out, 1, [=](size_t count, int32_t *to) {
+        return kestrel_stream_fill_geometric_int32(s, p, count, to);
+      });
     });
   }
   if (code == 0) {
@@ -1112,15 +1121,9 @@ py::object weighted(Engine &engine, PyObject *const *args) {
   const double *w = static_cast<const double *>(weights.data());
   const size_t k = size_t(weights.size());
   return engine.fill<int64_t>(args[1], py::none(), [=](kestrel_stream s, size_t n, int64_t *out) {
-    int32_t staging[2048];
-    for (size_t done = 0; done < n;) {
-      const size_t count = std::min(n - done, sizeof staging / sizeof staging[0]);
-      const int status = kestrel_stream_fill_discrete_int32(s, k, w, count, staging);
-      if (status != KESTREL_STATUS_OK) return status;
-      std::copy(staging, staging + count, out + done);
-      done += count;
-    }
-    return int(KESTREL_STATUS_OK);
+    return widened_int32_fill(n, out, 0, [=](size_t count, int32_t *to) {
+      return kestrel_stream_fill_discrete_int32(s, k, w, count, to);
+    });
   });
 }
 
