@@ -5,11 +5,13 @@
 through kestrel's bulk fills.  So do, for scalar parameters inside the fills'
 domains, ``exponential``, ``standard_exponential``, ``lognormal``,
 ``standard_cauchy``, ``laplace``, ``logistic``, ``gumbel``, ``weibull``,
-``rayleigh``, ``pareto``, ``gamma``, ``standard_gamma``, ``poisson`` and
-``binomial``: their values are kestrel's transformations and rejection methods
+``rayleigh``, ``pareto``, ``gamma``, ``standard_gamma``, ``poisson``,
+``binomial``, ``geometric`` and ``choice`` with ``p`` and replacement: their
+values are kestrel's transformations, rejection methods and alias tables
 (docs/distributions.md), not numpy's algorithms.  With array parameters, or
 parameters numpy takes but the fills do not (a scale of 0, Poisson means above
-10^9, binomial trials of 2^31 or more), these methods and every other method
+10^9, binomial trials of 2^31 or more, geometric p below 10^-7), these
+methods and every other method
 run numpy's own Generator method over the same bit generator, so all of them
 draw from one sequence.  numpy's Generator over ``bit_generator`` keeps
 numpy's algorithms and values.
