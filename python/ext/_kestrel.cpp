@@ -758,7 +758,18 @@ class Engine {
   const py::object &capsule() const { return capsule_; }
   const py::object &lock_object() const { return lock_object_; }
   uintptr_t state_address() const { return reinterpret_cast<uintptr_t>(this); }
-  uintptr_t bitgen_address() const { return reinterpret_cast<uintptr_t>(&bitgen_); }
+  uintptr_t bitgen_address() const {
+    return reinterpret_cast<uintptr_t>(installed_ != nullptr ? installed_ : &bitgen_);
+  }
+  // Writes this engine's functions and state into the bitgen_t record of a
+  // numpy.random.BitGenerator's own capsule, which then draws from this
+  // engine (the bit generator owns both).
+  void install(py::capsule capsule) {
+    auto *record = static_cast<bitgen_t *>(PyCapsule_GetPointer(capsule.ptr(), "BitGenerator"));
+    if (record == nullptr) throw py::error_already_set();
+    *record = bitgen_;
+    installed_ = record;
+  }
   py::tuple function_addresses() const {
     return py::make_tuple(reinterpret_cast<uintptr_t>(bitgen_.next_uint64),
                           reinterpret_cast<uintptr_t>(bitgen_.next_uint32),
@@ -862,6 +873,7 @@ class Engine {
   unsigned char before_[KESTREL_STREAM_STATE_BYTES];
   size_t before_size_ = 0;
   bitgen_t bitgen_;
+  bitgen_t *installed_ = nullptr;
   float (*next_float_)(Engine *) = nullptr;
   py::object lock_object_;
   Lock *lock_;
@@ -1185,6 +1197,7 @@ PYBIND11_MODULE(_kestrel, module) {
       .def("jump", &Engine::jump, "count"_a = 1)
       .def("split", &Engine::split, "count"_a, "length"_a = 0)
       .def("copy", &Engine::copy)
+      .def("install", &Engine::install, "capsule"_a)
       .def("_plant_refill_fault", &Engine::plant_refill_fault);
   auto *type = reinterpret_cast<PyTypeObject *>(engine.ptr());
   for (PyMethodDef &method : kFastMethods) {
