@@ -20,12 +20,15 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 #include <unordered_set>
 #include <vector>
@@ -37,6 +40,14 @@ namespace {
 // Releasing and taking back the GIL costs about as much as a few hundred
 // values.
 constexpr size_t kReleaseGilFrom = 4096;
+
+// Large fills of values that each take a fixed number of raw values run on
+// up to fill_threads threads, in parts of at least this many values: each
+// part fills from a copy of the stream skipped ahead to its first raw value,
+// so the values are those of one fill.  A part's skip costs up to about
+// 0.5 ms on mt19937, a few percent of a part's fill.
+constexpr size_t kValuesPerPart = size_t{1} << 20;
+std::atomic<unsigned> fill_threads{1};
 
 [[noreturn]] void raise_status(int status) {
   if (status == KESTREL_STATUS_NO_MEMORY) throw std::bad_alloc();
@@ -354,6 +365,8 @@ struct WholeWords {
 
 template <>
 struct Draws<Mapping::full32> : WholeWords<Draws<Mapping::full32>> {
+  // Raw values that canonical() and canonical_float() read (0: it varies).
+  static constexpr unsigned kCanonicalRaw = 2, kCanonicalFloatRaw = 1;
   template <class Next>
   static uint32_t word32(Next &next) {
     return static_cast<uint32_t>(next());
@@ -382,6 +395,7 @@ uint64_t pair31(Next &next) {
 
 template <>
 struct Draws<Mapping::top31> {
+  static constexpr unsigned kCanonicalRaw = 0, kCanonicalFloatRaw = 0;  // rejection
   template <class Next>
   static uint32_t word32(Next &next) {
     for (;;) {
@@ -419,6 +433,7 @@ struct Draws<Mapping::top31> {
 
 template <>
 struct Draws<Mapping::top59> : WholeWords<Draws<Mapping::top59>> {
+  static constexpr unsigned kCanonicalRaw = 1, kCanonicalFloatRaw = 1;
   template <class Next>
   static uint32_t word32(Next &next) {
     return static_cast<uint32_t>(next() >> 27);
@@ -428,6 +443,10 @@ struct Draws<Mapping::top59> : WholeWords<Draws<Mapping::top59>> {
     return static_cast<double>(next() >> 6) / 9007199254740992.0;
   }
 };
+
+// The library's normal fills take one raw value per value (the inverse
+// error function of one uniform), for every kind.
+constexpr unsigned kNormalRaw = 1;
 
 class Engine {
  public:
@@ -443,6 +462,10 @@ class Engine {
       case Mapping::top31: connect<Mapping::top31>(); break;
       case Mapping::top59: connect<Mapping::top59>(); break;
     }
+    // mt19937 skips far by a bounded-time jump, and near by drawing fewer
+    // than 2^21 values: either is short beside a part.
+    skips_for_parts_ = kestrel_stream_skips_fast(stream_) == 1 ||
+                       kestrel_stream_kind(stream_) == KESTREL_ENGINE_MT19937;
     lock_object_ = py::reinterpret_steal<py::object>(
         PyObject_CallNoArgs(reinterpret_cast<PyObject *>(&kLockType)));
     if (!lock_object_) throw py::error_already_set();
@@ -532,8 +555,10 @@ class Engine {
   }
 
   // A new array shaped by size, or out; a scalar when both are None.
+  // per_value: the raw values each value takes, 0 when that varies (then
+  // the fill runs on the calling thread alone).
   template <class T, class Fill>
-  py::object fill(py::handle size, py::handle out, Fill fill_values) {
+  py::object fill(py::handle size, py::handle out, Fill fill_values, unsigned per_value = 0) {
     if (size.is_none() && out.is_none()) {
       T value;
       run(1, [&](kestrel_stream s) { return fill_values(s, size_t{1}, &value); });
@@ -543,8 +568,63 @@ class Engine {
         out.is_none() ? py::array_t<T>(shape_of(size)) : checked_out<T>(out, size);
     size_t n = array.size();
     T *data = array.mutable_data();
-    run(n, [&](kestrel_stream s) { return fill_values(s, n, data); });
+    const size_t parts =
+        per_value == 0 || !skips_for_parts_
+            ? 1
+            : std::min<size_t>(fill_threads.load(std::memory_order_relaxed), n / kValuesPerPart);
+    if (parts <= 1) {
+      run(n, [&](kestrel_stream s) { return fill_values(s, n, data); });
+    } else {
+      run(n, [&](kestrel_stream) {
+        return fill_in_parts(stream_, n, data, fill_values, per_value, parts);
+      });
+    }
     return std::move(array);
+  }
+
+  // fill_values(stream, n, out) in `parts` parts on as many threads, each
+  // from a copy of stream skipped ahead by the raw values before its part;
+  // the stream then takes the last part's copy, which ends where one fill
+  // would have left it.  Where a part fails (a skip's table that cannot be
+  // had, parameters the fill refuses) the whole fill runs again on the
+  // calling thread from the stream, unmoved, and gives its status.
+  template <class T, class Fill>
+  int fill_in_parts(kestrel_stream &stream, size_t n, T *out, Fill fill_values,
+                    unsigned per_value, size_t parts) {
+    const size_t part = (n + parts - 1) / parts;
+    parts = (n + part - 1) / part;
+    struct Copies {
+      std::vector<kestrel_stream> streams;
+      ~Copies() {
+        for (kestrel_stream s : streams) kestrel_stream_delete(s);
+      }
+    } copies;
+    copies.streams.assign(parts, nullptr);
+    for (kestrel_stream &copy : copies.streams)
+      if ((copy = kestrel_stream_copy(stream)) == nullptr) return fill_values(stream, n, out);
+    std::vector<int> statuses(parts, KESTREL_STATUS_OK);
+    auto draw = [&](size_t t) {
+      const size_t first = t * part, count = std::min(part, n - first);
+      int status = kestrel_stream_skip_ahead(copies.streams[t], first * per_value);
+      if (status == KESTREL_STATUS_OK)
+        status = fill_values(copies.streams[t], count, out + first);
+      statuses[t] = status;
+    };
+    std::vector<std::thread> workers;
+    workers.reserve(parts - 1);
+    size_t started = 1;
+    try {
+      for (; started < parts; ++started) workers.emplace_back(draw, started);
+    } catch (const std::system_error &) {
+      // No more threads now: this one draws the parts left.
+    }
+    draw(0);
+    for (size_t t = started; t < parts; ++t) draw(t);
+    for (std::thread &worker : workers) worker.join();
+    for (int status : statuses)
+      if (status != KESTREL_STATUS_OK) return fill_values(stream, n, out);
+    std::swap(stream, copies.streams.back());
+    return KESTREL_STATUS_OK;
   }
 
   // Values of a float or double stream fill of two parameters, as dtype
@@ -552,16 +632,21 @@ class Engine {
   py::object fill_real(double first, double second, py::handle size, py::handle dtype,
                        py::handle out, const char *what,
                        int (*fill_float)(kestrel_stream, float, float, size_t, float *),
-                       int (*fill_double)(kestrel_stream, double, double, size_t, double *)) {
+                       int (*fill_double)(kestrel_stream, double, double, size_t, double *),
+                       unsigned per_value) {
     auto doubles = [=](kestrel_stream s, size_t n, double *values) {
       return fill_double(s, first, second, n, values);
     };
     switch (real_type(dtype, what)) {
-      case 'd': return fill<double>(size, out, doubles);
+      case 'd': return fill<double>(size, out, doubles, per_value);
       default:
-        return fill<float>(size, out, [=](kestrel_stream s, size_t n, float *values) {
-          return fill_float(s, static_cast<float>(first), static_cast<float>(second), n, values);
-        });
+        return fill<float>(
+            size, out,
+            [=](kestrel_stream s, size_t n, float *values) {
+              return fill_float(s, static_cast<float>(first), static_cast<float>(second), n,
+                                values);
+            },
+            per_value);
     }
   }
 
@@ -583,7 +668,7 @@ class Engine {
   py::object normal(double loc, double scale, py::handle size, py::handle dtype,
                     py::handle out) {
     return fill_real(loc, scale, size, dtype, out, "normal", kestrel_stream_fill_normal_float,
-                     kestrel_stream_fill_normal_double);
+                     kestrel_stream_fill_normal_double, kNormalRaw);
   }
 
   // [0, 1) doubles of 53 bits and floats of 24: the library's canonical
@@ -595,8 +680,9 @@ class Engine {
       Hold hold(*this);
       return type == 'd' ? py::cast(bitgen_.next_double(this)) : py::cast(next_float_(this));
     }
-    if (type == 'd') return fill<double>(size, out, kestrel_stream_fill_canonical_double);
-    return fill<float>(size, out, kestrel_stream_fill_canonical_float);
+    if (type == 'd')
+      return fill<double>(size, out, kestrel_stream_fill_canonical_double, canonical_raw_);
+    return fill<float>(size, out, kestrel_stream_fill_canonical_float, canonical_float_raw_);
   }
 
   // low + (high - low) u, u of random(): numpy's uniform over this bit
@@ -613,17 +699,20 @@ class Engine {
       return py::cast(low + scale * bitgen_.next_double(this));
     }
     // In pieces that stay in the first-level cache between the two passes.
-    return fill<double>(size, py::none(), [=](kestrel_stream s, size_t n, double *values) {
-      constexpr size_t kPiece = 2048;
-      for (size_t done = 0; done < n; done += kPiece) {
-        const size_t count = std::min(kPiece, n - done);
-        double *piece = values + done;
-        const int status = kestrel_stream_fill_canonical_double(s, count, piece);
-        if (status != KESTREL_STATUS_OK) return status;
-        for (size_t i = 0; i < count; ++i) piece[i] = low + scale * piece[i];
-      }
-      return int{KESTREL_STATUS_OK};
-    });
+    return fill<double>(
+        size, py::none(),
+        [=](kestrel_stream s, size_t n, double *values) {
+          constexpr size_t kPiece = 2048;
+          for (size_t done = 0; done < n; done += kPiece) {
+            const size_t count = std::min(kPiece, n - done);
+            double *piece = values + done;
+            const int status = kestrel_stream_fill_canonical_double(s, count, piece);
+            if (status != KESTREL_STATUS_OK) return status;
+            for (size_t i = 0; i < count; ++i) piece[i] = low + scale * piece[i];
+          }
+          return int{KESTREL_STATUS_OK};
+        },
+        canonical_raw_);
   }
 
   // Integers uniform on [lo, lo + span] as T: one from the buffer (Lemire's
@@ -832,6 +921,8 @@ class Engine {
       auto next = [engine] { return engine->next_raw<RawOf<M>>(); };
       return Draws<M>::canonical_float(next);
     };
+    canonical_raw_ = Draws<M>::kCanonicalRaw;
+    canonical_float_raw_ = Draws<M>::kCanonicalFloatRaw;
   }
 
   template <class Raw>
@@ -868,6 +959,8 @@ class Engine {
   bool wide_;
   Mapping mapping_;
   bool planted_fault_ = false;
+  bool skips_for_parts_ = false;
+  unsigned canonical_raw_ = 0, canonical_float_raw_ = 0;
   size_t next_ = 0, end_ = 0;
   alignas(64) unsigned char buffer_[kBufferBytes];
   unsigned char before_[KESTREL_STREAM_STATE_BYTES];
@@ -1010,6 +1103,7 @@ struct Transformed {
   bool first_is_location;
   int (*fill_float)(kestrel_stream, float, float, size_t, float *);
   int (*fill_double)(kestrel_stream, double, double, size_t, double *);
+  unsigned per_value;  // raw values per value; 0: it varies (rejection)
 };
 
 template <class T, int (*Fill)(kestrel_stream, T, size_t, T *)>
@@ -1020,17 +1114,17 @@ int one_parameter(kestrel_stream stream, T scale, T, size_t n, T *out) {
 // Numbered as _generator.py's _TRANSFORMED names them.
 constexpr Transformed kTransformed[] = {
     {false, one_parameter<float, kestrel_stream_fill_exponential_float>,
-     one_parameter<double, kestrel_stream_fill_exponential_double>},
+     one_parameter<double, kestrel_stream_fill_exponential_double>, 1},
     {false, one_parameter<float, kestrel_stream_fill_rayleigh_float>,
-     one_parameter<double, kestrel_stream_fill_rayleigh_double>},
-    {true, kestrel_stream_fill_laplace_float, kestrel_stream_fill_laplace_double},
-    {true, kestrel_stream_fill_logistic_float, kestrel_stream_fill_logistic_double},
-    {true, kestrel_stream_fill_gumbel_float, kestrel_stream_fill_gumbel_double},
-    {true, kestrel_stream_fill_cauchy_float, kestrel_stream_fill_cauchy_double},
-    {true, kestrel_stream_fill_lognormal_float, kestrel_stream_fill_lognormal_double},
-    {false, kestrel_stream_fill_weibull_float, kestrel_stream_fill_weibull_double},
-    {false, kestrel_stream_fill_pareto_float, kestrel_stream_fill_pareto_double},
-    {false, kestrel_stream_fill_gamma_float, kestrel_stream_fill_gamma_double},
+     one_parameter<double, kestrel_stream_fill_rayleigh_double>, 1},
+    {true, kestrel_stream_fill_laplace_float, kestrel_stream_fill_laplace_double, 1},
+    {true, kestrel_stream_fill_logistic_float, kestrel_stream_fill_logistic_double, 1},
+    {true, kestrel_stream_fill_gumbel_float, kestrel_stream_fill_gumbel_double, 1},
+    {true, kestrel_stream_fill_cauchy_float, kestrel_stream_fill_cauchy_double, 1},
+    {true, kestrel_stream_fill_lognormal_float, kestrel_stream_fill_lognormal_double, 1},
+    {false, kestrel_stream_fill_weibull_float, kestrel_stream_fill_weibull_double, 1},
+    {false, kestrel_stream_fill_pareto_float, kestrel_stream_fill_pareto_double, 1},
+    {false, kestrel_stream_fill_gamma_float, kestrel_stream_fill_gamma_double, 0},
 };
 
 bool positive_finite(double value) { return std::isfinite(value) && value > 0; }
@@ -1050,7 +1144,7 @@ py::object transformed(Engine &engine, PyObject *const *args) {
   if (!first_ok || !positive_finite(second))
     return py::reinterpret_borrow<py::object>(Py_NotImplemented);
   return engine.fill_real(first, second, args[3], args[4], args[5], "this method",
-                          row.fill_float, row.fill_double);
+                          row.fill_float, row.fill_double, row.per_value);
 }
 
 // An int in [0, 2^31) as the binomial fill's trials; false for
@@ -1168,6 +1262,20 @@ PYBIND11_MODULE(_kestrel, module) {
       "name"_a, "Whether this processor and operating system run the variant.");
   module.def("library_version", [] { return std::string(kestrel_version()); },
              "The version of the kestrel library in use.");
+  module.def(
+      "set_fill_threads",
+      [](unsigned threads) {
+        if (threads < 1) throw py::value_error("threads must be at least 1");
+        fill_threads.store(threads, std::memory_order_relaxed);
+      },
+      "threads"_a,
+      "Sets how many threads a fill of 2^21 values or more may use (1: the calling thread\n"
+      "alone); the values are the same for any count.  Fills whose values take a varying\n"
+      "number of raw values (integers, gamma, poisson, binomial, the 31-bit kinds' random)\n"
+      "and streams that skip by drawing (leapfrogged ones) stay on the calling thread.");
+  module.def(
+      "fill_threads", [] { return fill_threads.load(std::memory_order_relaxed); },
+      "How many threads a fill of 2^21 values or more may use (set_fill_threads).");
   module.def("reset_locks_after_fork", &Lock::reset_after_fork,
              "Unlocks every kestrel lock; for a forked child, whose other threads are gone.");
 
