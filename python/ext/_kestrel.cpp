@@ -367,6 +367,8 @@ template <>
 struct Draws<Mapping::full32> : WholeWords<Draws<Mapping::full32>> {
   // Raw values that canonical() and canonical_float() read (0: it varies).
   static constexpr unsigned kCanonicalRaw = 2, kCanonicalFloatRaw = 1;
+  // Raw values that word32() and word64() read.
+  static constexpr unsigned kWord32Raw = 1, kWord64Raw = 2;
   template <class Next>
   static uint32_t word32(Next &next) {
     return static_cast<uint32_t>(next());
@@ -396,6 +398,7 @@ uint64_t pair31(Next &next) {
 template <>
 struct Draws<Mapping::top31> {
   static constexpr unsigned kCanonicalRaw = 0, kCanonicalFloatRaw = 0;  // rejection
+  static constexpr unsigned kWord32Raw = 0, kWord64Raw = 0;
   template <class Next>
   static uint32_t word32(Next &next) {
     for (;;) {
@@ -434,6 +437,7 @@ struct Draws<Mapping::top31> {
 template <>
 struct Draws<Mapping::top59> : WholeWords<Draws<Mapping::top59>> {
   static constexpr unsigned kCanonicalRaw = 1, kCanonicalFloatRaw = 1;
+  static constexpr unsigned kWord32Raw = 1, kWord64Raw = 2;
   template <class Next>
   static uint32_t word32(Next &next) {
     return static_cast<uint32_t>(next() >> 27);
@@ -556,9 +560,13 @@ class Engine {
 
   // A new array shaped by size, or out; a scalar when both are None.
   // per_value: the raw values each value takes, 0 when that varies (then
-  // the fill runs on the calling thread alone).
+  // the fill runs on the calling thread alone); rejection: the chance that
+  // a value takes more (a rejected draw), which fill_in_parts then finds
+  // and mends, so parts are made only where a part expects at most half a
+  // rejection.
   template <class T, class Fill>
-  py::object fill(py::handle size, py::handle out, Fill fill_values, unsigned per_value = 0) {
+  py::object fill(py::handle size, py::handle out, Fill fill_values, unsigned per_value = 0,
+                  double rejection = 0) {
     if (size.is_none() && out.is_none()) {
       T value;
       run(1, [&](kestrel_stream s) { return fill_values(s, size_t{1}, &value); });
@@ -568,63 +576,151 @@ class Engine {
         out.is_none() ? py::array_t<T>(shape_of(size)) : checked_out<T>(out, size);
     size_t n = array.size();
     T *data = array.mutable_data();
-    const size_t parts =
+    size_t parts =
         per_value == 0 || !skips_for_parts_
             ? 1
             : std::min<size_t>(fill_threads.load(std::memory_order_relaxed), n / kValuesPerPart);
+    if (parts > 1 && rejection * static_cast<double>(n / parts) > 0.5) parts = 1;
     if (parts <= 1) {
       run(n, [&](kestrel_stream s) { return fill_values(s, n, data); });
     } else {
       run(n, [&](kestrel_stream) {
-        return fill_in_parts(stream_, n, data, fill_values, per_value, parts);
+        return fill_in_parts(stream_, n, data, fill_values, per_value, rejection > 0, parts);
       });
     }
     return std::move(array);
   }
 
   // fill_values(stream, n, out) in `parts` parts on as many threads, each
-  // from a copy of stream skipped ahead by the raw values before its part;
-  // the stream then takes the last part's copy, which ends where one fill
-  // would have left it.  Where a part fails (a skip's table that cannot be
-  // had, parameters the fill refuses) the whole fill runs again on the
-  // calling thread from the stream, unmoved, and gives its status.
+  // from a copy of stream skipped ahead by per_value raw values for each
+  // value before its part; the stream then takes the last part's copy,
+  // which ends where one fill would have left it.  With rejects, a part
+  // that did not start where the one before it ended (a rejected value took
+  // more raw values) is filled again, it and the parts after it moved on by
+  // the difference, found by stepping; a difference not found within
+  // kMostShift raw values, or kMostRounds fills again, leave the rest to the
+  // calling thread from there.  Where a part fails (a
+  // skip's table that cannot be had, parameters the fill refuses) the whole
+  // fill runs again on the calling thread from the stream, unmoved.
   template <class T, class Fill>
   int fill_in_parts(kestrel_stream &stream, size_t n, T *out, Fill fill_values,
-                    unsigned per_value, size_t parts) {
+                    unsigned per_value, bool rejects, size_t parts) {
     const size_t part = (n + parts - 1) / parts;
     parts = (n + part - 1) / part;
-    struct Copies {
-      std::vector<kestrel_stream> streams;
-      ~Copies() {
-        for (kestrel_stream s : streams) kestrel_stream_delete(s);
-      }
-    } copies;
-    copies.streams.assign(parts, nullptr);
-    for (kestrel_stream &copy : copies.streams)
-      if ((copy = kestrel_stream_copy(stream)) == nullptr) return fill_values(stream, n, out);
+    Streams filled(parts), starts(rejects ? parts : 0);
+    for (size_t t = 0; t < parts; ++t) {
+      filled[t] = kestrel_stream_copy(stream);
+      if (filled[t] == nullptr ||
+          kestrel_stream_skip_ahead(filled[t], t * part * per_value) != KESTREL_STATUS_OK ||
+          (rejects && (starts[t] = kestrel_stream_copy(filled[t])) == nullptr))
+        return fill_values(stream, n, out);
+    }
     std::vector<int> statuses(parts, KESTREL_STATUS_OK);
     auto draw = [&](size_t t) {
-      const size_t first = t * part, count = std::min(part, n - first);
-      int status = kestrel_stream_skip_ahead(copies.streams[t], first * per_value);
-      if (status == KESTREL_STATUS_OK)
-        status = fill_values(copies.streams[t], count, out + first);
-      statuses[t] = status;
+      const size_t first = t * part;
+      statuses[t] = fill_values(filled[t], std::min(part, n - first), out + first);
     };
+    for (size_t from = 0, round = 0; from < parts; ++round) {
+      on_threads(from, parts, draw);
+      for (size_t t = from; t < parts; ++t)
+        if (statuses[t] != KESTREL_STATUS_OK) return fill_values(stream, n, out);
+      size_t next = parts;
+      for (size_t t = from + 1; rejects && t < parts; ++t) {
+        if (same_position(starts[t], filled[t - 1])) continue;
+        const uint64_t shift = shift_to(starts[t], filled[t - 1]);
+        if (shift == 0 || round == kMostRounds) {
+          // The rest on this thread, after part t - 1.
+          const int status = fill_values(filled[t - 1], n - t * part, out + t * part);
+          if (status != KESTREL_STATUS_OK) return fill_values(stream, n, out);
+          std::swap(filled[t - 1], filled.back());
+          break;
+        }
+        for (size_t u = t; u < parts; ++u) {
+          kestrel_stream moved = u == t ? kestrel_stream_copy(filled[t - 1])
+                                        : kestrel_stream_copy(starts[u]);
+          if (moved == nullptr ||
+              (u > t && kestrel_stream_skip_ahead(moved, shift) != KESTREL_STATUS_OK)) {
+            kestrel_stream_delete(moved);
+            return fill_values(stream, n, out);
+          }
+          kestrel_stream_delete(starts[u]);
+          starts[u] = moved;
+          kestrel_stream_delete(filled[u]);
+          if ((filled[u] = kestrel_stream_copy(moved)) == nullptr) return fill_values(stream, n, out);
+        }
+        next = t;
+        break;
+      }
+      from = next;
+    }
+    std::swap(stream, filled.back());
+    return KESTREL_STATUS_OK;
+  }
+
+  // Owned stream handles.
+  struct Streams : std::vector<kestrel_stream> {
+    explicit Streams(size_t count) : std::vector<kestrel_stream>(count, nullptr) {}
+    Streams(const Streams &) = delete;
+    Streams &operator=(const Streams &) = delete;
+    ~Streams() {
+      for (kestrel_stream s : *this) kestrel_stream_delete(s);
+    }
+  };
+
+  // draw(t) for t in [from, to): all but `from` on threads of their own,
+  // which a part no thread could be had for leaves to this one.
+  template <class Draw>
+  static void on_threads(size_t from, size_t to, Draw &draw) {
     std::vector<std::thread> workers;
-    workers.reserve(parts - 1);
-    size_t started = 1;
+    workers.reserve(to - from);
+    size_t started = from + 1;
     try {
-      for (; started < parts; ++started) workers.emplace_back(draw, started);
+      for (; started < to; ++started) workers.emplace_back(draw, started);
     } catch (const std::system_error &) {
       // No more threads now: this one draws the parts left.
     }
-    draw(0);
-    for (size_t t = started; t < parts; ++t) draw(t);
+    draw(from);
+    for (size_t t = started; t < to; ++t) draw(t);
     for (std::thread &worker : workers) worker.join();
-    for (int status : statuses)
-      if (status != KESTREL_STATUS_OK) return fill_values(stream, n, out);
-    std::swap(stream, copies.streams.back());
-    return KESTREL_STATUS_OK;
+  }
+
+  // Raw values that fix an engine's state: mt19937's 624 words, and more
+  // than any other kind needs.
+  static constexpr size_t kStateValues = 640;
+  // How far shift_to looks, and how many times parts are filled again
+  // before the rest goes to the calling thread.
+  static constexpr uint64_t kMostShift = 256;
+  static constexpr size_t kMostRounds = 3;
+
+  // Whether streams a and b (of this engine's kind) are at one position:
+  // their next kStateValues raw values agree.  Neither moves.
+  bool same_position(kestrel_stream a, kestrel_stream b) const {
+    Streams copies(2);
+    copies[0] = kestrel_stream_copy(a);
+    copies[1] = kestrel_stream_copy(b);
+    if (copies[0] == nullptr || copies[1] == nullptr) return false;
+    uint64_t values[2][kStateValues];
+    for (int i = 0; i < 2; ++i) {
+      const int status =
+          wide_ ? kestrel_stream_fill_u64(copies[i], kStateValues, values[i])
+                : kestrel_stream_fill_u32(copies[i], kStateValues,
+                                          reinterpret_cast<uint32_t *>(values[i]));
+      if (status != KESTREL_STATUS_OK) return false;
+    }
+    return std::memcmp(values[0], values[1], wide_ ? sizeof values[0] : sizeof values[0] / 2) ==
+           0;
+  }
+
+  // The raw values from `from` to `to`, a position at most kMostShift on;
+  // 0 when it is not found so.
+  uint64_t shift_to(kestrel_stream from, kestrel_stream to) const {
+    Streams stepping(1);
+    if ((stepping[0] = kestrel_stream_copy(from)) == nullptr) return 0;
+    for (uint64_t shift = 1; shift <= kMostShift; ++shift) {
+      if (kestrel_stream_skip_ahead(stepping[0], 1) != KESTREL_STATUS_OK) return 0;
+      if (same_position(stepping[0], to)) return shift;
+    }
+    return 0;
   }
 
   // Values of a float or double stream fill of two parameters, as dtype
@@ -733,6 +829,14 @@ class Engine {
       return py::reinterpret_steal<py::object>(PyObject_CallOneArg(scalar_type, value.ptr()));
     }
     const T hi = static_cast<T>(lo + static_cast<T>(span));
+    // Lemire's method rejects a word w of W bits where the low half of
+    // w (span + 1) is below 2^W mod (span + 1).
+    const bool narrow = span <= UINT32_MAX;
+    const uint64_t rejected = span == (narrow ? UINT32_MAX : UINT64_MAX) ? 0
+                              : narrow ? (uint64_t{1} << 32) % (span + 1)
+                                       : (0 - (span + 1)) % (span + 1);
+    const double rejection = std::ldexp(static_cast<double>(rejected), narrow ? -32 : -64);
+    const unsigned per_value = span == 0 ? 0 : narrow ? word32_raw_ : word64_raw_;
     return fill<T>(size, py::none(), [=](kestrel_stream s, size_t n, T *values) {
       if (span == 0) {
         std::fill(values, values + n, lo);
@@ -746,7 +850,7 @@ class Engine {
         return kestrel_stream_fill_bounded_uint32(s, lo, hi, n, values);
       else
         return kestrel_stream_fill_bounded_uint64(s, lo, hi, n, values);
-    });
+    }, per_value, rejection);
   }
 
   // Raw values of the stream (uint32, or uint64 for 64-bit kinds).
@@ -923,6 +1027,8 @@ class Engine {
     };
     canonical_raw_ = Draws<M>::kCanonicalRaw;
     canonical_float_raw_ = Draws<M>::kCanonicalFloatRaw;
+    word32_raw_ = Draws<M>::kWord32Raw;
+    word64_raw_ = Draws<M>::kWord64Raw;
   }
 
   template <class Raw>
@@ -960,7 +1066,7 @@ class Engine {
   Mapping mapping_;
   bool planted_fault_ = false;
   bool skips_for_parts_ = false;
-  unsigned canonical_raw_ = 0, canonical_float_raw_ = 0;
+  unsigned canonical_raw_ = 0, canonical_float_raw_ = 0, word32_raw_ = 0, word64_raw_ = 0;
   size_t next_ = 0, end_ = 0;
   alignas(64) unsigned char buffer_[kBufferBytes];
   unsigned char before_[KESTREL_STREAM_STATE_BYTES];

@@ -113,6 +113,9 @@ PARTED_CALLS = [
     ("pareto", lambda g: g.pareto(3.0, PARTED)),
     ("gamma", lambda g: g.gamma(0.7, 1.0, 2**21 + 3)),
     ("integers", lambda g: g.integers(0, 1000, PARTED)),
+    # About one value in 3.3 x 10^6 rejected: parts that start before or
+    # after where the part before them ended are found and filled again.
+    ("integers, rejecting rarely", lambda g: [g.integers(0, 2000, PARTED) for _ in range(4)]),
     ("integers, rejecting often", lambda g: g.integers(-3, 2**31, PARTED, dtype=np.int32)),
     ("integers, 64-bit words", lambda g: g.integers(0, 3 * 2**40, PARTED, dtype=np.uint64)),
 ]
