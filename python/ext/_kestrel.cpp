@@ -608,17 +608,24 @@ class Engine {
     const size_t part = (n + parts - 1) / parts;
     parts = (n + part - 1) / part;
     Streams filled(parts), starts(rejects ? parts : 0);
-    for (size_t t = 0; t < parts; ++t) {
-      filled[t] = kestrel_stream_copy(stream);
-      if (filled[t] == nullptr ||
-          kestrel_stream_skip_ahead(filled[t], t * part * per_value) != KESTREL_STATUS_OK ||
-          (rejects && (starts[t] = kestrel_stream_copy(filled[t])) == nullptr))
-        return fill_values(stream, n, out);
-    }
+    for (kestrel_stream &copy : filled)
+      if ((copy = kestrel_stream_copy(stream)) == nullptr) return fill_values(stream, n, out);
     std::vector<int> statuses(parts, KESTREL_STATUS_OK);
+    std::vector<char> placed(parts, 0);
+    // Each part's first fill skips to its start on its own thread.
     auto draw = [&](size_t t) {
       const size_t first = t * part;
-      statuses[t] = fill_values(filled[t], std::min(part, n - first), out + first);
+      int status = KESTREL_STATUS_OK;
+      if (!placed[t]) {
+        placed[t] = 1;
+        status = kestrel_stream_skip_ahead(filled[t], first * per_value);
+        if (status == KESTREL_STATUS_OK && rejects &&
+            (starts[t] = kestrel_stream_copy(filled[t])) == nullptr)
+          status = KESTREL_STATUS_NO_MEMORY;
+      }
+      if (status == KESTREL_STATUS_OK)
+        status = fill_values(filled[t], std::min(part, n - first), out + first);
+      statuses[t] = status;
     };
     for (size_t from = 0, round = 0; from < parts; ++round) {
       on_threads(from, parts, draw);
