@@ -1307,7 +1307,7 @@ py::object counts(Engine &engine, PyObject *const *args) {
       return widened_int32_fill(n, out, 1, [=](size_t count, int32_t *to) {
         return kestrel_stream_fill_geometric_int32(s, p, count, to);
       });
-    });
+    }, 1);
   }
   if (code == 0) {
     double lambda;
@@ -1343,7 +1343,7 @@ py::object weighted(Engine &engine, PyObject *const *args) {
     return widened_int32_fill(n, out, 0, [=](size_t count, int32_t *to) {
       return kestrel_stream_fill_discrete_int32(s, k, w, count, to);
     });
-  });
+  }, 1);
 }
 
 // A method of Engine called as METH_FASTCALL with exactly Count positional
