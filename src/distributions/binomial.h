@@ -17,33 +17,12 @@
 namespace kestrel {
 namespace KESTREL_VARIANT {
 
-// Each lane of the block of uniforms u replaced by the number of running
-// sums of the binomial terms below it, the sums made once a block (as for
-// Poisson).
+// The binomial terms: at most 128 (the sum has reached 1 - 2^-53 by then).
 template <class BlockT>
 inline void binomial_by_inversion(BlockT &u, double n, double p) {
-  constexpr int kVectors = kVectorsPerBlock<BlockT, F64>;
-  const F64 one = simd::splat_f64(1.0);
   const double q = 1 - p, ratio = p / q;
-  F64 values[kVectors], counts[kVectors];
-  for (int v = 0; v < kVectors; ++v) {
-    values[v] = get_vector<F64>(u, v);
-    counts[v] = simd::splat_f64(0.0);
-  }
-  double term = __builtin_exp(n * __builtin_log(q)), sum = term;
-  const double last = n < 128 ? n : 128;  // the sum has reached 1 - 2^-53 by then
-  for (double k = 1; k <= last; ++k) {
-    VI64 any = {};
-    for (int v = 0; v < kVectors; ++v) {
-      const VI64 above = (VI64)(values[v] > simd::splat_f64(sum));
-      counts[v] = simd::add(counts[v], bits_as<F64>(above & bits_as<VI64>(one)));
-      any |= above;
-    }
-    if (!any_lane(any)) break;
-    term *= (n - k + 1) / k * ratio;
-    sum += term;
-  }
-  for (int v = 0; v < kVectors; ++v) put_vector(u, v, counts[v]);
+  count_below_running_sums(u, __builtin_exp(n * __builtin_log(q)), n < 128 ? int(n) : 128,
+                           [n, ratio](int k) { return (n - k + 1) / k * ratio; });
 }
 
 template <int N, const EngineMethods *Row = nullptr>

@@ -18,10 +18,11 @@ namespace kestrel {
 namespace KESTREL_VARIANT {
 
 // Each lane of the block of uniforms u replaced by the number of running
-// sums of the terms of e^-lambda below it; every vector of the block against
-// each sum in turn, so that the sums are made once a block.
-template <class BlockT>
-inline void poisson_by_inversion(BlockT &u, double lambda) {
+// sums of the terms below it: the first term `first`, term k that before it
+// times next(k), at most `last` terms after the first.  Every vector of the
+// block meets each sum in turn, so that the sums are made once a block.
+template <class BlockT, class Next>
+inline void count_below_running_sums(BlockT &u, double first, int last, const Next &next) {
   constexpr int kVectors = kVectorsPerBlock<BlockT, F64>;
   const F64 one = simd::splat_f64(1.0);
   F64 values[kVectors], counts[kVectors];
@@ -29,8 +30,8 @@ inline void poisson_by_inversion(BlockT &u, double lambda) {
     values[v] = get_vector<F64>(u, v);
     counts[v] = simd::splat_f64(0.0);
   }
-  double term = __builtin_exp(-lambda), sum = term;
-  for (int k = 1; k <= 64; ++k) {
+  double term = first, sum = term;
+  for (int k = 1; k <= last; ++k) {
     VI64 any = {};
     for (int v = 0; v < kVectors; ++v) {
       const VI64 above = (VI64)(values[v] > simd::splat_f64(sum));
@@ -38,10 +39,17 @@ inline void poisson_by_inversion(BlockT &u, double lambda) {
       any |= above;
     }
     if (!any_lane(any)) break;
-    term *= lambda / k;
+    term *= next(k);
     sum += term;
   }
   for (int v = 0; v < kVectors; ++v) put_vector(u, v, counts[v]);
+}
+
+// The terms of e^-lambda: at most 64 (the sum has reached 1 - 2^-53 by then).
+template <class BlockT>
+inline void poisson_by_inversion(BlockT &u, double lambda) {
+  count_below_running_sums(u, __builtin_exp(-lambda), 64,
+                           [lambda](int k) { return lambda / k; });
 }
 
 // log k! for whole k >= 0 (k below 2^31).
