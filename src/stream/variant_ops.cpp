@@ -67,6 +67,20 @@ struct FoldedMt19937Doubles {
         engine, d.location, simd::mul(d.spread, Row->double_scale));
   }
 };
+// Its normal doubles, made from uniform ones of offset -1 and factor 2^-31,
+// folded (fill_blocks' caller checks the constant).
+struct FoldedMt19937Normals {
+  static constexpr bool kStreams = false;
+  static constexpr double kFoldedOffset = -1.0 - 2 * 0x1p-32 * simd::kU32Bias;
+  template <int N, const EngineMethods *Row>
+  __attribute__((always_inline)) static auto make(kestrel_engine engine,
+                                                  kestrel_distribution record) {
+    return normal_doubles_of<N>(*as_record(record), Row->double_scale, [&](F64, F64 f) {
+      return mt19937_block<N, word_doubles_folded<N, Tempering>, F64, F64>(
+          engine, simd::splat_f64(kFoldedOffset), f);
+    });
+  }
+};
 #endif
 template <Element E>
 struct NormalValues {
@@ -228,6 +242,14 @@ __attribute__((flatten)) void fused_fill(kestrel_engine engine, kestrel_distribu
                          folded)) {
         parameters.location = simd::splat_f64(folded);
         return fill_blocks<T, FoldedMt19937Doubles, Row>(n, out, engine, local_record, streaming);
+      }
+    }
+    if constexpr (Row->kind == KESTREL_ENGINE_MT19937 &&
+                  std::is_same_v<Values, NormalValues<Element::double_>>) {
+      double folded;
+      if (fold_word_bias(-1.0, 2 * Row->double_scale[0], folded) &&
+          folded == FoldedMt19937Normals::kFoldedOffset) {
+        return fill_blocks<T, FoldedMt19937Normals, Row>(n, out, engine, local_record, streaming);
       }
     }
 #endif
