@@ -55,8 +55,8 @@ struct UniformValues {
 };
 #if defined(KESTREL_VARIANT_archavx2)
 // mt19937's uniform doubles with the conversion's bias folded into the
-// record's location (word_doubles_folded), which fill_uniform_folded has
-// replaced by the folded offset.
+// record's location (word_doubles_folded), which fused_fill has replaced
+// by the folded offset.
 struct FoldedMt19937Doubles {
   static constexpr bool kStreams = true;
   template <int N, const EngineMethods *Row>
