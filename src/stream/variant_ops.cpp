@@ -5,6 +5,7 @@
 // in one loop per engine kind (docs/internals.md, "The stream layer's
 // fills"); everything else goes through the variant's exported functions.
 #include <new>
+#include <type_traits>
 
 #include "dispatch/engine_rows.h"
 #include "distributions/candidates.h"
@@ -54,6 +55,35 @@ struct UniformValues {
     else return uniform_real_block<E, N, Row>(engine, record);
   }
 };
+#if defined(KESTREL_VARIANT_archavx2)
+// mt19937's uniform doubles with the conversion's bias folded into the
+// record's location (word_doubles_folded), which fused_fill has replaced
+// by the folded offset.
+struct FoldedMt19937Doubles {
+  static constexpr bool kStreams = true;
+  template <int N, const EngineMethods *Row>
+  __attribute__((always_inline)) static auto make(kestrel_engine engine,
+                                                  kestrel_distribution record) {
+    const DistributionRecord &d = *as_record(record);
+    return mt19937_block<N, word_doubles_folded<N, Tempering>, F64, F64>(
+        engine, d.location, simd::mul(d.spread, Row->double_scale));
+  }
+};
+// Its normal doubles, made from uniform ones of offset -1 and factor 2^-31,
+// folded (fill_blocks' caller checks the constant).
+struct FoldedMt19937Normals {
+  static constexpr bool kStreams = false;
+  static constexpr double kFoldedOffset = -1.0 - 2 * 0x1p-32 * simd::kU32Bias;
+  template <int N, const EngineMethods *Row>
+  __attribute__((always_inline)) static auto make(kestrel_engine engine,
+                                                  kestrel_distribution record) {
+    return normal_doubles_of<N>(*as_record(record), Row->double_scale, [&](F64, F64 f) {
+      return mt19937_block<N, word_doubles_folded<N, Tempering>, F64, F64>(
+          engine, simd::splat_f64(kFoldedOffset), f);
+    });
+  }
+};
+#endif
 template <Element E>
 struct NormalValues {
   static constexpr bool kStreams = false;
@@ -229,6 +259,26 @@ __attribute__((flatten)) void fused_fill(kestrel_engine engine, kestrel_distribu
       record != nullptr ? reinterpret_cast<kestrel_distribution>(&parameters) : nullptr;
   const bool streaming = streams<T, Values>(n);
   if constexpr (Row->kind == KESTREL_ENGINE_MT19937 || Row->kind == KESTREL_ENGINE_PHILOX4X32_10) {
+#if defined(KESTREL_VARIANT_archavx2)
+    if constexpr (Row->kind == KESTREL_ENGINE_MT19937 &&
+                  std::is_same_v<Values, UniformValues<Element::double_>>) {
+      double folded;
+      if (parameters.bounded == 0 &&
+          fold_word_bias(parameters.location[0], simd::mul(parameters.spread, Row->double_scale)[0],
+                         folded)) {
+        parameters.location = simd::splat_f64(folded);
+        return fill_blocks<T, FoldedMt19937Doubles, Row>(n, out, engine, local_record, streaming);
+      }
+    }
+    if constexpr (Row->kind == KESTREL_ENGINE_MT19937 &&
+                  std::is_same_v<Values, NormalValues<Element::double_>>) {
+      double folded;
+      if (fold_word_bias(-1.0, 2 * Row->double_scale[0], folded) &&
+          folded == FoldedMt19937Normals::kFoldedOffset) {
+        return fill_blocks<T, FoldedMt19937Normals, Row>(n, out, engine, local_record, streaming);
+      }
+    }
+#endif
     fill_blocks<T, Values, Row>(n, out, engine, local_record, streaming);
   } else {
     static_assert(Row->copy == &copy_congruential,
