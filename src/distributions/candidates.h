@@ -13,10 +13,18 @@
 #include <stdint.h>
 
 #include "distributions/uniform_bits.h"
+#include "frame/status.h"
 
 namespace kestrel {
 namespace KESTREL_VARIANT {
 namespace ranges {
+
+// A fill gives up after this many candidates in a row are rejected: every
+// kernel here rejects a candidate with probability about 1/2 at most, so a stream
+// of full period never does this (probability below 2^-4096).  A degenerate
+// congruential stream can (an mcg59 stream from seed 2^57 is constant): the
+// fill then reports STATUS_UNSUPPORTED rather than never returning.
+constexpr size_t kHopelessRun = 4096;
 
 // Candidates per block of the main loop: 32, or fewer for a kernel that
 // rejects often enough that most blocks of 32 would have a rejection.
@@ -67,28 +75,37 @@ __attribute__((always_inline)) inline size_t candidate_block(const Kernel &kerne
   return made;
 }
 
-// n values of `kernel` into out (any alignment).
+// n values of `kernel` into out (any alignment).  Gives up as kHopelessRun
+// says.
 template <class Kernel, class Draw>
 __attribute__((always_inline)) inline void fill_candidates(const Kernel &kernel,
                                                            const Draw &draw, size_t n,
                                                            void *out) {
   constexpr size_t size = sizeof(typename Kernel::Out);
   auto *at = static_cast<unsigned char *>(out);
+  size_t rejected_run = 0;
+  auto advance = [&](size_t made, size_t candidates) {
+    at += made * size;
+    n -= made;
+    rejected_run = made == 0 ? rejected_run + candidates : 0;
+    return rejected_run < kHopelessRun;
+  };
   constexpr int block = kBlock<Kernel>;
   while (n >= block) {
-    const size_t made = candidate_block<block>(kernel, draw, at);
-    at += made * size;
-    n -= made;
+    if (!advance(candidate_block<block>(kernel, draw, at), block))
+      return report(STATUS_UNSUPPORTED);
   }
   while (n != 0) {
+    const size_t candidates = n >= 16 ? 16 : n >= 8 ? 8 : n >= 4 ? 4 : n >= 2 ? 2 : 1;
     size_t made;
-    if (n >= 16) made = candidate_block<16>(kernel, draw, at);
-    else if (n >= 8) made = candidate_block<8>(kernel, draw, at);
-    else if (n >= 4) made = candidate_block<4>(kernel, draw, at);
-    else if (n >= 2) made = candidate_block<2>(kernel, draw, at);
-    else made = candidate_block<1>(kernel, draw, at);
-    at += made * size;
-    n -= made;
+    switch (candidates) {
+      case 16: made = candidate_block<16>(kernel, draw, at); break;
+      case 8: made = candidate_block<8>(kernel, draw, at); break;
+      case 4: made = candidate_block<4>(kernel, draw, at); break;
+      case 2: made = candidate_block<2>(kernel, draw, at); break;
+      default: made = candidate_block<1>(kernel, draw, at); break;
+    }
+    if (!advance(made, candidates)) return report(STATUS_UNSUPPORTED);
   }
 }
 
