@@ -192,6 +192,13 @@ inline void store_by_counter(uint32_t *out, const U32 (&x)[4]) {
   store_u32(out + 24, _mm256_permute2x128_si256(counters26, counters37, 0x31));
 }
 
+// Canonical and bounded values: the top bit of each 32-bit or 64-bit lane,
+// lane j as bit j; the 32-bit lanes of the low or high half as 64-bit lanes.
+inline uint32_t top_bits32(U32 x) { return uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(x))); }
+inline uint32_t top_bits64(U64 x) { return uint32_t(_mm256_movemask_pd(_mm256_castsi256_pd(x))); }
+inline U64 widen_low_u32(U32 x) { return _mm256_cvtepu32_epi64(_mm256_castsi256_si128(x)); }
+inline U64 widen_high_u32(U32 x) { return _mm256_cvtepu32_epi64(_mm256_extracti128_si256(x, 1)); }
+
 }  // namespace simd
 }  // namespace archavx2
 }  // namespace kestrel
