@@ -13,7 +13,7 @@
 namespace kestrel {
 namespace KESTREL_VARIANT {
 
-constexpr int kPhiloxWords = 128;
+constexpr int kPhiloxWords = 512;
 // Words a block may still need from before a refill: up to a ulong block of
 // 32 less one word; and a vector more, for the double blocks' loads, which
 // reach two words before their first (simd::load_u32_for_f64).
