@@ -41,26 +41,12 @@ static_assert(philox::kRounds % 2 == 0, "the rounds end in the order they start 
 inline U32 as_u32(VU32 x) { return (U32)x; }
 inline VU32 as_vu32(U32 x) { return (VU32)x; }
 
-// The key of every round in every lane, made once per refill.
-struct RoundKeys {
-  VU32 k0[philox::kRounds], k1[philox::kRounds];
-};
-
-RoundKeys round_keys(const uint32_t (&key)[2]) {
-  RoundKeys keys;
-  for (int round = 0; round < philox::kRounds; ++round) {
-    keys.k0[round] = VU32{} + (key[0] + uint32_t(round) * philox::kWeyl0);
-    keys.k1[round] = VU32{} + (key[1] + uint32_t(round) * philox::kWeyl1);
-  }
-  return keys;
-}
-
 // The ten rounds on the batches x[b].  A round multiplies words 0 and 2 of
 // every counter: their products' high words from the products of the even
 // and of the odd lanes, the low words from those or from a multiply of
 // their own.
 template <int B>
-__attribute__((always_inline)) inline void rounds(U32 (&x)[B][4], const RoundKeys &keys) {
+__attribute__((always_inline)) inline void rounds(U32 (&x)[B][4], const PhiloxRoundKeys &keys) {
   const U64 m0 = simd::splat_u64(philox::kMultiplier0);
   const U64 m2 = simd::splat_u64(philox::kMultiplier1);
   const U32 words_m0 = simd::splat_u32(philox::kMultiplier0);
@@ -75,9 +61,11 @@ __attribute__((always_inline)) inline void rounds(U32 (&x)[B][4], const RoundKey
       const U64 odd2 = simd::multiply_low_halves((U64)((VU64)y[2] >> 32), m2);
       const U32 low0 = simd::low_products(y[0], words_m0, even0, odd0);
       const U32 low2 = simd::low_products(y[2], words_m2, even2, odd2);
-      y[0] = as_u32(as_vu32(simd::pack_high_halves(even2, odd2)) ^ (as_vu32(y[1]) ^ keys.k0[round]));
+      const VU32 high0 = as_vu32(simd::pack_high_halves(even0, odd0));
+      const VU32 high2 = as_vu32(simd::pack_high_halves(even2, odd2));
+      y[0] = as_u32(high2 ^ (as_vu32(y[1]) ^ keys.k0[round]));
       y[1] = low2;
-      y[2] = as_u32(as_vu32(simd::pack_high_halves(even0, odd0)) ^ (as_vu32(y[3]) ^ keys.k1[round]));
+      y[2] = as_u32(high0 ^ (as_vu32(y[3]) ^ keys.k1[round]));
       y[3] = low0;
     }
   }
@@ -114,23 +102,24 @@ void consecutive_counters(Wide first, U32 (&x)[4]) {
   for (int j = 1; j < 4; ++j) x[j] = simd::splat_u32(uint32_t(first >> (32 * j)));
 }
 
-// 128 consecutive words from word 0 of counter `first`.
-void fill_consecutive(uint32_t *words, Wide first, const uint32_t (&key)[2]) {
-  const RoundKeys keys = round_keys(key);
+// A buffer of consecutive words from word 0 of counter `first`.
+void fill_consecutive(uint32_t *words, Wide first, const PhiloxRoundKeys &keys) {
   for (int group = 0; group < kPhiloxWords; group += kGroupWords) {
     U32 x[kInterleaved][4];
     for (int b = 0; b < kInterleaved; ++b) {
       consecutive_counters(first + uint32_t((group + b * kBatchWords) / 4), x[b]);
     }
     rounds(x, keys);
-    for (int b = 0; b < kInterleaved; ++b) simd::store_by_counter(words + group + b * kBatchWords, x[b]);
+    for (int b = 0; b < kInterleaved; ++b) {
+      simd::store_by_counter(words + group + b * kBatchWords, x[b]);
+    }
   }
 }
 
-// The 128 values from `position`, `stride` apart: each lane its own counter,
+// A buffer of the values from `position`, `stride` apart: each lane its own counter,
 // then the lane's word of the four.
-void fill_strided(uint32_t *words, Position position, uint64_t stride, const uint32_t (&key)[2]) {
-  const RoundKeys keys = round_keys(key);
+void fill_strided(uint32_t *words, Position position, uint64_t stride,
+                  const PhiloxRoundKeys &keys) {
   Wide counter = counter_of(position);
   uint32_t word = position.word;
   for (int at = 0; at < kPhiloxWords; at += kWordLanes) {
@@ -161,13 +150,12 @@ void fill_strided(uint32_t *words, Position position, uint64_t stride, const uin
 KESTREL_REGCALL void refill(PhiloxEngine *engine) {
   uint32_t *words = words_of(engine);
   if (engine->stride == 1) {
-    fill_consecutive(words, counter_of(engine->next), engine->key);
+    fill_consecutive(words, counter_of(engine->next), engine->keys);
     engine->position = int32_t(engine->next.word);
-    Position start = engine->next;
-    start.word = 0;
-    engine->next = philox::advance(start, kPhiloxWords, 0, 1);
+    const Wide after = counter_of(engine->next) + kPhiloxWords / 4;
+    engine->next = {{uint64_t(after), uint64_t(after >> 64)}, 0};
   } else {
-    fill_strided(words, engine->next, engine->stride, engine->key);
+    fill_strided(words, engine->next, engine->stride, engine->keys);
     engine->position = 0;
     engine->next = philox::advance(engine->next, kPhiloxWords, 0, engine->stride);
   }
@@ -223,6 +211,10 @@ void set_philox(PhiloxEngine *engine, uint64_t key, const Position &position, ui
   engine->kind = KESTREL_ENGINE_PHILOX4X32_10;
   engine->key[0] = uint32_t(key);
   engine->key[1] = uint32_t(key >> 32);
+  for (int round = 0; round < philox::kRounds; ++round) {
+    engine->keys.k0[round] = VU32{} + (engine->key[0] + uint32_t(round) * philox::kWeyl0);
+    engine->keys.k1[round] = VU32{} + (engine->key[1] + uint32_t(round) * philox::kWeyl1);
+  }
   engine->stride = stride;
   move_to(engine, position);
 }
