@@ -219,6 +219,16 @@ void set_philox(PhiloxEngine *engine, uint64_t key, const Position &position, ui
   move_to(engine, position);
 }
 
+void write_philox(PhiloxEngine *engine, uint64_t key, const Position &position,
+                  uint64_t stride) {
+  if (engine->key[0] != uint32_t(key) || engine->key[1] != uint32_t(key >> 32)) {
+    set_philox(engine, key, position, stride);
+    return;
+  }
+  engine->stride = stride;
+  move_to(engine, position);
+}
+
 }  // namespace KESTREL_VARIANT
 }  // namespace kestrel
 

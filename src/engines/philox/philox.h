@@ -90,6 +90,10 @@ philox::Position next_value_position(const PhiloxEngine *engine);
 void move_to(PhiloxEngine *engine, const philox::Position &position);
 void set_philox(PhiloxEngine *engine, uint64_t key, const philox::Position &position,
                 uint64_t stride);
+// A record set as set_philox sets it, its round keys made again only for a
+// new key, so that moving a stream costs no more than the counter's move.
+void write_philox(PhiloxEngine *engine, uint64_t key, const philox::Position &position,
+                  uint64_t stride);
 
 }  // namespace KESTREL_VARIANT
 }  // namespace kestrel
