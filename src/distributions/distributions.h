@@ -30,7 +30,9 @@ namespace KESTREL_VARIANT {
   X(Pareto, pareto, 11)               \
   X(Gamma, gamma, 12)                 \
   X(Poisson, poisson, 13)             \
-  X(Binomial, binomial, 14)
+  X(Binomial, binomial, 14)           \
+  X(Bernoulli, bernoulli, 15)         \
+  X(Geometric, geometric, 16)
 
 #define KESTREL_DISTRIBUTION_KIND_CONSTANT_(Name, name, number) k##Name = number,
 enum : int32_t { KESTREL_DISTRIBUTION_KINDS(KESTREL_DISTRIBUTION_KIND_CONSTANT_) };

@@ -219,7 +219,7 @@ KT_FUZZ_DECLARE(archavx512)
           const double first = take<double>(in), second = take<double>(in);                 \
           int32_t trials;                                                                   \
           memcpy(&trials, &second, sizeof trials);                                          \
-          const int which = take<uint8_t>(in) % 13;                                         \
+          const int which = take<uint8_t>(in) % 15;                                         \
           kestrel_distribution d = nullptr;                                                 \
           switch (which) {                                                                  \
             case 0: d = kestrel_##variant##_new_open_uniform_distribution_double(); break;  \
@@ -234,13 +234,17 @@ KT_FUZZ_DECLARE(archavx512)
             case 9: d = kestrel_##variant##_new_pareto_distribution_double(first, second); break; \
             case 10: d = kestrel_##variant##_new_gamma_distribution_double(first, second); break; \
             case 11: d = kestrel_##variant##_new_poisson_distribution_int(first); break;    \
-            default: /* binomial: trials from the second parameter's low bits */            \
+            case 12: /* binomial: trials from the second parameter's low bits */            \
               d = kestrel_##variant##_new_binomial_distribution_int(trials, first); break;  \
+            case 13: d = kestrel_##variant##_new_bernoulli_distribution_int(first); break;  \
+            default: d = kestrel_##variant##_new_geometric_distribution_int(first); break;  \
           }                                                                                 \
           /* Refused parameters leave no record; accepted ones lie in their domain. */      \
           const bool positive_second = which >= 3 && which <= 10;                           \
           const bool usable = which == 0 ||                                                 \
-                              (which == 12 ? trials >= 0 && first >= 0 && first <= 1 :     \
+                              (which == 14 ? first >= 1e-7 && first <= 1 :                \
+                               which == 13 ? first >= 0 && first <= 1 :                     \
+                               which == 12 ? trials >= 0 && first >= 0 && first <= 1 :     \
                                which == 11 ? first >= 0 && first <= 1e9                    \
                                            : std::isfinite(first) &&                        \
                                                  (which >= 3 && which <= 7 || first > 0) && \
@@ -253,7 +257,8 @@ KT_FUZZ_DECLARE(archavx512)
             auto block = kestrel_##variant##_generate8_int(copy, d);                        \
             int32_t v[8];                                                                   \
             memcpy(v, &block, sizeof v);                                                    \
-            for (int32_t x : v) if (x < 0 || (which == 12 && x > trials)) fail("count");    \
+            for (int32_t x : v)                                                             \
+              if (x < 0 || (which == 12 && x > trials) || (which == 13 && x > 1)) fail("count"); \
           } else {                                                                          \
             auto block = kestrel_##variant##_generate8_double(copy, d);                     \
             double v[8];                                                                    \

@@ -212,7 +212,8 @@ TEST(WrapperRequirements, UsingNamespaceKestrelKeepsTheCLibrarysRand) {
 // a std engine, a kestrel engine and a generator of a range that is not a
 // power of two.
 template <class D>
-void check_distribution(const typename D::param_type &p, const typename D::param_type &other) {
+void check_distribution(const typename D::param_type &p, const typename D::param_type &other,
+                        const char *unreadable = "1 0 nonsense") {
   using P = typename D::param_type;
   using T = typename D::result_type;
   using namespace std;
@@ -269,7 +270,7 @@ void check_distribution(const typename D::param_type &p, const typename D::param
   EXPECT_TRUE(read == fresh);
   mt19937 g3(g);
   EXPECT_EQ(read(g), fresh(g3));
-  std::stringstream refused("1 0 nonsense");
+  std::stringstream refused(unreadable);
   D unchanged(p);
   EXPECT_FALSE(refused >> unchanged);
   EXPECT_TRUE(unchanged == D(p));
@@ -304,6 +305,16 @@ TEST(WrapperRequirements, DistributionsMeetTheRequirements) {
   check_distribution<float_d>(float_d::param_type(1, 2), float_d::param_type(-1, 0));
   check_distribution<normal_d>(normal_d::param_type(0, 1), normal_d::param_type(5, 0.5));
   check_distribution<normal_f>(normal_f::param_type(-1, 2), normal_f::param_type(0, 1));
+  using bernoulli_d = kestrel::bernoulli_distribution;
+  using geometric_d = kestrel::geometric_distribution<long long>;
+  // One parameter: a readable value, then nothing std's distribution reads.
+  check_distribution<bernoulli_d>(bernoulli_d::param_type(0.3), bernoulli_d::param_type(0.9),
+                                  "0.5 nonsense");
+  check_distribution<geometric_d>(geometric_d::param_type(0.2), geometric_d::param_type(0.01),
+                                  "0.5 nonsense");
+  using discrete_d = kestrel::discrete_distribution<int>;
+  check_distribution<discrete_d>(discrete_d::param_type({1.0, 2.0, 3.0}),
+                                 discrete_d::param_type({5.0, 0.0}), "2 0.5 0.5 nonsense");
 }
 
 // A generator that always gives the same word: its lowest or highest.
