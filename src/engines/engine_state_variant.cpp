@@ -125,7 +125,7 @@ int32_t write_engine_state(kestrel_engine engine, const EngineState &state) {
   if (state.kind == KESTREL_ENGINE_MT19937) {
     write_mt19937(as_record<Mt19937Engine>(engine), state);
   } else if (state.kind == KESTREL_ENGINE_PHILOX4X32_10) {
-    set_philox(as_record<PhiloxEngine>(engine), state.key, state.at, state.stride);
+    write_philox(as_record<PhiloxEngine>(engine), state.key, state.at, state.stride);
   } else {
     write_congruential(as_record<CongruentialEngine>(engine), state);
   }

@@ -175,21 +175,38 @@ inline U32 load_u32_for_f64(const uint32_t *p) {
 
 // philox4x32_10: the 64-bit products of the low halves of the 64-bit lanes.
 inline U64 multiply_low_halves(U64 x, U64 m) { return _mm256_mul_epu32(x, m); }
-// out[4 i + j] = x[j] lane i: the transposition of sse2.h in each 128-bit
-// half gives counters i and i + 4 side by side, which the stores pair.
+// As in sse2.h, in each 128-bit half.
+inline U32 pack_high_halves(U64 a, U64 b) {
+  return _mm256_castps_si256(
+      _mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), 0xDD));
+}
+// The low words of the lanes' products x m, in their order: one multiply.
+constexpr bool kLowProductsSwapped = false;
+inline U32 low_products(U32 x, U32 m, U64, U64) { return _mm256_mullo_epi32(x, m); }
+inline U32 swap_middle_lanes(U32 x) { return _mm256_shuffle_epi32(x, 0xD8); }
+// Four vectors of words, word j of a lane's counter in x[j], x[1] and x[3]
+// with lanes 1 and 2 of every four swapped, stored counter by counter.  In
+// each 128-bit half the shuffles give words 0 1 of counters 0 1 (and of 2 3)
+// in one vector, words 2 3 in another, then whole counters; the counters of
+// lanes i and i + 4 come side by side, stored as they are when lane i holds
+// counter 2 i and lane i + 4 counter 2 i + 1 (i < 4).
+template <int order>
+inline __m256 shuffle_words(U32 a, U32 b) {
+  return _mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), order);
+}
+template <int order>
+inline U32 shuffle_words(__m256 a, __m256 b) {
+  return _mm256_castps_si256(_mm256_shuffle_ps(a, b, order));
+}
 inline void store_by_counter(uint32_t *out, const U32 (&x)[4]) {
-  const __m256i words01_low = _mm256_unpacklo_epi32(x[0], x[1]);
-  const __m256i words23_low = _mm256_unpacklo_epi32(x[2], x[3]);
-  const __m256i words01_high = _mm256_unpackhi_epi32(x[0], x[1]);
-  const __m256i words23_high = _mm256_unpackhi_epi32(x[2], x[3]);
-  const __m256i counters04 = _mm256_unpacklo_epi64(words01_low, words23_low);
-  const __m256i counters15 = _mm256_unpackhi_epi64(words01_low, words23_low);
-  const __m256i counters26 = _mm256_unpacklo_epi64(words01_high, words23_high);
-  const __m256i counters37 = _mm256_unpackhi_epi64(words01_high, words23_high);
-  store_u32(out, _mm256_permute2x128_si256(counters04, counters15, 0x20));
-  store_u32(out + 8, _mm256_permute2x128_si256(counters26, counters37, 0x20));
-  store_u32(out + 16, _mm256_permute2x128_si256(counters04, counters15, 0x31));
-  store_u32(out + 24, _mm256_permute2x128_si256(counters26, counters37, 0x31));
+  const __m256 words01_of_01 = shuffle_words<0x84>(x[0], x[1]);
+  const __m256 words01_of_23 = shuffle_words<0xDE>(x[0], x[1]);
+  const __m256 words23_of_01 = shuffle_words<0x84>(x[2], x[3]);
+  const __m256 words23_of_23 = shuffle_words<0xDE>(x[2], x[3]);
+  store_u32(out, shuffle_words<0x88>(words01_of_01, words23_of_01));
+  store_u32(out + 8, shuffle_words<0xDD>(words01_of_01, words23_of_01));
+  store_u32(out + 16, shuffle_words<0x88>(words01_of_23, words23_of_23));
+  store_u32(out + 24, shuffle_words<0xDD>(words01_of_23, words23_of_23));
 }
 
 // Canonical and bounded values: the top bit of each 32-bit or 64-bit lane,

@@ -202,26 +202,35 @@ inline U32 load_u32_for_f64(const uint32_t *p) { return load_u32(p); }
 
 // philox4x32_10: the 64-bit products of the low halves of the 64-bit lanes.
 inline U64 multiply_low_halves(U64 x, U64 m) { return _mm512_mul_epu32(x, m); }
-// out[4 i + j] = x[j] lane i: the transposition of sse2.h in each 128-bit
-// quarter gives counters i, i + 4, i + 8, i + 12 in the quarters of one
-// vector; two rounds of quarter shuffles put them in order.
+// As in sse2.h, in each 128-bit quarter.
+inline U32 pack_high_halves(U64 a, U64 b) {
+  return _mm512_castps_si512(
+      _mm512_shuffle_ps(_mm512_castsi512_ps(a), _mm512_castsi512_ps(b), 0xDD));
+}
+// The low words of the lanes' products x m, in their order: one multiply.
+constexpr bool kLowProductsSwapped = false;
+inline U32 low_products(U32 x, U32 m, U64, U64) { return _mm512_mullo_epi32(x, m); }
+inline U32 swap_middle_lanes(U32 x) { return _mm512_shuffle_epi32(x, _MM_PERM_DBCA); }
+// The transposition of avx2.h in each 128-bit quarter, the counters of
+// lanes i, i + 4, i + 8 and i + 12 side by side: stored as they come when
+// lane i + 4 q holds counter 4 i + q (i, q < 4).
+template <int order>
+inline __m512 shuffle_words(U32 a, U32 b) {
+  return _mm512_shuffle_ps(_mm512_castsi512_ps(a), _mm512_castsi512_ps(b), order);
+}
+template <int order>
+inline U32 shuffle_words(__m512 a, __m512 b) {
+  return _mm512_castps_si512(_mm512_shuffle_ps(a, b, order));
+}
 inline void store_by_counter(uint32_t *out, const U32 (&x)[4]) {
-  const __m512i words01_low = _mm512_unpacklo_epi32(x[0], x[1]);
-  const __m512i words23_low = _mm512_unpacklo_epi32(x[2], x[3]);
-  const __m512i words01_high = _mm512_unpackhi_epi32(x[0], x[1]);
-  const __m512i words23_high = _mm512_unpackhi_epi32(x[2], x[3]);
-  const __m512i c0 = _mm512_unpacklo_epi64(words01_low, words23_low);    // 0 4 8 12
-  const __m512i c1 = _mm512_unpackhi_epi64(words01_low, words23_low);    // 1 5 9 13
-  const __m512i c2 = _mm512_unpacklo_epi64(words01_high, words23_high);  // 2 6 10 14
-  const __m512i c3 = _mm512_unpackhi_epi64(words01_high, words23_high);  // 3 7 11 15
-  const __m512i c0415 = _mm512_shuffle_i32x4(c0, c1, 0x44);
-  const __m512i c2637 = _mm512_shuffle_i32x4(c2, c3, 0x44);
-  const __m512i c8_12_9_13 = _mm512_shuffle_i32x4(c0, c1, 0xEE);
-  const __m512i c10_14_11_15 = _mm512_shuffle_i32x4(c2, c3, 0xEE);
-  store_u32(out, _mm512_shuffle_i32x4(c0415, c2637, 0x88));
-  store_u32(out + 16, _mm512_shuffle_i32x4(c0415, c2637, 0xDD));
-  store_u32(out + 32, _mm512_shuffle_i32x4(c8_12_9_13, c10_14_11_15, 0x88));
-  store_u32(out + 48, _mm512_shuffle_i32x4(c8_12_9_13, c10_14_11_15, 0xDD));
+  const __m512 words01_of_01 = shuffle_words<0x84>(x[0], x[1]);
+  const __m512 words01_of_23 = shuffle_words<0xDE>(x[0], x[1]);
+  const __m512 words23_of_01 = shuffle_words<0x84>(x[2], x[3]);
+  const __m512 words23_of_23 = shuffle_words<0xDE>(x[2], x[3]);
+  store_u32(out, shuffle_words<0x88>(words01_of_01, words23_of_01));
+  store_u32(out + 16, shuffle_words<0xDD>(words01_of_01, words23_of_01));
+  store_u32(out + 32, shuffle_words<0x88>(words01_of_23, words23_of_23));
+  store_u32(out + 48, shuffle_words<0xDD>(words01_of_23, words23_of_23));
 }
 
 // Canonical and bounded values: the top bit of each 32-bit or 64-bit lane,

@@ -154,17 +154,36 @@ inline U32 load_u32_for_f64(const uint32_t *p) { return load_u32(p); }
 // philox4x32_10: the 64-bit products of the low 32-bit halves of x's and
 // m's 64-bit lanes (the high halves are ignored).
 inline U64 multiply_low_halves(U64 x, U64 m) { return _mm_mul_epu32(x, m); }
-// Four vectors of words, x[j] lane i word j of counter i, stored counter by
-// counter: out[4 i + j] = x[j] lane i (a 4 x 4 transposition).
+// The high halves of a's two 64-bit lanes, then those of b's: with a and b
+// the products of a vector's even and of its odd lanes, the high words of
+// lanes 0 2 1 3, which is the order of lanes 1 and 2 swapped.
+inline U32 pack_high_halves(U64 a, U64 b) {
+  return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), 0xDD));
+}
+// The low words of the lanes' products x m, from the products of the even
+// and the odd lanes: as pack_high_halves, in swapped order (no 32-bit
+// multiply here).
+constexpr bool kLowProductsSwapped = true;
+inline U32 low_products(U32, U32, U64 even, U64 odd) {
+  return _mm_castps_si128(
+      _mm_shuffle_ps(_mm_castsi128_ps(even), _mm_castsi128_ps(odd), 0x88));
+}
+// Lanes 1 and 2 of every four swapped.
+inline U32 swap_middle_lanes(U32 x) { return _mm_shuffle_epi32(x, 0xD8); }
+// Four vectors of words, word j of counter i in lane i of x[j], but in x[2]
+// and x[3] with lanes 1 and 2 swapped, stored counter by counter:
+// out[4 i + j] = word j of counter i (a 4 x 4 transposition).
 inline void store_by_counter(uint32_t *out, const U32 (&x)[4]) {
-  const __m128i words01_low = _mm_unpacklo_epi32(x[0], x[1]);
-  const __m128i words23_low = _mm_unpacklo_epi32(x[2], x[3]);
-  const __m128i words01_high = _mm_unpackhi_epi32(x[0], x[1]);
-  const __m128i words23_high = _mm_unpackhi_epi32(x[2], x[3]);
-  store_u32(out, _mm_unpacklo_epi64(words01_low, words23_low));
-  store_u32(out + 4, _mm_unpackhi_epi64(words01_low, words23_low));
-  store_u32(out + 8, _mm_unpacklo_epi64(words01_high, words23_high));
-  store_u32(out + 12, _mm_unpackhi_epi64(words01_high, words23_high));
+  const __m128i words01_low = _mm_unpacklo_epi32(x[0], x[1]);   // counters 0 1
+  const __m128i words01_high = _mm_unpackhi_epi32(x[0], x[1]);  // 2 3
+  const __m128i words23_even = _mm_unpacklo_epi32(x[2], x[3]);  // 0 2
+  const __m128i words23_odd = _mm_unpackhi_epi32(x[2], x[3]);   // 1 3
+  store_u32(out, _mm_unpacklo_epi64(words01_low, words23_even));
+  store_u32(out + 4, _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(words01_low),
+                                                      _mm_castsi128_ps(words23_odd), 0x4E)));
+  store_u32(out + 8, _mm_castpd_si128(_mm_move_sd(_mm_castsi128_pd(words23_even),
+                                                  _mm_castsi128_pd(words01_high))));
+  store_u32(out + 12, _mm_unpackhi_epi64(words01_high, words23_odd));
 }
 
 // Canonical and bounded values: the top bit of each 32-bit or 64-bit lane,

@@ -13,114 +13,134 @@ namespace {
 using Wide = unsigned __int128;
 using philox::Position;
 
-// A batch: W counters, 4 W words.
+// A batch: W counters, 4 W words, word j of every counter in the lanes of
+// x[j].  Lane k + 4 g (k < 4) holds counter k W / 4 + g of the batch, the
+// order in which simd::store_by_counter stores them as they come.  Two of
+// the four vectors have lanes 1 and 2 of every four swapped, the order the
+// rounds keep them in (below).
 constexpr int kBatchWords = 4 * kWordLanes;
-static_assert(kPhiloxWords % kBatchWords == 0, "whole batches fill the buffer");
+// Batches interleaved, so that each one's products overlap the others'.
+constexpr int kInterleaved = 4 * kBatchWords <= kPhiloxWords ? 4 : kPhiloxWords / kBatchWords;
+constexpr int kGroupWords = kInterleaved * kBatchWords;
+static_assert(kPhiloxWords % kGroupWords == 0, "whole groups of batches fill the buffer");
+
+constexpr int counter_of_lane(int lane) { return lane % 4 * (kWordLanes / 4) + lane / 4; }
+constexpr int swapped_lane(int lane) {
+  return lane % 4 == 1 ? lane + 1 : lane % 4 == 2 ? lane - 1 : lane;
+}
+// A round's high words come with lanes 1 and 2 of every four swapped from
+// the order of the word multiplied.  Where the low words come swapped too,
+// x[2] and x[3] stay swapped; where they keep their order, x[1] and x[3] are
+// swapped before the rounds and after every even number of them (x[0] and
+// x[2] in between).
+constexpr bool is_swapped(int word) {
+  return simd::kLowProductsSwapped ? word >= 2 : word % 2 == 1;
+}
+static_assert(philox::kRounds % 2 == 0, "the rounds end in the order they start in");
 
 inline U32 as_u32(VU32 x) { return (U32)x; }
 inline VU32 as_vu32(U32 x) { return (VU32)x; }
 
-// The key of every round in every lane, made once per refill.
-struct RoundKeys {
-  VU32 k0[philox::kRounds], k1[philox::kRounds];
-};
-
-RoundKeys round_keys(const uint32_t (&key)[2]) {
-  RoundKeys keys;
-  for (int round = 0; round < philox::kRounds; ++round) {
-    keys.k0[round] = VU32{} + (key[0] + uint32_t(round) * philox::kWeyl0);
-    keys.k1[round] = VU32{} + (key[1] + uint32_t(round) * philox::kWeyl1);
-  }
-  return keys;
-}
-
-// The ten rounds on x[j], word j of a batch's W counters.  The batch goes
-// as two halves of 64-bit lanes, the even-numbered counters' words in the
-// low halves of one and the odd-numbered counters' in the other's: the
-// products take the low halves, so the high ones may hold anything until
-// the halves are put together again; the two halves' products overlap.
-__attribute__((always_inline)) inline void rounds(U32 (&x)[4], const RoundKeys &keys) {
+// The ten rounds on the batches x[b].  A round multiplies words 0 and 2 of
+// every counter: their products' high words from the products of the even
+// and of the odd lanes, the low words from those or from a multiply of
+// their own.
+template <int B>
+__attribute__((always_inline)) inline void rounds(U32 (&x)[B][4], const PhiloxRoundKeys &keys) {
   const U64 m0 = simd::splat_u64(philox::kMultiplier0);
-  const U64 m1 = simd::splat_u64(philox::kMultiplier1);
-  VU64 h[2][4];
-#pragma unroll
-  for (int j = 0; j < 4; ++j) {
-    h[0][j] = (VU64)x[j];
-    h[1][j] = (VU64)x[j] >> 32;
-  }
+  const U64 m2 = simd::splat_u64(philox::kMultiplier1);
+  const U32 words_m0 = simd::splat_u32(philox::kMultiplier0);
+  const U32 words_m2 = simd::splat_u32(philox::kMultiplier1);
 #pragma unroll
   for (int round = 0; round < philox::kRounds; ++round) {
-    const VU64 k0 = (VU64)keys.k0[round], k1 = (VU64)keys.k1[round];
 #pragma unroll
-    for (VU64(&y)[4] : h) {
-      const VU64 p0 = (VU64)simd::multiply_low_halves((U64)y[0], m0);
-      const VU64 p1 = (VU64)simd::multiply_low_halves((U64)y[2], m1);
-      y[0] = (p1 >> 32) ^ y[1] ^ k0;
-      y[1] = p1;
-      y[2] = (p0 >> 32) ^ y[3] ^ k1;
-      y[3] = p0;
+    for (U32(&y)[4] : x) {
+      const U64 even0 = simd::multiply_low_halves(y[0], m0);
+      const U64 odd0 = simd::multiply_low_halves((U64)((VU64)y[0] >> 32), m0);
+      const U64 even2 = simd::multiply_low_halves(y[2], m2);
+      const U64 odd2 = simd::multiply_low_halves((U64)((VU64)y[2] >> 32), m2);
+      const U32 low0 = simd::low_products(y[0], words_m0, even0, odd0);
+      const U32 low2 = simd::low_products(y[2], words_m2, even2, odd2);
+      const VU32 high0 = as_vu32(simd::pack_high_halves(even0, odd0));
+      const VU32 high2 = as_vu32(simd::pack_high_halves(even2, odd2));
+      y[0] = as_u32(high2 ^ (as_vu32(y[1]) ^ keys.k0[round]));
+      y[1] = low2;
+      y[2] = as_u32(high0 ^ (as_vu32(y[3]) ^ keys.k1[round]));
+      y[3] = low0;
     }
   }
-#pragma unroll
-  for (int j = 0; j < 4; ++j) x[j] = (U32)((h[0][j] & 0xFFFFFFFFu) | h[1][j] << 32);
 }
 
 Wide counter_of(const Position &position) {
   return Wide(position.counter[1]) << 64 | position.counter[0];
 }
 
-VU32 lane_indices() {
-  VU32 indices;
-  for (int i = 0; i < kWordLanes; ++i) indices[i] = uint32_t(i);
-  return indices;
+// The counters of every lane, word j of lane i's in lanes[j][i], loaded in
+// the batch's orders.
+void load_lanes(const Wide (&lanes)[kWordLanes], U32 (&x)[4]) {
+  alignas(kVectorBytes) uint32_t words[4][kWordLanes];
+  for (int i = 0; i < kWordLanes; ++i) {
+    for (int j = 0; j < 4; ++j) {
+      words[j][i] = uint32_t(lanes[is_swapped(j) ? swapped_lane(i) : i] >> (32 * j));
+    }
+  }
+  for (int j = 0; j < 4; ++j) x[j] = simd::load_u32(words[j]);
 }
 
-// The W counters first, first + 1, ...: word 0 counts up, and a carry out
-// of it moves on the words above (the comparisons give -1 where true).
+// The batch of the W counters from `first`.  Word 0 counts up; where it
+// carries (once in 2^32 counters) the lanes are made one by one.
 void consecutive_counters(Wide first, U32 (&x)[4]) {
-  const VU32 low = VU32{} + uint32_t(first);
-  const VU32 word0 = low + lane_indices();
-  VU32 carry = (VU32)(word0 < low);
-  x[0] = as_u32(word0);
-  for (int j = 1; j < 4; ++j) {
-    const VU32 word = (VU32{} + uint32_t(first >> (32 * j))) - carry;
-    carry &= (VU32)(word == 0);
-    x[j] = as_u32(word);
+  if (__builtin_expect(uint32_t(first) > UINT32_MAX - (kWordLanes - 1), 0)) {
+    Wide lanes[kWordLanes];
+    for (int i = 0; i < kWordLanes; ++i) lanes[i] = first + uint32_t(counter_of_lane(i));
+    load_lanes(lanes, x);
+    return;
   }
+  VU32 offsets;
+  for (int i = 0; i < kWordLanes; ++i) offsets[i] = uint32_t(counter_of_lane(i));
+  x[0] = as_u32(offsets + uint32_t(first));
+  for (int j = 1; j < 4; ++j) x[j] = simd::splat_u32(uint32_t(first >> (32 * j)));
 }
 
-// 128 consecutive words from word 0 of counter `first`.
-void fill_consecutive(uint32_t *words, Wide first, const uint32_t (&key)[2]) {
-  const RoundKeys keys = round_keys(key);
-  for (int batch = 0; batch < kPhiloxWords; batch += kBatchWords) {
-    U32 x[4];
-    consecutive_counters(first + uint32_t(batch / 4), x);
+// A buffer of consecutive words from word 0 of counter `first`.
+void fill_consecutive(uint32_t *words, Wide first, const PhiloxRoundKeys &keys) {
+  for (int group = 0; group < kPhiloxWords; group += kGroupWords) {
+    U32 x[kInterleaved][4];
+    for (int b = 0; b < kInterleaved; ++b) {
+      consecutive_counters(first + uint32_t((group + b * kBatchWords) / 4), x[b]);
+    }
     rounds(x, keys);
-    simd::store_by_counter(words + batch, x);
+    for (int b = 0; b < kInterleaved; ++b) {
+      simd::store_by_counter(words + group + b * kBatchWords, x[b]);
+    }
   }
 }
 
-// The 128 values from `position`, `stride` apart: each lane its own counter,
+// A buffer of the values from `position`, `stride` apart: each lane its own counter,
 // then the lane's word of the four.
-void fill_strided(uint32_t *words, Position position, uint64_t stride, const uint32_t (&key)[2]) {
-  const RoundKeys keys = round_keys(key);
+void fill_strided(uint32_t *words, Position position, uint64_t stride,
+                  const PhiloxRoundKeys &keys) {
   Wide counter = counter_of(position);
   uint32_t word = position.word;
   for (int at = 0; at < kPhiloxWords; at += kWordLanes) {
-    alignas(kVectorBytes) uint32_t lanes[5][kWordLanes];  // four counter words, the pick
+    Wide lanes[kWordLanes];
+    alignas(kVectorBytes) uint32_t picks[kWordLanes];
     for (int i = 0; i < kWordLanes; ++i) {
-      for (int j = 0; j < 4; ++j) lanes[j][i] = uint32_t(counter >> (32 * j));
-      lanes[4][i] = word;
+      lanes[i] = counter;
+      picks[i] = word;
       const uint32_t moved = word + uint32_t(stride & 3);
       counter += (stride >> 2) + (moved >> 2);
       word = moved & 3;
     }
-    U32 x[4];
-    for (int j = 0; j < 4; ++j) x[j] = simd::load_u32(lanes[j]);
+    U32 x[1][4];
+    load_lanes(lanes, x[0]);
     rounds(x, keys);
-    const VU32 pick = as_vu32(simd::load_u32(lanes[4]));
+    for (int j = 0; j < 4; ++j) {
+      if (is_swapped(j)) x[0][j] = simd::swap_middle_lanes(x[0][j]);
+    }
+    const VU32 pick = as_vu32(simd::load_u32(picks));
     VU32 value = VU32{};
-    for (int j = 0; j < 4; ++j) value |= as_vu32(x[j]) & (VU32)(pick == uint32_t(j));
+    for (int j = 0; j < 4; ++j) value |= as_vu32(x[0][j]) & (VU32)(pick == uint32_t(j));
     simd::store_u32(words + at, as_u32(value));
   }
 }
@@ -130,13 +150,12 @@ void fill_strided(uint32_t *words, Position position, uint64_t stride, const uin
 KESTREL_REGCALL void refill(PhiloxEngine *engine) {
   uint32_t *words = words_of(engine);
   if (engine->stride == 1) {
-    fill_consecutive(words, counter_of(engine->next), engine->key);
+    fill_consecutive(words, counter_of(engine->next), engine->keys);
     engine->position = int32_t(engine->next.word);
-    Position start = engine->next;
-    start.word = 0;
-    engine->next = philox::advance(start, kPhiloxWords, 0, 1);
+    const Wide after = counter_of(engine->next) + kPhiloxWords / 4;
+    engine->next = {{uint64_t(after), uint64_t(after >> 64)}, 0};
   } else {
-    fill_strided(words, engine->next, engine->stride, engine->key);
+    fill_strided(words, engine->next, engine->stride, engine->keys);
     engine->position = 0;
     engine->next = philox::advance(engine->next, kPhiloxWords, 0, engine->stride);
   }
@@ -192,6 +211,20 @@ void set_philox(PhiloxEngine *engine, uint64_t key, const Position &position, ui
   engine->kind = KESTREL_ENGINE_PHILOX4X32_10;
   engine->key[0] = uint32_t(key);
   engine->key[1] = uint32_t(key >> 32);
+  for (int round = 0; round < philox::kRounds; ++round) {
+    engine->keys.k0[round] = VU32{} + (engine->key[0] + uint32_t(round) * philox::kWeyl0);
+    engine->keys.k1[round] = VU32{} + (engine->key[1] + uint32_t(round) * philox::kWeyl1);
+  }
+  engine->stride = stride;
+  move_to(engine, position);
+}
+
+void write_philox(PhiloxEngine *engine, uint64_t key, const Position &position,
+                  uint64_t stride) {
+  if (engine->key[0] != uint32_t(key) || engine->key[1] != uint32_t(key >> 32)) {
+    set_philox(engine, key, position, stride);
+    return;
+  }
   engine->stride = stride;
   move_to(engine, position);
 }

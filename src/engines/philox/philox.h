@@ -1,7 +1,7 @@
 /* SPDX-License-Identifier: Apache-2.0 */
 // The philox4x32_10 engine (engines/philox/parameters.h): the rounds on
-// vectors of counters, lane i of a batch at the i-th consecutive counter, and
-// the blocks, which take the words from a buffer that a refill fills 128 at a
+// vectors of counters, the lanes of a batch at consecutive counters, and
+// the blocks, which take the words from a buffer that a refill fills kPhiloxWords at a
 // time.  Every block takes consecutive words, so the stream is the same in
 // every variant and for every split into blocks.
 #ifndef KESTREL_ENGINES_PHILOX_PHILOX_H
@@ -13,7 +13,9 @@
 namespace kestrel {
 namespace KESTREL_VARIANT {
 
-constexpr int kPhiloxWords = 128;
+// Words per refill: more spread a refill's fixed cost over more words, fewer
+// make the first value after a skip cheaper.
+constexpr int kPhiloxWords = 256;
 // Words a block may still need from before a refill: up to a ulong block of
 // 32 less one word; and a vector more, for the double blocks' loads, which
 // reach two words before their first (simd::load_u32_for_f64).
@@ -21,24 +23,30 @@ constexpr int kCarryWords = 64 + kWordLanes;
 // The loads of a block reach up to a vector and two words past its last word.
 constexpr int kTailWords = kWordLanes + 2;
 
+// The key of every round in every lane.
+struct PhiloxRoundKeys {
+  VU32 k0[philox::kRounds], k1[philox::kRounds];
+};
+
 // No pointers: a byte copy is a copy.  Word i of the buffer, at
 // buffer[kCarryWords + i], is the value at position first + i x stride,
-// `first` being `next` less 128 strides; `next` is where the next refill
+// `first` being `next` less kPhiloxWords strides; `next` is where the next refill
 // starts.  The words before it take what a block needs from before a refill.
 struct alignas(kVectorBytes) PhiloxEngine {
   int32_t kind;
-  int32_t position;  // index of the next value among the 128; 128: refill first
+  int32_t position;  // index of the next value in the buffer; kPhiloxWords: refill first
   uint32_t key[2];   // low word first
   philox::Position next;
   uint64_t stride;   // between consecutive values: 1 unless leapfrogged
+  PhiloxRoundKeys keys;  // made from `key`
   alignas(kVectorBytes) uint32_t buffer[kCarryWords + kPhiloxWords + kTailWords];
 };
-static_assert(kCarryWords * 4 % kVectorBytes == 0, "the 128 words start on a vector boundary");
+static_assert(kCarryWords * 4 % kVectorBytes == 0, "the buffer's words start on a vector boundary");
 
 inline uint32_t *words_of(PhiloxEngine *engine) { return engine->buffer + kCarryWords; }
 
-// Replaces the buffer by the 128 values from `next` and moves `next` on by
-// 128 strides.  A refill with stride 1 starts at the counter of `next`: it
+// Replaces the buffer by the kPhiloxWords values from `next` and moves
+// `next` on by as many strides.  A refill with stride 1 starts at the counter of `next`: it
 // sets `position` to the word of `next` (0 unless a skip left it elsewhere).
 KESTREL_REGCALL void refill(PhiloxEngine *engine);
 
@@ -82,6 +90,10 @@ philox::Position next_value_position(const PhiloxEngine *engine);
 void move_to(PhiloxEngine *engine, const philox::Position &position);
 void set_philox(PhiloxEngine *engine, uint64_t key, const philox::Position &position,
                 uint64_t stride);
+// A record set as set_philox sets it, its round keys made again only for a
+// new key, so that moving a stream costs no more than the counter's move.
+void write_philox(PhiloxEngine *engine, uint64_t key, const philox::Position &position,
+                  uint64_t stride);
 
 }  // namespace KESTREL_VARIANT
 }  // namespace kestrel
