@@ -223,6 +223,10 @@ TEST_F(Transformations, RecordsRefuseParametersOutsideTheirDomainAndUpdatesKeepT
       KT_REFUSAL_2(weibull, kBadShapeScale, {1, 2}),
       KT_REFUSAL_2(pareto, kBadShapeScale, {1, 2}),
       KT_REFUSAL_2(gamma, kBadShapeScale, {1, 2}),
+      KT_REFUSAL_1(chi_square, kBadScale, {2, 0}),
+      KT_REFUSAL_1(student_t, kBadScale, {2, 0}),
+      KT_REFUSAL_2(beta, kBadShapeScale, {1, 2}),
+      KT_REFUSAL_2(fisher_f, kBadShapeScale, {1, 2}),
   };
   for (const Refusal &r : refusals) {
     for (int element = 0; element < 2; ++element) {

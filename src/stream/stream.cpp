@@ -246,6 +246,10 @@ template <class T>
 bool usable_shape_scale(T shape, T scale) {
   return usable_scale(shape, shape) && usable_scale(scale, scale);
 }
+template <class T>
+bool usable_shapes(T first, T second) {
+  return usable_shape_scale(first, second);
+}
 
 // A distribution fill: parameters (`usable`, else `parameter_status`), then
 // stream, output, record and values.
