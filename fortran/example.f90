@@ -39,6 +39,9 @@ program example
   call check(kestrel_stream_fill_gamma_double(stream, 0.7d0, 1d0, size(sizes, kind=c_size_t), &
                                               sizes))
   print '(a, 5(1x, es24.16e3))', 'gamma_double 0.7 1 :', sizes
+  call check(kestrel_stream_fill_beta_double(stream, 0.5d0, 3d0, size(sizes, kind=c_size_t), &
+                                             sizes))
+  print '(a, 5(1x, es24.16e3))', 'beta_double 0.5 3 :', sizes
 
   call check(kestrel_stream_fill_canonical_double(stream, size(uniform, kind=c_size_t), uniform))
   print '(a, 5(1x, es24.16e3))', 'canonical_double 0 1 :', uniform

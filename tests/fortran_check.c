@@ -69,6 +69,10 @@ static int fill(kestrel_stream s, const char *name, double a, double b, size_t n
     PARSE(double, strtod(next, &next));
     return kestrel_stream_fill_gamma_double(s, a, b, n, out);
   }
+  if (strcmp(name, "beta_double") == 0) {
+    PARSE(double, strtod(next, &next));
+    return kestrel_stream_fill_beta_double(s, a, b, n, out);
+  }
   if (strcmp(name, "normal_float") == 0) {
     PARSE(float, strtof(next, &next));
     return kestrel_stream_fill_normal_float(s, (float)a, (float)b, n, out);
