@@ -323,7 +323,14 @@ KESTREL_STREAM_API int kestrel_stream_fill_binomial_int32(kestrel_stream stream,
  * kinds as docs/distributions.md says (mcg59 one value's top bits; the
  * 31-bit kinds one value per float and two per double, a few of them
  * rejected to make the bits exact).  Null stream: STATUS_NULL_ENGINE; null
- * out with n > 0, or n values that no buffer can hold: STATUS_BAD_ARGUMENT. */
+ * out with n > 0, or n values that no buffer can hold: STATUS_BAD_ARGUMENT.
+ *
+ * Every fill that rejects candidates (these, the bounded integers, gamma,
+ * Poisson, binomial) gives up after 4096 candidates in a row are rejected,
+ * which no stream of full period does: only a degenerate congruential
+ * stream can (an mcg59 stream from an even seed such as 2^57 is constant).
+ * It then returns STATUS_UNSUPPORTED, the stream where it was and out's
+ * contents unspecified, rather than never returning. */
 KESTREL_STREAM_API int kestrel_stream_fill_canonical_float(kestrel_stream stream, size_t n,
                                                            float *out);
 KESTREL_STREAM_API int kestrel_stream_fill_canonical_double(kestrel_stream stream, size_t n,

@@ -12,6 +12,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "frame/status.h"
 #include "frame/variant.h"
 
 namespace kestrel {
@@ -20,6 +21,13 @@ namespace ranges {
 
 // Candidates per round: their raw values stay in the first-level cache.
 constexpr size_t kRound = 512;
+
+// A fill gives up after this many candidates in a row are rejected: every
+// kernel here rejects a candidate with probability about 1/2 at most, so a stream
+// of full period never does this (probability below 2^-4096).  A degenerate
+// congruential stream can (an mcg59 stream from seed 2^57 is constant): the
+// fill then reports STATUS_UNSUPPORTED rather than never returning.
+constexpr size_t kHopelessRun = 4096;
 
 // Candidates per group: a group's values are made as vectors and written
 // as they come; a group with a rejected candidate is made again one by one
@@ -69,7 +77,7 @@ inline size_t accept(const Kernel &kernel, const typename Kernel::Raw *raw, size
 }
 
 // n values of `kernel` into out (any alignment); draw(count, raw) puts the
-// engine's next count raw values into raw.
+// engine's next count raw values into raw.  Gives up as kHopelessRun says.
 template <class Kernel, class Draw>
 inline void fill_candidates(const Kernel &kernel, Draw draw, size_t n,
                             typename Kernel::Out *out) {
@@ -77,6 +85,7 @@ inline void fill_candidates(const Kernel &kernel, Draw draw, size_t n,
   alignas(64) typename Kernel::Raw raw[kRound * Kernel::kDraws];
   alignas(64) Out staged[kRound];
   const bool aligned = reinterpret_cast<uintptr_t>(out) % alignof(Out) == 0;
+  size_t rejected_run = 0;
   while (n != 0) {
     const size_t m = n < kRound ? n : kRound;
     draw(m * Kernel::kDraws, raw);
@@ -85,6 +94,8 @@ inline void fill_candidates(const Kernel &kernel, Draw draw, size_t n,
     if (!aligned) __builtin_memcpy(out, staged, made * sizeof(Out));
     out += made;
     n -= made;
+    rejected_run = made == 0 ? rejected_run + m : 0;
+    if (rejected_run >= kHopelessRun) return report(STATUS_UNSUPPORTED);
   }
 }
 

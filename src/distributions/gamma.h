@@ -41,11 +41,14 @@ KESTREL_BLOCK_KERNEL Block<E, N> gamma_block(kestrel_engine engine,
     // log u < z^2 / 2 + d - d v + d log v
     const F64 bound = simd::scale_add(
         d, simd::add(simd::sub(one, v_or_one), log_of(v_or_one)), simd::mul(simd::mul(z, z), half));
-    value = simd::mul(simd::mul(d, v_or_one), rec.spread);
+    // The boost is applied before the scale: a huge scale times a boost
+    // that underflows to 0 stays 0 instead of infinity times 0.
+    value = simd::mul(d, v_or_one);
     if (rec.bounded) {
       const F64 w = candidates.uniform(candidates.raw[2]);
       value = simd::mul(value, exp_of(simd::mul(log_of(w), inverse_shape)));
     }
+    value = simd::mul(value, rec.spread);
     return positive & (VI64)(bits_as<VI64>(simd::sub(bound, log_of(u))) > VI64{});
   };
   T values[N];

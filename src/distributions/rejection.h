@@ -11,6 +11,7 @@
 
 #include "distributions/distributions.h"
 #include "distributions/kernels/elementary.h"
+#include "frame/status.h"
 
 namespace kestrel {
 namespace KESTREL_VARIANT {
@@ -58,6 +59,12 @@ struct Candidates {
 // values[0 .. N-1] from the first N candidates that judge accepts:
 // judge(candidates, value) returns all ones in the lanes it accepts and sets
 // their values.  per_candidate raw values (1 to 3) make a candidate.
+// After kHopelessRejections candidates in a row are rejected (no stream of
+// full period does that: each kernel accepts at least half of them; a
+// degenerate congruential stream, such as the constant mcg59 stream from
+// seed 2^57, can) the rest of the values are 0 and STATUS_UNSUPPORTED is
+// reported, as a failed block reports, instead of never returning.
+constexpr int kHopelessRejections = 4096;
 template <const EngineMethods *Row, class T, int N, class Judge>
 __attribute__((always_inline)) inline void take_accepted(kestrel_engine engine,
                                                          int per_candidate, const Judge &judge,
@@ -68,7 +75,13 @@ __attribute__((always_inline)) inline void take_accepted(kestrel_engine engine,
   Candidates candidates;
   candidates.lowest = simd::mul(scale, simd::splat_f64(0.5));
   int filled = 0;
+  int rejected_run = 0;
   while (filled < N) {
+    if (rejected_run >= kHopelessRejections) {
+      report(STATUS_UNSUPPORTED);
+      while (filled < N) values[filled++] = T(0);
+      return;
+    }
     const int want = N - filled < kDoubleLanes ? N - filled : kDoubleLanes;
     double raw[3 * kDoubleLanes];
     draw_doubles(engine, row, want * per_candidate, o, f, raw);
@@ -84,8 +97,10 @@ __attribute__((always_inline)) inline void take_accepted(kestrel_engine engine,
     alignas(kVectorBytes) int64_t keep[kDoubleLanes];
     __builtin_memcpy(out, &value, sizeof out);
     __builtin_memcpy(keep, &accepted, sizeof keep);
+    const int before = filled;
     for (int j = 0; j < want; ++j)
       if (keep[j] != 0) values[filled++] = T(out[j]);
+    rejected_run = filled == before ? rejected_run + want : 0;
   }
 }
 

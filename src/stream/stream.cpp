@@ -251,6 +251,50 @@ bool usable_shapes(T first, T second) {
   return usable_shape_scale(first, second);
 }
 
+// Shapes sampled by rejection (distributions/rejection.h).
+bool rejects(Shape shape) {
+  switch (shape) {
+#define KESTREL_REJECTING_SHAPE_(Name, name, arity, check, first, second) \
+  case Shape::name##_float:                                              \
+  case Shape::name##_double:
+    KESTREL_REJECTION_DISTRIBUTIONS(KESTREL_REJECTING_SHAPE_)
+#undef KESTREL_REJECTING_SHAPE_
+    case Shape::poisson_int:
+    case Shape::binomial_int:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// fill(engine) for a fill that rejects candidates.  Such a fill gives up,
+// with STATUS_UNSUPPORTED in the variant's word, on a run of rejections that
+// only a degenerate stream makes (a congruential stream of short period: the
+// mcg59 stream from seed 2^57 is constant).  Only congruential streams can
+// be degenerate; for them the engine is copied first, so that a fill that
+// gives up leaves the stream where it was.
+template <class Fill>
+int fill_or_give_up(kestrel_stream stream, Fill fill) {
+  const VariantOps *ops = stream->ops;
+  if (!facts_of(stream->kind).congruential) {
+    fill(stream->engine);
+    return STATUS_OK;
+  }
+  kestrel_engine before = ops->copy_engine(stream->engine);
+  if (before == nullptr) return fail(ops, STATUS_NO_MEMORY);
+  const int32_t word = ops->set_status(STATUS_OK);
+  fill(stream->engine);
+  const bool gave_up = ops->get_status() == STATUS_UNSUPPORTED;
+  ops->set_status(word);
+  if (!gave_up) {
+    ops->delete_engine(before);
+    return STATUS_OK;
+  }
+  ops->delete_engine(stream->engine);
+  stream->engine = before;
+  return fail(ops, STATUS_UNSUPPORTED);
+}
+
 // A distribution fill: parameters (`usable`, else `parameter_status`), then
 // stream, output, record and values.
 template <class T>
@@ -264,6 +308,11 @@ int fill_shape(kestrel_stream stream, Shape shape, bool usable, int parameter_st
   kestrel_distribution record;
   const int status = prepare_record(stream, shape, first, second, &record);
   if (status != STATUS_OK) return status;
+  if (rejects(shape)) {
+    return fill_or_give_up(stream, [&](kestrel_engine engine) {
+      (stream->ops->*fill)(engine, record, n, out);
+    });
+  }
   (stream->ops->*fill)(stream->engine, record, n, out);
   return STATUS_OK;
 }
@@ -284,8 +333,10 @@ int fill_canonical(kestrel_stream stream, size_t n, T *out,
                    void (*VariantOps::*fill)(kestrel_engine, int, size_t, T *)) {
   if (stream == nullptr) return fail(nullptr, STATUS_NULL_ENGINE);
   if (!output_possible(out, n, sizeof(T))) return fail(stream->ops, STATUS_BAD_ARGUMENT);
-  if (n != 0) (stream->ops->*fill)(stream->engine, stream->kind, n, out);
-  return STATUS_OK;
+  if (n == 0) return STATUS_OK;
+  return fill_or_give_up(stream, [&](kestrel_engine engine) {
+    (stream->ops->*fill)(engine, stream->kind, n, out);
+  });
 }
 
 // Bounds first (lo <= hi, else STATUS_BAD_PARAMETERS), as the distribution
@@ -296,8 +347,10 @@ int fill_bounded(kestrel_stream stream, bool ordered, T lo, T span, size_t n, T 
   if (!ordered) return fail(stream == nullptr ? nullptr : stream->ops, STATUS_BAD_PARAMETERS);
   if (stream == nullptr) return fail(nullptr, STATUS_NULL_ENGINE);
   if (!output_possible(out, n, sizeof(T))) return fail(stream->ops, STATUS_BAD_ARGUMENT);
-  if (n != 0) (stream->ops->*fill)(stream->engine, stream->kind, lo, span, n, out);
-  return STATUS_OK;
+  if (n == 0) return STATUS_OK;
+  return fill_or_give_up(stream, [&](kestrel_engine engine) {
+    (stream->ops->*fill)(engine, stream->kind, lo, span, n, out);
+  });
 }
 
 // From here on an mt19937 skip jumps by a polynomial computed for the count
@@ -885,7 +938,8 @@ const char *kestrel_status_message(int status) {
       return "not supported: by the engine kind (jumps but for mt19937, leapfrog of "
              "mt19937, raw values of the other width), by this stream (leapfrog, spawn or a "
              "saved state of a leapfrogged or multi-seed stream; seed words of a stream from "
-             "raw seeds), by this processor (a variant it cannot run), or no entropy from the "
+             "raw seeds; a fill that rejects every candidate of a degenerate stream, such as "
+             "the constant mcg59 stream of seed 2^57), by this processor (a variant it cannot run), or no entropy from the "
              "operating system";
   }
   return "unknown status";

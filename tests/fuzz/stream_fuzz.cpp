@@ -91,6 +91,15 @@ struct Model {
     if (kind != KESTREL_ENGINE_MCG59) return kModulus31 - 1;
     return twos() >= 57 ? 1 : uint64_t(1) << (57 - twos());
   }
+  // Whether the values repeat within `bound` of them: only such a stream
+  // may make a rejecting fill give up.
+  bool repeats_within(uint64_t bound) const {
+    if (!congruential()) return false;
+    uint64_t x = times(next, step);
+    for (uint64_t i = 1; i <= bound; ++i, x = times(x, step))
+      if (x == next) return true;
+    return false;
+  }
   bool is_base_step(uint64_t s) const {
     if (kind != KESTREL_ENGINE_MCG59) return s == multiplier_of(kind);
     const uint64_t mask = twos() >= 59 ? 0 : (uint64_t(1) << (59 - twos())) - 1;
@@ -265,6 +274,14 @@ class Session {
       for (uint8_t byte : block) expect(byte == 0xA5, "refused fill wrote");
       return;
     }
+    if (status == STATUS_UNSUPPORTED && may_give_up_) {
+      // A fill that rejects every candidate of a degenerate stream: the
+      // stream stays where it was (the next step checks its values).
+      expect(model_.repeats_within(uint64_t(1) << 16), "gave up on a stream of long period");
+      expect(kestrel_stream_get_status() == STATUS_UNSUPPORTED, "give-up status");
+      refused = true;
+      return;
+    }
     expect(status == STATUS_OK, "fill status");
     model_.skip(n);
   }
@@ -348,11 +365,13 @@ class Session {
   template <class Call>
   void fill_then_follow(size_t element, bool parameters_ok, Call call) {
     bool moved = false;
+    may_give_up_ = true;
     fill_checked(element, parameters_ok, STATUS_BAD_PARAMETERS, [&](size_t n, void *out) {
       const int status = call(n, out);
       moved = status == STATUS_OK;
       return status;
     });
+    may_give_up_ = false;
     if (!moved) return;
     const bool single = model_.single;  // a fill leaves the stream's kind as it was
     model_.load(saved(stream_));
@@ -535,6 +554,7 @@ class Session {
   int variant_;
   kestrel_stream stream_ = nullptr;
   Model model_{0};
+  bool may_give_up_ = false;  // the fill rejects candidates
 };
 
 }  // namespace

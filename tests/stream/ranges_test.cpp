@@ -342,4 +342,47 @@ TEST(Ranges, RefusalsWriteNothingAndMoveNothing) {
   EXPECT_EQ(next_raw(s.s), next_raw(twin.s));
 }
 
+// Seeds 2^57 and 3 x 2^57 make constant mcg59 streams (documented in
+// docs/parallel-streams.md).  A fill that rejects that one value gives up
+// with STATUS_UNSUPPORTED instead of never returning, and the stream still
+// serves fills that accept it.
+TEST(Ranges, FillsThatRejectEveryValueOfAConstantStreamGiveUp) {
+  struct GiveUp {
+    const char *what;
+    uint64_t seed;
+    int (*fill)(kestrel_stream s);
+  };
+  static uint64_t sink[64];
+  const GiveUp cases[] = {
+      {"64-bit words w s below 2^64 mod s", uint64_t(1) << 57,
+       [](kestrel_stream s) {
+         return kestrel_stream_fill_bounded_uint64(s, 0, 0xBFFFFFFFFFFFFFFFu, 64, sink);
+       }},
+      {"32-bit words", uint64_t(1) << 57,
+       [](kestrel_stream s) {
+         return kestrel_stream_fill_bounded_uint32(s, 0, 0xBFFFFFFFu, 64,
+                                                   reinterpret_cast<uint32_t *>(sink));
+       }},
+      {"binomial candidates", uint64_t(3) << 57,
+       [](kestrel_stream s) {
+         return kestrel_stream_fill_binomial_int32(s, 20, 0.5, 64,
+                                                   reinterpret_cast<int32_t *>(sink));
+       }},
+  };
+  for (int variant : runnable_variants()) {
+    for (const GiveUp &c : cases) {
+      Owned s{kestrel_stream_new(KESTREL_ENGINE_MCG59, c.seed, variant)};
+      EXPECT_EQ(c.fill(s.s), STATUS_UNSUPPORTED) << c.what << ", variant " << variant;
+      EXPECT_EQ(kestrel_stream_get_status(), STATUS_UNSUPPORTED) << c.what;
+      EXPECT_EQ(next_raw(s.s), c.seed) << c.what;
+      uint64_t value = 7;
+      EXPECT_EQ(kestrel_stream_fill_bounded_uint64(s.s, 5, 5, 1, &value), STATUS_OK);
+      EXPECT_EQ(value, 5u);
+      // The same fills on a stream of full period.
+      Owned odd{kestrel_stream_new(KESTREL_ENGINE_MCG59, c.seed + 1, variant)};
+      EXPECT_EQ(c.fill(odd.s), STATUS_OK) << c.what;
+    }
+  }
+}
+
 }  // namespace
