@@ -33,7 +33,7 @@ add() {
     --gcc) packages="$packages gcc g++" ;;
     --checks) packages="$packages python3 python3-mpmath python3-numpy python3-scipy binutils" ;;
     --python) packages="$packages python3-dev python3-numpy python3-pytest python3-pip"
-      packages="$packages python3-setuptools python3-wheel python3-venv pybind11-dev" ;;
+      packages="$packages python3-setuptools python3-wheel python3-venv python3-cffi pybind11-dev" ;;
     --fortran) packages="$packages gfortran" ;;
     --docs) packages="$packages doxygen python3" ;;
     --parallel) packages="$packages libomp-14-dev openmpi-bin libopenmpi-dev" ;;

@@ -5,7 +5,10 @@ rounds, and each ratio compares two figures of this run.
 
     taskset -c 3 env -u OPENBLAS_CORETYPE .venv/bin/python python/bench/bench_numpy.py [--rounds N]
 
-Pin it to one core and say the load (uptime) beside the figures.
+Pin it to one core and say the load (uptime) beside the figures.  Large
+fills use as many threads as the cores it may run on (at most 8;
+KESTREL_THREADS=n sets it): pinned to one core they run on one thread,
+pinned to several (taskset -c 3-6) they show the threaded fills.
 """
 import argparse
 import statistics
@@ -86,7 +89,8 @@ def main():
     parser.add_argument("--rounds", type=int, default=7)
     rounds = parser.parse_args().rounds
     g, rows = contenders()
-    print(f"kestrel {kestrel.__version__}, variant {g.variant}; numpy {np.__version__}; "
+    print(f"kestrel {kestrel.__version__}, variant {g.variant}, "
+          f"{kestrel.fill_threads()} fill threads; numpy {np.__version__}; "
           f"Python {sys.version.split()[0]}; {rounds} rounds, medians")
     times = {name: ([], []) for name, *_ in rows}
     for _ in range(rounds):

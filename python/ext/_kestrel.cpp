@@ -20,12 +20,15 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 #include <unordered_set>
 #include <vector>
@@ -37,6 +40,14 @@ namespace {
 // Releasing and taking back the GIL costs about as much as a few hundred
 // values.
 constexpr size_t kReleaseGilFrom = 4096;
+
+// Large fills of values that each take a fixed number of raw values run on
+// up to fill_threads threads, in parts of at least this many values: each
+// part fills from a copy of the stream skipped ahead to its first raw value,
+// so the values are those of one fill.  A part's skip costs up to about
+// 0.5 ms on mt19937, a few percent of a part's fill.
+constexpr size_t kValuesPerPart = size_t{1} << 20;
+std::atomic<unsigned> fill_threads{1};
 
 [[noreturn]] void raise_status(int status) {
   if (status == KESTREL_STATUS_NO_MEMORY) throw std::bad_alloc();
@@ -354,6 +365,10 @@ struct WholeWords {
 
 template <>
 struct Draws<Mapping::full32> : WholeWords<Draws<Mapping::full32>> {
+  // Raw values that canonical() and canonical_float() read (0: it varies).
+  static constexpr unsigned kCanonicalRaw = 2, kCanonicalFloatRaw = 1;
+  // Raw values that word32() and word64() read.
+  static constexpr unsigned kWord32Raw = 1, kWord64Raw = 2;
   template <class Next>
   static uint32_t word32(Next &next) {
     return static_cast<uint32_t>(next());
@@ -382,6 +397,8 @@ uint64_t pair31(Next &next) {
 
 template <>
 struct Draws<Mapping::top31> {
+  static constexpr unsigned kCanonicalRaw = 0, kCanonicalFloatRaw = 0;  // rejection
+  static constexpr unsigned kWord32Raw = 0, kWord64Raw = 0;
   template <class Next>
   static uint32_t word32(Next &next) {
     for (;;) {
@@ -419,6 +436,8 @@ struct Draws<Mapping::top31> {
 
 template <>
 struct Draws<Mapping::top59> : WholeWords<Draws<Mapping::top59>> {
+  static constexpr unsigned kCanonicalRaw = 1, kCanonicalFloatRaw = 1;
+  static constexpr unsigned kWord32Raw = 1, kWord64Raw = 2;
   template <class Next>
   static uint32_t word32(Next &next) {
     return static_cast<uint32_t>(next() >> 27);
@@ -428,6 +447,10 @@ struct Draws<Mapping::top59> : WholeWords<Draws<Mapping::top59>> {
     return static_cast<double>(next() >> 6) / 9007199254740992.0;
   }
 };
+
+// The library's normal fills take one raw value per value (the inverse
+// error function of one uniform), for every kind.
+constexpr unsigned kNormalRaw = 1;
 
 class Engine {
  public:
@@ -443,6 +466,10 @@ class Engine {
       case Mapping::top31: connect<Mapping::top31>(); break;
       case Mapping::top59: connect<Mapping::top59>(); break;
     }
+    // mt19937 skips far by a bounded-time jump, and near by drawing fewer
+    // than 2^21 values: either is short beside a part.
+    skips_for_parts_ = kestrel_stream_skips_fast(stream_) == 1 ||
+                       kestrel_stream_kind(stream_) == KESTREL_ENGINE_MT19937;
     lock_object_ = py::reinterpret_steal<py::object>(
         PyObject_CallNoArgs(reinterpret_cast<PyObject *>(&kLockType)));
     if (!lock_object_) throw py::error_already_set();
@@ -532,8 +559,14 @@ class Engine {
   }
 
   // A new array shaped by size, or out; a scalar when both are None.
+  // per_value: the raw values each value takes, 0 when that varies (then
+  // the fill runs on the calling thread alone); rejection: the chance that
+  // a value takes more (a rejected draw), which fill_in_parts then finds
+  // and mends, so parts are made only where a part expects at most half a
+  // rejection.
   template <class T, class Fill>
-  py::object fill(py::handle size, py::handle out, Fill fill_values) {
+  py::object fill(py::handle size, py::handle out, Fill fill_values, unsigned per_value = 0,
+                  double rejection = 0) {
     if (size.is_none() && out.is_none()) {
       T value;
       run(1, [&](kestrel_stream s) { return fill_values(s, size_t{1}, &value); });
@@ -543,8 +576,158 @@ class Engine {
         out.is_none() ? py::array_t<T>(shape_of(size)) : checked_out<T>(out, size);
     size_t n = array.size();
     T *data = array.mutable_data();
-    run(n, [&](kestrel_stream s) { return fill_values(s, n, data); });
+    size_t parts =
+        per_value == 0 || !skips_for_parts_
+            ? 1
+            : std::min<size_t>(fill_threads.load(std::memory_order_relaxed), n / kValuesPerPart);
+    if (parts > 1 && rejection * static_cast<double>(n / parts) > 0.5) parts = 1;
+    if (parts <= 1) {
+      run(n, [&](kestrel_stream s) { return fill_values(s, n, data); });
+    } else {
+      run(n, [&](kestrel_stream) {
+        return fill_in_parts(stream_, n, data, fill_values, per_value, rejection > 0, parts);
+      });
+    }
     return std::move(array);
+  }
+
+  // fill_values(stream, n, out) in `parts` parts on as many threads, each
+  // from a copy of stream skipped ahead by per_value raw values for each
+  // value before its part; the stream then takes the last part's copy,
+  // which ends where one fill would have left it.  With rejects, a part
+  // that did not start where the one before it ended (a rejected value took
+  // more raw values) is filled again, it and the parts after it moved on by
+  // the difference, found by stepping; a difference not found within
+  // kMostShift raw values, or kMostRounds fills again, leave the rest to the
+  // calling thread from there.  Where a part fails (a
+  // skip's table that cannot be had, parameters the fill refuses) the whole
+  // fill runs again on the calling thread from the stream, unmoved.
+  template <class T, class Fill>
+  int fill_in_parts(kestrel_stream &stream, size_t n, T *out, Fill fill_values,
+                    unsigned per_value, bool rejects, size_t parts) {
+    const size_t part = (n + parts - 1) / parts;
+    parts = (n + part - 1) / part;
+    Streams filled(parts), starts(rejects ? parts : 0);
+    for (kestrel_stream &copy : filled)
+      if ((copy = kestrel_stream_copy(stream)) == nullptr) return fill_values(stream, n, out);
+    std::vector<int> statuses(parts, KESTREL_STATUS_OK);
+    std::vector<char> placed(parts, 0);
+    // Each part's first fill skips to its start on its own thread.
+    auto draw = [&](size_t t) {
+      const size_t first = t * part;
+      int status = KESTREL_STATUS_OK;
+      if (!placed[t]) {
+        placed[t] = 1;
+        status = kestrel_stream_skip_ahead(filled[t], first * per_value);
+        if (status == KESTREL_STATUS_OK && rejects &&
+            (starts[t] = kestrel_stream_copy(filled[t])) == nullptr)
+          status = KESTREL_STATUS_NO_MEMORY;
+      }
+      if (status == KESTREL_STATUS_OK)
+        status = fill_values(filled[t], std::min(part, n - first), out + first);
+      statuses[t] = status;
+    };
+    for (size_t from = 0, round = 0; from < parts; ++round) {
+      on_threads(from, parts, draw);
+      for (size_t t = from; t < parts; ++t)
+        if (statuses[t] != KESTREL_STATUS_OK) return fill_values(stream, n, out);
+      size_t next = parts;
+      for (size_t t = from + 1; rejects && t < parts; ++t) {
+        if (same_position(starts[t], filled[t - 1])) continue;
+        const uint64_t shift = shift_to(starts[t], filled[t - 1]);
+        if (shift == 0 || round == kMostRounds) {
+          // The rest on this thread, after part t - 1.
+          const int status = fill_values(filled[t - 1], n - t * part, out + t * part);
+          if (status != KESTREL_STATUS_OK) return fill_values(stream, n, out);
+          std::swap(filled[t - 1], filled.back());
+          break;
+        }
+        for (size_t u = t; u < parts; ++u) {
+          kestrel_stream moved = u == t ? kestrel_stream_copy(filled[t - 1])
+                                        : kestrel_stream_copy(starts[u]);
+          if (moved == nullptr ||
+              (u > t && kestrel_stream_skip_ahead(moved, shift) != KESTREL_STATUS_OK)) {
+            kestrel_stream_delete(moved);
+            return fill_values(stream, n, out);
+          }
+          kestrel_stream_delete(starts[u]);
+          starts[u] = moved;
+          kestrel_stream_delete(filled[u]);
+          if ((filled[u] = kestrel_stream_copy(moved)) == nullptr) return fill_values(stream, n, out);
+        }
+        next = t;
+        break;
+      }
+      from = next;
+    }
+    std::swap(stream, filled.back());
+    return KESTREL_STATUS_OK;
+  }
+
+  // Owned stream handles.
+  struct Streams : std::vector<kestrel_stream> {
+    explicit Streams(size_t count) : std::vector<kestrel_stream>(count, nullptr) {}
+    Streams(const Streams &) = delete;
+    Streams &operator=(const Streams &) = delete;
+    ~Streams() {
+      for (kestrel_stream s : *this) kestrel_stream_delete(s);
+    }
+  };
+
+  // draw(t) for t in [from, to): all but `from` on threads of their own,
+  // which a part no thread could be had for leaves to this one.
+  template <class Draw>
+  static void on_threads(size_t from, size_t to, Draw &draw) {
+    std::vector<std::thread> workers;
+    workers.reserve(to - from);
+    size_t started = from + 1;
+    try {
+      for (; started < to; ++started) workers.emplace_back(draw, started);
+    } catch (const std::system_error &) {
+      // No more threads now: this one draws the parts left.
+    }
+    draw(from);
+    for (size_t t = started; t < to; ++t) draw(t);
+    for (std::thread &worker : workers) worker.join();
+  }
+
+  // Raw values that fix an engine's state: mt19937's 624 words, and more
+  // than any other kind needs.
+  static constexpr size_t kStateValues = 640;
+  // How far shift_to looks, and how many times parts are filled again
+  // before the rest goes to the calling thread.
+  static constexpr uint64_t kMostShift = 256;
+  static constexpr size_t kMostRounds = 3;
+
+  // Whether streams a and b (of this engine's kind) are at one position:
+  // their next kStateValues raw values agree.  Neither moves.
+  bool same_position(kestrel_stream a, kestrel_stream b) const {
+    Streams copies(2);
+    copies[0] = kestrel_stream_copy(a);
+    copies[1] = kestrel_stream_copy(b);
+    if (copies[0] == nullptr || copies[1] == nullptr) return false;
+    uint64_t values[2][kStateValues];
+    for (int i = 0; i < 2; ++i) {
+      const int status =
+          wide_ ? kestrel_stream_fill_u64(copies[i], kStateValues, values[i])
+                : kestrel_stream_fill_u32(copies[i], kStateValues,
+                                          reinterpret_cast<uint32_t *>(values[i]));
+      if (status != KESTREL_STATUS_OK) return false;
+    }
+    return std::memcmp(values[0], values[1], wide_ ? sizeof values[0] : sizeof values[0] / 2) ==
+           0;
+  }
+
+  // The raw values from `from` to `to`, a position at most kMostShift on;
+  // 0 when it is not found so.
+  uint64_t shift_to(kestrel_stream from, kestrel_stream to) const {
+    Streams stepping(1);
+    if ((stepping[0] = kestrel_stream_copy(from)) == nullptr) return 0;
+    for (uint64_t shift = 1; shift <= kMostShift; ++shift) {
+      if (kestrel_stream_skip_ahead(stepping[0], 1) != KESTREL_STATUS_OK) return 0;
+      if (same_position(stepping[0], to)) return shift;
+    }
+    return 0;
   }
 
   // Values of a float or double stream fill of two parameters, as dtype
@@ -552,16 +735,21 @@ class Engine {
   py::object fill_real(double first, double second, py::handle size, py::handle dtype,
                        py::handle out, const char *what,
                        int (*fill_float)(kestrel_stream, float, float, size_t, float *),
-                       int (*fill_double)(kestrel_stream, double, double, size_t, double *)) {
+                       int (*fill_double)(kestrel_stream, double, double, size_t, double *),
+                       unsigned per_value) {
     auto doubles = [=](kestrel_stream s, size_t n, double *values) {
       return fill_double(s, first, second, n, values);
     };
     switch (real_type(dtype, what)) {
-      case 'd': return fill<double>(size, out, doubles);
+      case 'd': return fill<double>(size, out, doubles, per_value);
       default:
-        return fill<float>(size, out, [=](kestrel_stream s, size_t n, float *values) {
-          return fill_float(s, static_cast<float>(first), static_cast<float>(second), n, values);
-        });
+        return fill<float>(
+            size, out,
+            [=](kestrel_stream s, size_t n, float *values) {
+              return fill_float(s, static_cast<float>(first), static_cast<float>(second), n,
+                                values);
+            },
+            per_value);
     }
   }
 
@@ -583,7 +771,7 @@ class Engine {
   py::object normal(double loc, double scale, py::handle size, py::handle dtype,
                     py::handle out) {
     return fill_real(loc, scale, size, dtype, out, "normal", kestrel_stream_fill_normal_float,
-                     kestrel_stream_fill_normal_double);
+                     kestrel_stream_fill_normal_double, kNormalRaw);
   }
 
   // [0, 1) doubles of 53 bits and floats of 24: the library's canonical
@@ -595,8 +783,9 @@ class Engine {
       Hold hold(*this);
       return type == 'd' ? py::cast(bitgen_.next_double(this)) : py::cast(next_float_(this));
     }
-    if (type == 'd') return fill<double>(size, out, kestrel_stream_fill_canonical_double);
-    return fill<float>(size, out, kestrel_stream_fill_canonical_float);
+    if (type == 'd')
+      return fill<double>(size, out, kestrel_stream_fill_canonical_double, canonical_raw_);
+    return fill<float>(size, out, kestrel_stream_fill_canonical_float, canonical_float_raw_);
   }
 
   // low + (high - low) u, u of random(): numpy's uniform over this bit
@@ -613,17 +802,20 @@ class Engine {
       return py::cast(low + scale * bitgen_.next_double(this));
     }
     // In pieces that stay in the first-level cache between the two passes.
-    return fill<double>(size, py::none(), [=](kestrel_stream s, size_t n, double *values) {
-      constexpr size_t kPiece = 2048;
-      for (size_t done = 0; done < n; done += kPiece) {
-        const size_t count = std::min(kPiece, n - done);
-        double *piece = values + done;
-        const int status = kestrel_stream_fill_canonical_double(s, count, piece);
-        if (status != KESTREL_STATUS_OK) return status;
-        for (size_t i = 0; i < count; ++i) piece[i] = low + scale * piece[i];
-      }
-      return int{KESTREL_STATUS_OK};
-    });
+    return fill<double>(
+        size, py::none(),
+        [=](kestrel_stream s, size_t n, double *values) {
+          constexpr size_t kPiece = 2048;
+          for (size_t done = 0; done < n; done += kPiece) {
+            const size_t count = std::min(kPiece, n - done);
+            double *piece = values + done;
+            const int status = kestrel_stream_fill_canonical_double(s, count, piece);
+            if (status != KESTREL_STATUS_OK) return status;
+            for (size_t i = 0; i < count; ++i) piece[i] = low + scale * piece[i];
+          }
+          return int{KESTREL_STATUS_OK};
+        },
+        canonical_raw_);
   }
 
   // Integers uniform on [lo, lo + span] as T: one from the buffer (Lemire's
@@ -644,6 +836,14 @@ class Engine {
       return py::reinterpret_steal<py::object>(PyObject_CallOneArg(scalar_type, value.ptr()));
     }
     const T hi = static_cast<T>(lo + static_cast<T>(span));
+    // Lemire's method rejects a word w of W bits where the low half of
+    // w (span + 1) is below 2^W mod (span + 1).
+    const bool narrow = span <= UINT32_MAX;
+    const uint64_t rejected = span == (narrow ? UINT32_MAX : UINT64_MAX) ? 0
+                              : narrow ? (uint64_t{1} << 32) % (span + 1)
+                                       : (0 - (span + 1)) % (span + 1);
+    const double rejection = std::ldexp(static_cast<double>(rejected), narrow ? -32 : -64);
+    const unsigned per_value = span == 0 ? 0 : narrow ? word32_raw_ : word64_raw_;
     return fill<T>(size, py::none(), [=](kestrel_stream s, size_t n, T *values) {
       if (span == 0) {
         std::fill(values, values + n, lo);
@@ -657,7 +857,7 @@ class Engine {
         return kestrel_stream_fill_bounded_uint32(s, lo, hi, n, values);
       else
         return kestrel_stream_fill_bounded_uint64(s, lo, hi, n, values);
-    });
+    }, per_value, rejection);
   }
 
   // Raw values of the stream (uint32, or uint64 for 64-bit kinds).
@@ -758,7 +958,18 @@ class Engine {
   const py::object &capsule() const { return capsule_; }
   const py::object &lock_object() const { return lock_object_; }
   uintptr_t state_address() const { return reinterpret_cast<uintptr_t>(this); }
-  uintptr_t bitgen_address() const { return reinterpret_cast<uintptr_t>(&bitgen_); }
+  uintptr_t bitgen_address() const {
+    return reinterpret_cast<uintptr_t>(installed_ != nullptr ? installed_ : &bitgen_);
+  }
+  // Writes this engine's functions and state into the bitgen_t record of a
+  // numpy.random.BitGenerator's own capsule, which then draws from this
+  // engine (the bit generator owns both).
+  void install(py::capsule capsule) {
+    auto *record = static_cast<bitgen_t *>(PyCapsule_GetPointer(capsule.ptr(), "BitGenerator"));
+    if (record == nullptr) throw py::error_already_set();
+    *record = bitgen_;
+    installed_ = record;
+  }
   py::tuple function_addresses() const {
     return py::make_tuple(reinterpret_cast<uintptr_t>(bitgen_.next_uint64),
                           reinterpret_cast<uintptr_t>(bitgen_.next_uint32),
@@ -821,6 +1032,10 @@ class Engine {
       auto next = [engine] { return engine->next_raw<RawOf<M>>(); };
       return Draws<M>::canonical_float(next);
     };
+    canonical_raw_ = Draws<M>::kCanonicalRaw;
+    canonical_float_raw_ = Draws<M>::kCanonicalFloatRaw;
+    word32_raw_ = Draws<M>::kWord32Raw;
+    word64_raw_ = Draws<M>::kWord64Raw;
   }
 
   template <class Raw>
@@ -857,11 +1072,14 @@ class Engine {
   bool wide_;
   Mapping mapping_;
   bool planted_fault_ = false;
+  bool skips_for_parts_ = false;
+  unsigned canonical_raw_ = 0, canonical_float_raw_ = 0, word32_raw_ = 0, word64_raw_ = 0;
   size_t next_ = 0, end_ = 0;
   alignas(64) unsigned char buffer_[kBufferBytes];
   unsigned char before_[KESTREL_STREAM_STATE_BYTES];
   size_t before_size_ = 0;
   bitgen_t bitgen_;
+  bitgen_t *installed_ = nullptr;
   float (*next_float_)(Engine *) = nullptr;
   py::object lock_object_;
   Lock *lock_;
@@ -999,6 +1217,7 @@ struct Transformed {
   bool first_is_location;
   int (*fill_float)(kestrel_stream, float, float, size_t, float *);
   int (*fill_double)(kestrel_stream, double, double, size_t, double *);
+  unsigned per_value;  // raw values per value; 0: it varies (rejection)
 };
 
 template <class T, int (*Fill)(kestrel_stream, T, size_t, T *)>
@@ -1009,23 +1228,23 @@ int one_parameter(kestrel_stream stream, T scale, T, size_t n, T *out) {
 // Numbered as _generator.py's _TRANSFORMED names them.
 constexpr Transformed kTransformed[] = {
     {false, one_parameter<float, kestrel_stream_fill_exponential_float>,
-     one_parameter<double, kestrel_stream_fill_exponential_double>},
+     one_parameter<double, kestrel_stream_fill_exponential_double>, 1},
     {false, one_parameter<float, kestrel_stream_fill_rayleigh_float>,
-     one_parameter<double, kestrel_stream_fill_rayleigh_double>},
-    {true, kestrel_stream_fill_laplace_float, kestrel_stream_fill_laplace_double},
-    {true, kestrel_stream_fill_logistic_float, kestrel_stream_fill_logistic_double},
-    {true, kestrel_stream_fill_gumbel_float, kestrel_stream_fill_gumbel_double},
-    {true, kestrel_stream_fill_cauchy_float, kestrel_stream_fill_cauchy_double},
-    {true, kestrel_stream_fill_lognormal_float, kestrel_stream_fill_lognormal_double},
-    {false, kestrel_stream_fill_weibull_float, kestrel_stream_fill_weibull_double},
-    {false, kestrel_stream_fill_pareto_float, kestrel_stream_fill_pareto_double},
-    {false, kestrel_stream_fill_gamma_float, kestrel_stream_fill_gamma_double},
+     one_parameter<double, kestrel_stream_fill_rayleigh_double>, 1},
+    {true, kestrel_stream_fill_laplace_float, kestrel_stream_fill_laplace_double, 1},
+    {true, kestrel_stream_fill_logistic_float, kestrel_stream_fill_logistic_double, 1},
+    {true, kestrel_stream_fill_gumbel_float, kestrel_stream_fill_gumbel_double, 1},
+    {true, kestrel_stream_fill_cauchy_float, kestrel_stream_fill_cauchy_double, 1},
+    {true, kestrel_stream_fill_lognormal_float, kestrel_stream_fill_lognormal_double, 1},
+    {false, kestrel_stream_fill_weibull_float, kestrel_stream_fill_weibull_double, 1},
+    {false, kestrel_stream_fill_pareto_float, kestrel_stream_fill_pareto_double, 1},
+    {false, kestrel_stream_fill_gamma_float, kestrel_stream_fill_gamma_double, 0},
     {false, one_parameter<float, kestrel_stream_fill_chi_square_float>,
-     one_parameter<double, kestrel_stream_fill_chi_square_double>},
+     one_parameter<double, kestrel_stream_fill_chi_square_double>, 0},
     {false, one_parameter<float, kestrel_stream_fill_student_t_float>,
-     one_parameter<double, kestrel_stream_fill_student_t_double>},
-    {false, kestrel_stream_fill_beta_float, kestrel_stream_fill_beta_double},
-    {false, kestrel_stream_fill_fisher_f_float, kestrel_stream_fill_fisher_f_double},
+     one_parameter<double, kestrel_stream_fill_student_t_double>, 0},
+    {false, kestrel_stream_fill_beta_float, kestrel_stream_fill_beta_double, 0},
+    {false, kestrel_stream_fill_fisher_f_float, kestrel_stream_fill_fisher_f_double, 0},
 };
 
 bool positive_finite(double value) { return std::isfinite(value) && value > 0; }
@@ -1045,7 +1264,7 @@ py::object transformed(Engine &engine, PyObject *const *args) {
   if (!first_ok || !positive_finite(second))
     return py::reinterpret_borrow<py::object>(Py_NotImplemented);
   return engine.fill_real(first, second, args[3], args[4], args[5], "this method",
-                          row.fill_float, row.fill_double);
+                          row.fill_float, row.fill_double, row.per_value);
 }
 
 // An int in [0, 2^31) as the binomial fill's trials; false for
@@ -1163,6 +1382,20 @@ PYBIND11_MODULE(_kestrel, module) {
       "name"_a, "Whether this processor and operating system run the variant.");
   module.def("library_version", [] { return std::string(kestrel_version()); },
              "The version of the kestrel library in use.");
+  module.def(
+      "set_fill_threads",
+      [](unsigned threads) {
+        if (threads < 1) throw py::value_error("threads must be at least 1");
+        fill_threads.store(threads, std::memory_order_relaxed);
+      },
+      "threads"_a,
+      "Sets how many threads a fill of 2^21 values or more may use (1: the calling thread\n"
+      "alone); the values are the same for any count.  Fills whose values take a varying\n"
+      "number of raw values (integers, gamma, poisson, binomial, the 31-bit kinds' random)\n"
+      "and streams that skip by drawing (leapfrogged ones) stay on the calling thread.");
+  module.def(
+      "fill_threads", [] { return fill_threads.load(std::memory_order_relaxed); },
+      "How many threads a fill of 2^21 values or more may use (set_fill_threads).");
   module.def("reset_locks_after_fork", &Lock::reset_after_fork,
              "Unlocks every kestrel lock; for a forked child, whose other threads are gone.");
 
@@ -1192,6 +1425,7 @@ PYBIND11_MODULE(_kestrel, module) {
       .def("jump", &Engine::jump, "count"_a = 1)
       .def("split", &Engine::split, "count"_a, "length"_a = 0)
       .def("copy", &Engine::copy)
+      .def("install", &Engine::install, "capsule"_a)
       .def("_plant_refill_fault", &Engine::plant_refill_fault);
   auto *type = reinterpret_cast<PyTypeObject *>(engine.ptr());
   for (PyMethodDef &method : kFastMethods) {

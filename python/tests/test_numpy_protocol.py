@@ -206,6 +206,36 @@ def test_ctypes_functions_draw_the_sequence():
     assert record[0] == interface.state_address
 
 
+def test_cffi_functions_draw_the_sequence():
+    cffi = pytest.importorskip("cffi")
+    ours_bit_generator, numpy_bit_generator = kestrel.MT19937(21), np.random.MT19937(21)
+    interface, numpy_interface = ours_bit_generator.cffi, numpy_bit_generator.cffi
+    for name in ("next_uint32", "next_uint64", "next_double"):
+        ours, theirs = getattr(interface, name), getattr(numpy_interface, name)
+        assert cffi.FFI().typeof(ours) == cffi.FFI().typeof(theirs)
+        assert ([ours(interface.state) for _ in range(3)]
+                == [theirs(numpy_interface.state) for _ in range(3)])
+    record = cffi.FFI().cast("void **", interface.bit_generator)
+    assert int(cffi.FFI().cast("uintptr_t", record[0])) == interface.state_address
+
+
+@pytest.mark.parametrize("kind", kestrel.kinds)
+def test_numpy_takes_them_as_its_own_bit_generators(kind):
+    bit_generator = kestrel.bit_generator_class(kind)(6)
+    assert isinstance(bit_generator, np.random.BitGenerator)
+    over = np.random.default_rng(bit_generator)
+    assert over.bit_generator is bit_generator
+    # numpy's capsule and its per-value functions draw the one sequence.
+    same = np.random.Generator(kestrel.bit_generator_class(kind)(6))
+    np.testing.assert_array_equal(over.standard_gamma(0.5, 99), same.standard_gamma(0.5, 99))
+    if kind == "mt19937":  # numpy's legacy RandomState over it too
+        ours, theirs = np.random.RandomState(kestrel.MT19937(6)), np.random.RandomState(
+            np.random.MT19937(6))
+        for draw in (lambda r: r.random_sample(5), lambda r: r.standard_normal(7),
+                     lambda r: r.randint(0, 1000, 9), lambda r: r.gamma(0.7, size=5)):
+            np.testing.assert_array_equal(draw(ours), draw(theirs))
+
+
 def test_lock_serves_every_value_once_across_threads():
     bit_generator = kestrel.MT19937(17)
     numpy_over = np.random.Generator(bit_generator)

@@ -1,9 +1,10 @@
 # SPDX-License-Identifier: Apache-2.0
 """numpy bit generators over kestrel's engines.
 
-Each class implements numpy's BitGenerator protocol (``capsule``, ``lock``,
-``random_raw``, ``state``, ``seed_seq``, ``spawn``, ``ctypes``), so
-``numpy.random.Generator(kestrel.MT19937(seed))`` runs numpy's own methods
+Each class is a numpy.random.BitGenerator (``capsule``, ``lock``,
+``random_raw``, ``state``, ``seed_seq``, ``spawn``, ``ctypes``, ``cffi``), so
+``numpy.random.Generator(kestrel.MT19937(seed))`` and
+``numpy.random.default_rng(kestrel.MT19937(seed))`` run numpy's own methods
 over kestrel's engine.  The per-value functions of the capsule read a buffer
 that the library's bulk fill refills.
 
@@ -35,8 +36,6 @@ import collections
 import ctypes
 import operator
 import struct
-from typing import TYPE_CHECKING
-
 import numpy as np
 
 from . import _kestrel
@@ -148,14 +147,15 @@ def _as_seed_sequence(seed):
     return np.random.SeedSequence(seed)
 
 
-# To type checkers these are numpy BitGenerators: they implement its protocol,
-# which is all numpy's Generator uses (numpy's class cannot be subclassed
-# from Python with a capsule of one's own).
-_Protocol = np.random.BitGenerator if TYPE_CHECKING else object
+class _RawSeeded(np.random.bit_generator.ISeedSequence):
+    """The seed sequence of a raw-seeded bit generator: it has none to give."""
+
+    def generate_state(self, n_words, dtype=np.uint32):
+        raise TypeError("a raw-seeded bit generator has no SeedSequence")
 
 
-class BitGenerator(_Protocol):
-    """Base of kestrel's bit generators: numpy's BitGenerator protocol over
+class BitGenerator(np.random.BitGenerator):
+    """Base of kestrel's bit generators: a numpy.random.BitGenerator over
     one kestrel stream.
 
     Parameters
@@ -166,23 +166,30 @@ class BitGenerator(_Protocol):
     variant : str, optional
         One of ``kestrel.variants``; "auto" picks the widest this processor
         runs.  Raw values are the same in every variant.
+
+    Notes
+    -----
+    ``capsule`` is numpy's own, its bitgen_t record filled with the engine's
+    per-value functions; ``lock`` is the engine's lock (threading.Lock's
+    interface), which kestrel's own bulk fills hold too.
     """
 
     kind = ""
 
     def __init__(self, seed=None, *, variant="auto"):
-        self._seed_seq = _as_seed_sequence(seed)
-        self._attach(_seeded_engine(self.kind, self._seed_seq, variant))
+        seed_seq = _as_seed_sequence(seed)
+        super().__init__(seed_seq)
+        self._attach(_seeded_engine(self.kind, seed_seq, variant))
 
     def _attach(self, engine):
         self._engine = engine
-        self.lock = engine.lock
-        self.capsule = engine.capsule
+        engine.install(self.capsule)
 
     @classmethod
     def _from_engine(cls, engine, seed_seq=None):
         bit_generator = cls.__new__(cls)
-        bit_generator._seed_seq = seed_seq
+        np.random.BitGenerator.__init__(bit_generator,
+                                        _RawSeeded() if seed_seq is None else seed_seq)
         bit_generator._attach(engine)
         return bit_generator
 
@@ -205,11 +212,24 @@ class BitGenerator(_Protocol):
         """
         return cls._from_engine(_kestrel.Engine.raw_seeded(cls.kind, seed, variant))
 
+    capsule = property(
+        np.random.BitGenerator.capsule.__get__,
+        doc="""numpy's PyCapsule "BitGenerator" of this object's bitgen_t record,
+        whose state and functions are the engine's: numpy's Generator and
+        Cython or C code draw through it, holding ``lock``.""")
+
+    @property
+    def lock(self):
+        """The engine's lock, held by every call that draws (numpy's
+        Generator takes it from here)."""
+        return self._engine.lock
+
     @property
     def seed_seq(self):
         """The numpy.random.SeedSequence this bit generator was seeded from
         (None for a raw-seeded one)."""
-        return self._seed_seq
+        seed_seq = self._seed_seq
+        return None if isinstance(seed_seq, _RawSeeded) else seed_seq
 
     @property
     def variant(self):
@@ -263,11 +283,11 @@ class BitGenerator(_Protocol):
         -------
         list of BitGenerator
         """
-        if self._seed_seq is None:
+        if self.seed_seq is None:
             raise TypeError("a raw-seeded bit generator has no SeedSequence to spawn from; "
                             "split its stream with kestrel.Generator.split instead")
         return [type(self)(child, variant=self.variant)
-                for child in self._seed_seq.spawn(n_children)]
+                for child in self.seed_seq.spawn(n_children)]
 
     @property
     def ctypes(self):
@@ -300,7 +320,7 @@ class BitGenerator(_Protocol):
     # Pickles as numpy's Generator expects of its bit generator:
     # (constructor, (what it takes,), state), the state set afterwards.
     def __reduce__(self):
-        return _restore, ((type(self).__name__, self.variant, self._seed_seq),), self.state
+        return _restore, ((type(self).__name__, self.variant, self.seed_seq),), self.state
 
     def __setstate__(self, state):
         self.state = state
@@ -340,7 +360,7 @@ class MT19937(BitGenerator):
         """
         engine = self._engine.copy()
         engine.jump(jumps)
-        return type(self)._from_engine(engine, self._seed_seq)
+        return type(self)._from_engine(engine, self.seed_seq)
 
 
 class MCG59(BitGenerator):
