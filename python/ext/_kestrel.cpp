@@ -1208,8 +1208,7 @@ py::object standard_normal(Engine &engine, PyObject *const *args) {
 }
 
 // The library's fills of one transformation (and gamma, chi-square, t, beta
-// and F), as numpy's
-// Generator methods take them: `first` and `second` in the fill's order; a
+// and F), as numpy's Generator methods take them: `first` and `second` in the fill's order; a
 // location is any finite number, the other parameters finite and > 0.
 // Parameters outside that (numpy's edge cases such as scale 0, and its
 // refusals) are numpy's: the method returns NotImplemented.
