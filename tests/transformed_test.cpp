@@ -350,3 +350,28 @@ TEST_F(Transformations, BinomialRefusesParametersOutsideItsDomainInBothInterface
 }
 
 }  // namespace
+
+namespace {
+
+// The smallest positive parameters are in every domain: records are made
+// (halving the degrees of chi-square and F must not round them to 0), and
+// their values are numbers.
+TEST_F(Transformations, TheSmallestPositiveParametersAreAccepted) {
+  const double tiny = std::numeric_limits<double>::denorm_min();
+  const kestrel_distribution records[] = {
+      V(new_chi_square_distribution_double)(tiny),
+      V(new_student_t_distribution_double)(tiny),
+      V(new_beta_distribution_double)(tiny, tiny),
+      V(new_fisher_f_distribution_double)(tiny, tiny),
+      V(new_fisher_f_distribution_double)(tiny, 1e300),
+  };
+  kestrel_engine engine = V(new_mt19937_engine)(11);
+  for (kestrel_distribution d : records) {
+    ASSERT_NE(d, nullptr);
+    for (int i = 0; i < 64; ++i) EXPECT_FALSE(std::isnan(V(generate_double)(engine, d)));
+    V(delete_distribution)(d);
+  }
+  V(delete_engine)(engine);
+}
+
+}  // namespace

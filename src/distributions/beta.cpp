@@ -51,7 +51,10 @@ bool rejected_beta(double a, double b, double log_factor, bool ratio, RecordLane
 
 bool rejected_fisher_f(double d1, double d2, RecordLanes &out) {
   if (!parameters::positive_finite(d1) || !parameters::positive_finite(d2)) return true;
-  return rejected_beta(d1 / 2, d2 / 2, __builtin_log(d2) - __builtin_log(d1), true, out);
+  // halves of the smallest subnormal round up to it, not down to 0
+  const double tiny = __builtin_nextafter(0.0, 1.0);
+  const double a = d1 / 2 > 0 ? d1 / 2 : tiny, b = d2 / 2 > 0 ? d2 / 2 : tiny;
+  return rejected_beta(a, b, __builtin_log(d2) - __builtin_log(d1), true, out);
 }
 bool rejected_beta(double a, double b, RecordLanes &out) {
   return rejected_beta(a, b, 0, false, out);

@@ -22,8 +22,14 @@ bool rejected_gamma(double shape, double scale, RecordLanes &out) {
   return false;
 }
 
+// Half of a degree count, the smallest subnormal where halving underflows.
+double half_of(double degrees) {
+  const double half = degrees / 2;
+  return half > 0 ? half : __builtin_nextafter(0.0, 1.0);
+}
+
 bool rejected_chi_square(double degrees, RecordLanes &out) {
-  return !parameters::positive_finite(degrees) || rejected_gamma(degrees / 2, 2, out);
+  return !parameters::positive_finite(degrees) || rejected_gamma(half_of(degrees), 2, out);
 }
 
 }  // namespace
