@@ -8,14 +8,17 @@
 #include <stdio.h>
 
 #include <algorithm>
+#include <boost/random/bernoulli_distribution.hpp>
 #include <boost/random/beta_distribution.hpp>
 #include <boost/random/binomial_distribution.hpp>
 #include <boost/random/cauchy_distribution.hpp>
 #include <boost/random/chi_squared_distribution.hpp>
+#include <boost/random/discrete_distribution.hpp>
 #include <boost/random/exponential_distribution.hpp>
 #include <boost/random/extreme_value_distribution.hpp>
 #include <boost/random/fisher_f_distribution.hpp>
 #include <boost/random/gamma_distribution.hpp>
+#include <boost/random/geometric_distribution.hpp>
 #include <boost/random/laplace_distribution.hpp>
 #include <boost/random/lognormal_distribution.hpp>
 #include <boost/random/mersenne_twister.hpp>
@@ -68,6 +71,10 @@ int main() {
   double *p = out.data();
   int32_t *c = counts.data();
   auto fill = [&](auto call) { return [=] { call(); }; };
+  // Weights 1 .. k for the weighted indices.
+  std::vector<double> weights(1000);
+  for (size_t i = 0; i < weights.size(); ++i) weights[i] = double(i + 1);
+  const double *w10 = weights.data(), *w1000 = weights.data();
   std::vector<Row> rows = {
       {"normal", fill([=] { kestrel_stream_fill_normal_double(stream, 0, 1, kValues, p); }),
        one_at_a_time(std::normal_distribution<double>(0, 1), std_engine, out), {}},
@@ -126,6 +133,25 @@ int main() {
        fill([=] { kestrel_stream_fill_binomial_int32(stream, 1000, 0.5, kValues, c); }),
        one_at_a_time(std::binomial_distribution<int32_t>(1000, 0.5), std_engine, counts),
        one_at_a_time(boost::random::binomial_distribution<int32_t>(1000, 0.5), boost_engine, counts)},
+      // Counts of one uniform value each.
+      {"bernoulli(.3)", fill([=] { kestrel_stream_fill_bernoulli_int32(stream, 0.3, kValues, c); }),
+       one_at_a_time(std::bernoulli_distribution(0.3), std_engine, counts),
+       one_at_a_time(boost::random::bernoulli_distribution<double>(0.3), boost_engine, counts)},
+      {"geometric(.3)", fill([=] { kestrel_stream_fill_geometric_int32(stream, 0.3, kValues, c); }),
+       one_at_a_time(std::geometric_distribution<int32_t>(0.3), std_engine, counts),
+       one_at_a_time(boost::random::geometric_distribution<int32_t>(0.3), boost_engine, counts)},
+      {"geometric(.01)", fill([=] { kestrel_stream_fill_geometric_int32(stream, 0.01, kValues, c); }),
+       one_at_a_time(std::geometric_distribution<int32_t>(0.01), std_engine, counts),
+       one_at_a_time(boost::random::geometric_distribution<int32_t>(0.01), boost_engine, counts)},
+      {"discrete(10)", fill([=] { kestrel_stream_fill_discrete_int32(stream, 10, w10, kValues, c); }),
+       one_at_a_time(std::discrete_distribution<int32_t>(w10, w10 + 10), std_engine, counts),
+       one_at_a_time(boost::random::discrete_distribution<int32_t>(w10, w10 + 10), boost_engine,
+                     counts)},
+      {"discrete(1000)",
+       fill([=] { kestrel_stream_fill_discrete_int32(stream, 1000, w1000, kValues, c); }),
+       one_at_a_time(std::discrete_distribution<int32_t>(w1000, w1000 + 1000), std_engine, counts),
+       one_at_a_time(boost::random::discrete_distribution<int32_t>(w1000, w1000 + 1000),
+                     boost_engine, counts)},
   };
   std::vector<std::vector<double>> times(rows.size() * 3);
   for (int round = 0; round < kRounds; ++round) {
@@ -135,7 +161,7 @@ int main() {
         if (*runs[k]) times[3 * r + k].push_back(seconds(*runs[k]) / kValues * 1e9);
     }
   }
-  printf("variant %s, n = %zu values (double; int32 for poisson and binomial), median of %d interleaved rounds, ns per value\n",
+  printf("variant %s, n = %zu values (double; int32 for the counts), median of %d interleaved rounds, ns per value\n",
          kestrel_variant_name(kestrel_stream_variant(stream)), kValues, kRounds);
   printf("%-18s %9s %9s %9s %10s %10s %10s\n", "distribution", "kestrel", "<random>", "Boost",
          "x<random>", "xBoost", "/normal");

@@ -15,6 +15,7 @@ import numpy as np
 
 N = 10 ** 6
 ROUNDS = 9
+WEIGHTS = {k: np.arange(1, k + 1) / (k * (k + 1) / 2) for k in (10, 1000)}
 
 # name, the library's fill and parameters, numpy's call
 ROWS = [
@@ -40,6 +41,13 @@ ROWS = [
     ("poisson(100)", "poisson", (100.0,), lambda g: g.poisson(100.0, N)),
     ("binomial(20, .3)", "binomial", (20, 0.3), lambda g: g.binomial(20, 0.3, N)),
     ("binomial(1000, .5)", "binomial", (1000, 0.5), lambda g: g.binomial(1000, 0.5, N)),
+    # Counts of one uniform value each; numpy has no Bernoulli method of its own
+    ("bernoulli(.3)", "bernoulli", (0.3,), lambda g: g.binomial(1, 0.3, N)),
+    ("geometric(.3)", "geometric", (0.3,), lambda g: g.geometric(0.3, N)),
+    ("geometric(.01)", "geometric", (0.01,), lambda g: g.geometric(0.01, N)),
+    # Weighted indices, weights 1 .. k: numpy's choice with p
+    ("discrete(10)", "discrete", (10,), lambda g: g.choice(10, N, p=WEIGHTS[10])),
+    ("discrete(1000)", "discrete", (1000,), lambda g: g.choice(1000, N, p=WEIGHTS[1000])),
 ]
 
 
@@ -54,9 +62,12 @@ def main():
     times = {name: ([], []) for name, *_ in ROWS}
     for _ in range(ROUNDS):
         for name, fill, parameters, call in ROWS:
-            integer = fill in ("poisson", "binomial")
+            integer = fill in ("poisson", "binomial", "bernoulli", "geometric", "discrete")
             function = getattr(lib, f"kestrel_stream_fill_{fill}_{'int32' if integer else 'double'}")
             kinds = [ctypes.c_int32, ctypes.c_double] if fill == "binomial" else [ctypes.c_double] * len(parameters)
+            if fill == "discrete":
+                kinds = [ctypes.c_size_t, ctypes.c_void_p]
+                parameters = (parameters[0], WEIGHTS[parameters[0]].ctypes.data)
             function.argtypes = [ctypes.c_void_p] + kinds + [ctypes.c_size_t, ctypes.c_void_p]
             start = time.perf_counter()
             function(stream, *parameters, N, (counts if integer else out).ctypes.data)

@@ -70,6 +70,7 @@ constexpr Parameter kAlpha = {"--alpha", 1, "above 0"};
 constexpr Parameter kBeta = {"--beta", 1, "above 0"};
 constexpr Parameter kDegrees1 = {"--d1", 1, "above 0"};
 constexpr Parameter kDegrees2 = {"--d2", 1, "above 0"};
+constexpr Parameter kProbability = {"--p", 0.5, "from 0 to 1"};
 
 const ParameterisedDistribution kParameterised[] = {
     {"open_uniform", false, {kNone, kNone}, KCLI_REAL_FILL(open_uniform)},
@@ -92,10 +93,18 @@ const ParameterisedDistribution kParameterised[] = {
        return kestrel_stream_fill_poisson_int32(s, p[0], n, static_cast<int32_t *>(out));
      }},
     {"binomial", true, {{"--trials", 1, "a whole number from 0 to 2^31 - 1", true},
-                        {"--p", 0.5, "from 0 to 1"}},
+                        kProbability},
      [](kestrel_stream s, Type, const double *p, size_t n, void *out) {
        return kestrel_stream_fill_binomial_int32(s, static_cast<int32_t>(p[0]), p[1], n,
                                                  static_cast<int32_t *>(out));
+     }},
+    {"bernoulli", true, {kProbability, kNone},
+     [](kestrel_stream s, Type, const double *p, size_t n, void *out) {
+       return kestrel_stream_fill_bernoulli_int32(s, p[0], n, static_cast<int32_t *>(out));
+     }},
+    {"geometric", true, {{"--p", 0.5, "from 1e-7 to 1"}, kNone},
+     [](kestrel_stream s, Type, const double *p, size_t n, void *out) {
+       return kestrel_stream_fill_geometric_int32(s, p[0], n, static_cast<int32_t *>(out));
      }},
 };
 #undef KCLI_REAL_FILL
@@ -659,8 +668,8 @@ void add_generate(CLI::App &app, Action &action) {
   command->add_option("--type", request->type,
                       "Value type: u32 or u64 the engine's raw values (u64 for mcg59, u32 for "
                       "the others; the default without --distribution), i32 uniform or "
-                      "bounded integers or counts (the default of --distribution poisson and "
-                      "binomial), i64 bounded integers (the default of --distribution "
+                      "bounded integers or counts (the default of --distribution poisson, "
+                      "binomial, bernoulli and geometric), i64 bounded integers (the default of --distribution "
                       "integers), f32 or f64 values of the others (f64 is the default)")
       ->check(member_of(kTypes))
       ->type_name(choices(kTypes));

@@ -7,7 +7,7 @@ program example
   implicit none
   type(c_ptr) :: stream
   type(c_ptr) :: seeded
-  integer(c_int32_t) :: raw(5), dice(8)
+  integer(c_int32_t) :: raw(5), dice(8), failures(8), picks(8)
   integer(c_int64_t) :: wide(6)
   real(c_double) :: uniform(5), normal(5)
   real(c_float) :: normal_float(5)
@@ -42,6 +42,12 @@ program example
   call check(kestrel_stream_fill_beta_double(stream, 0.5d0, 3d0, size(sizes, kind=c_size_t), &
                                              sizes))
   print '(a, 5(1x, es24.16e3))', 'beta_double 0.5 3 :', sizes
+  call check(kestrel_stream_fill_geometric_int32(stream, 0.2d0, size(failures, kind=c_size_t), &
+                                                  failures))
+  print '(a, 8(1x, i0))', 'geometric_int32 0.2 0 :', failures
+  call check(kestrel_stream_fill_discrete_int32(stream, 3_c_size_t, [1d0, 0d0, 3d0], &
+                                                 size(picks, kind=c_size_t), picks))
+  print '(a, 8(1x, i0))', 'discrete_int32 1 3 :', picks
 
   call check(kestrel_stream_fill_canonical_double(stream, size(uniform, kind=c_size_t), uniform))
   print '(a, 5(1x, es24.16e3))', 'canonical_double 0 1 :', uniform

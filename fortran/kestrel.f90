@@ -198,6 +198,36 @@ module kestrel
       integer(c_int32_t), intent(inout) :: out(*)
       integer(c_int) :: kestrel_stream_fill_binomial_int32
     end function
+    ! Bernoulli and geometric counts, one uniform value each (docs/distributions.md).
+    function kestrel_stream_fill_bernoulli_int32(stream, p, n, out) &
+        bind(C, name='kestrel_stream_fill_bernoulli_int32')
+      import :: c_ptr, c_int, c_size_t, c_double, c_int32_t
+      type(c_ptr), value :: stream
+      real(c_double), value :: p
+      integer(c_size_t), value :: n
+      integer(c_int32_t), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_bernoulli_int32
+    end function
+    function kestrel_stream_fill_geometric_int32(stream, p, n, out) &
+        bind(C, name='kestrel_stream_fill_geometric_int32')
+      import :: c_ptr, c_int, c_size_t, c_double, c_int32_t
+      type(c_ptr), value :: stream
+      real(c_double), value :: p
+      integer(c_size_t), value :: n
+      integer(c_int32_t), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_geometric_int32
+    end function
+    ! Indices 0 .. k-1 of probabilities weights / sum(weights), by an alias table.
+    function kestrel_stream_fill_discrete_int32(stream, k, weights, n, out) &
+        bind(C, name='kestrel_stream_fill_discrete_int32')
+      import :: c_ptr, c_int, c_size_t, c_double, c_int32_t
+      type(c_ptr), value :: stream
+      integer(c_size_t), value :: k
+      real(c_double), intent(in) :: weights(*)
+      integer(c_size_t), value :: n
+      integer(c_int32_t), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_discrete_int32
+    end function
     ! The further real-valued distributions (docs/distributions.md).
     function kestrel_stream_fill_open_uniform_float(stream, n, out) &
         bind(C, name='kestrel_stream_fill_open_uniform_float')

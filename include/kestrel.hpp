@@ -1814,6 +1814,272 @@ class binomial_distribution
   }
 };
 
+// Bernoulli values, true with probability p, 0 <= p <= 1 (the stream's
+// Bernoulli fill: true where a uniform value in (0, 1) is below p); one raw
+// value per value.
+class bernoulli_distribution;
+// The parameters of bernoulli_distribution: p.
+struct bernoulli_parameters : detail::parameters<bernoulli_parameters, double, 1> {
+  // The distribution these parameters are of, its name in messages, the
+  // constructor (which throws std::invalid_argument for what refusal
+  // names) and the values.
+  using distribution_type = bernoulli_distribution;
+  static constexpr const char *distribution_name = "kestrel::bernoulli_distribution";
+  explicit bernoulli_parameters(double p = 0.5) : bernoulli_parameters::parameters({p}) {}
+  double p() const { return this->values_[0]; }
+  // Empty where the values are usable, else the parameter, the condition
+  // and the value.
+  static std::string refusal(const std::array<double, 1> &v) {
+    if (!(v[0] >= 0 && v[0] <= 1)) return "p must be in [0, 1], got " + detail::shown(v[0]);
+    return {};
+  }
+};
+class bernoulli_distribution
+    : public detail::distribution<bernoulli_distribution, bool, bernoulli_parameters,
+                                  std::bernoulli_distribution> {
+  using base = detail::distribution<bernoulli_distribution, bool, bernoulli_parameters,
+                                    std::bernoulli_distribution>;
+  friend base;
+
+ public:
+  // As the std distribution of the same name: param_type, the constructors
+  // (which throw std::invalid_argument for refused parameters, naming the
+  // parameter and its value), the parameter and the range of values.
+  using param_type = bernoulli_parameters;
+  bernoulli_distribution() : bernoulli_distribution(0.5) {}
+  explicit bernoulli_distribution(double p) : base(param_type(p)) {}
+  explicit bernoulli_distribution(const param_type &p) : base(p) {}
+  double p() const { return this->param_.p(); }
+  bool min() const { return false; }
+  bool max() const { return true; }
+
+ private:
+  static constexpr bool has_stream_fill = true;
+  static int fill_stream(kestrel_stream s, const param_type &p, std::size_t n, bool *out) {
+    return detail::fill_as_int32(n, out, [&](std::size_t count, std::int32_t *to) {
+      return kestrel_stream_fill_bernoulli_int32(s, p.p(), count, to);
+    });
+  }
+  static constexpr unsigned raw_values_per_value(int) { return 1; }
+  template <class G>
+  bool generate(G &g, const param_type &p) {
+    return this->generic_(g, std::bernoulli_distribution::param_type(p.p()));
+  }
+};
+
+// Failures before the first success of trials of probability p,
+// 10^-7 <= p <= 1 (the stream's geometric fill, by inversion; the bound
+// keeps the values within int32), as IntType; one raw value per value.
+template <class IntType = int>
+class geometric_distribution;
+// The parameters of geometric_distribution: p.
+template <class IntType>
+struct geometric_parameters : detail::parameters<geometric_parameters<IntType>, double, 1> {
+  // The distribution these parameters are of, its name in messages, the
+  // constructor (which throws std::invalid_argument for what refusal
+  // names) and the values.
+  using distribution_type = geometric_distribution<IntType>;
+  static constexpr const char *distribution_name = "kestrel::geometric_distribution";
+  explicit geometric_parameters(double p = 0.5) : geometric_parameters::parameters({p}) {}
+  double p() const { return this->values_[0]; }
+  // Empty where the values are usable, else the parameter, the condition
+  // and the value.
+  static std::string refusal(const std::array<double, 1> &v) {
+    if (!(v[0] >= 1e-7 && v[0] <= 1))
+      return "p must be in [1e-7, 1], got " + detail::shown(v[0]);
+    return {};
+  }
+};
+template <class IntType>
+class geometric_distribution
+    : public detail::distribution<geometric_distribution<IntType>, IntType,
+                                  geometric_parameters<IntType>,
+                                  std::geometric_distribution<IntType>> {
+  static_assert(detail::is_standard_integer<IntType> && sizeof(IntType) >= 4,
+                "int, long, long long or one of their unsigned types");
+  using base = detail::distribution<geometric_distribution<IntType>, IntType,
+                                    geometric_parameters<IntType>,
+                                    std::geometric_distribution<IntType>>;
+  friend base;
+
+ public:
+  // As the std distribution of the same name: param_type, the constructors
+  // (which throw std::invalid_argument for refused parameters, naming the
+  // parameter and its value), the parameter and the range of values.
+  using param_type = geometric_parameters<IntType>;
+  geometric_distribution() : geometric_distribution(0.5) {}
+  explicit geometric_distribution(double p) : base(param_type(p)) {}
+  explicit geometric_distribution(const param_type &p) : base(p) {}
+  double p() const { return this->param_.p(); }
+  IntType min() const { return 0; }
+  IntType max() const { return std::numeric_limits<IntType>::max(); }
+
+ private:
+  static constexpr bool has_stream_fill = true;
+  static int fill_stream(kestrel_stream s, const param_type &p, std::size_t n, IntType *out) {
+    return detail::fill_as_int32(n, out, [&](std::size_t count, std::int32_t *to) {
+      return kestrel_stream_fill_geometric_int32(s, p.p(), count, to);
+    });
+  }
+  static constexpr unsigned raw_values_per_value(int) { return 1; }
+  // std's takes p below 1 only; p = 1 is always 0.
+  template <class G>
+  IntType generate(G &g, const param_type &p) {
+    if (p.p() == 1) return 0;
+    return this->generic_(g, typename std::geometric_distribution<IntType>::param_type(p.p()));
+  }
+};
+
+// Indices 0 .. n-1 of probability w_i / (the sum of the weights), as
+// std::discrete_distribution draws them (the stream's weighted fill: an
+// alias table, built for each fill, and one raw value per value), as
+// IntType.  Weights must be finite and >= 0, not all 0, fewer than 2^31;
+// none gives the one index 0, as std's.
+template <class IntType = int>
+class discrete_distribution;
+// The parameters of discrete_distribution: the probabilities, the weights
+// divided by their sum.
+template <class IntType>
+class discrete_parameters {
+ public:
+  // The distribution these parameters are of, its name in messages, and
+  // std's constructors (which throw std::invalid_argument for what refusal
+  // names).
+  using distribution_type = discrete_distribution<IntType>;
+  static constexpr const char *distribution_name = "kestrel::discrete_distribution";
+  discrete_parameters() : p_{1.0} {}
+  template <class InputIt>
+  discrete_parameters(InputIt first, InputIt last) : p_(checked(std::vector<double>(first, last))) {}
+  discrete_parameters(std::initializer_list<double> weights)
+      : discrete_parameters(weights.begin(), weights.end()) {}
+  template <class UnaryOperation>
+  discrete_parameters(std::size_t count, double xmin, double xmax, UnaryOperation fw)
+      : p_(checked(weights_of(count, xmin, xmax, fw))) {}
+  std::vector<double> probabilities() const { return p_; }
+  // Empty where the weights are usable, else the first bad one.
+  static std::string refusal(const std::vector<double> &w) {
+    if (w.size() > 2147483647u) return "fewer than 2^31 weights, got " + std::to_string(w.size());
+    bool positive = false;
+    for (std::size_t i = 0; i < w.size(); ++i) {
+      if (!(std::isfinite(w[i]) && w[i] >= 0))
+        return "weights must be finite and >= 0, got w[" + std::to_string(i) + "] = " +
+               detail::shown(w[i]);
+      positive |= w[i] > 0;
+    }
+    if (!positive) return "weights must not all be 0";
+    return {};
+  }
+  // Equal when every probability is.
+  friend bool operator==(const discrete_parameters &x, const discrete_parameters &y) {
+    return x.p_ == y.p_;
+  }
+  friend bool operator!=(const discrete_parameters &x, const discrete_parameters &y) {
+    return !(x == y);
+  }
+  // The count, then the probabilities in decimal, exactly.
+  friend std::ostream &operator<<(std::ostream &out, const discrete_parameters &p) {
+    std::string text = std::to_string(p.p_.size());
+    for (double v : p.p_) text += " " + detail::shown(v);
+    return out << text;
+  }
+  // Reads what << writes; refuses what the constructor would (failbit).
+  friend std::istream &operator>>(std::istream &in, discrete_parameters &p) {
+    const std::ios::fmtflags flags = in.flags();
+    in.flags(std::ios::dec | std::ios::skipws);
+    std::size_t count = 0;
+    std::vector<double> values;
+    if (in >> count && count >= 1 && count <= 2147483647u) {
+      double v;
+      while (values.size() < count && in >> v) values.push_back(v);
+    }
+    if (in && values.size() == count && refusal(values).empty()) p.p_ = normalised(values);
+    else in.setstate(std::ios::failbit);
+    in.flags(flags);
+    return in;
+  }
+
+ private:
+  template <class UnaryOperation>
+  static std::vector<double> weights_of(std::size_t count, double xmin, double xmax,
+                                        UnaryOperation fw) {
+    std::vector<double> w;
+    const double delta = count == 0 ? 0 : (xmax - xmin) / double(count);
+    for (std::size_t i = 0; i < count; ++i) w.push_back(fw(xmin + delta * (double(i) + 0.5)));
+    return w;
+  }
+  static std::vector<double> normalised(std::vector<double> w) {
+    long double sum = 0;
+    const double largest = *std::max_element(w.begin(), w.end());
+    for (double v : w) sum += v / largest;
+    for (double &v : w) v = double(v / largest / sum);
+    return w;
+  }
+  static std::vector<double> checked(std::vector<double> w) {
+    if (w.empty()) return {1.0};
+    const std::string why = refusal(w);
+    if (!why.empty()) detail::refuse(distribution_name, why);
+    return normalised(std::move(w));
+  }
+  std::vector<double> p_;
+};
+template <class IntType>
+class discrete_distribution
+    : public detail::distribution<discrete_distribution<IntType>, IntType,
+                                  discrete_parameters<IntType>,
+                                  std::discrete_distribution<IntType>> {
+  static_assert(detail::is_standard_integer<IntType> && sizeof(IntType) >= 4,
+                "int, long, long long or one of their unsigned types");
+  using base = detail::distribution<discrete_distribution<IntType>, IntType,
+                                    discrete_parameters<IntType>,
+                                    std::discrete_distribution<IntType>>;
+  friend base;
+
+ public:
+  // As the std distribution of the same name: param_type, the constructors
+  // (which throw std::invalid_argument for refused weights, naming the
+  // first and its value), the probabilities and the range of values.
+  using param_type = discrete_parameters<IntType>;
+  discrete_distribution() : discrete_distribution(param_type()) {}
+  template <class InputIt>
+  discrete_distribution(InputIt first, InputIt last) : discrete_distribution(param_type(first, last)) {}
+  discrete_distribution(std::initializer_list<double> weights)
+      : discrete_distribution(param_type(weights)) {}
+  template <class UnaryOperation>
+  discrete_distribution(std::size_t count, double xmin, double xmax, UnaryOperation fw)
+      : discrete_distribution(param_type(count, xmin, xmax, fw)) {}
+  explicit discrete_distribution(const param_type &p) : base(p) { keep_generic(); }
+  std::vector<double> probabilities() const { return this->param_.probabilities(); }
+  IntType min() const { return 0; }
+  IntType max() const { return IntType(this->param_.probabilities().size() - 1); }
+  // The parameters; setting them drops the values operator() holds drawn.
+  using base::param;
+  void param(const param_type &p) {
+    base::param(p);
+    keep_generic();
+  }
+
+ private:
+  // std's distribution of the same probabilities, for other generators.
+  void keep_generic() {
+    const std::vector<double> p = this->param_.probabilities();
+    this->generic_.param(typename std::discrete_distribution<IntType>::param_type(p.begin(), p.end()));
+  }
+  static constexpr bool has_stream_fill = true;
+  static int fill_stream(kestrel_stream s, const param_type &p, std::size_t n, IntType *out) {
+    const std::vector<double> w = p.probabilities();
+    return detail::fill_as_int32(n, out, [&](std::size_t count, std::int32_t *to) {
+      return kestrel_stream_fill_discrete_int32(s, w.size(), w.data(), count, to);
+    });
+  }
+  static constexpr unsigned raw_values_per_value(int) { return 1; }
+  template <class G>
+  IntType generate(G &g, const param_type &p) {
+    if (&p == &this->param_) return this->generic_(g);
+    const std::vector<double> w = p.probabilities();
+    return std::discrete_distribution<IntType>(w.begin(), w.end())(g);
+  }
+};
+
 }  // namespace kestrel
 
 #endif  // KESTREL_HPP

@@ -315,6 +315,31 @@ KESTREL_STREAM_API int kestrel_stream_fill_poisson_int32(kestrel_stream stream, 
  * on the stream and the request, not on its split. */
 KESTREL_STREAM_API int kestrel_stream_fill_binomial_int32(kestrel_stream stream, int32_t trials,
                                                         double p, size_t n, int32_t *out);
+/* Bernoulli values, 1 with probability p and 0 otherwise, 0 <= p <= 1
+ * (STATUS_BAD_ARGUMENT otherwise): 1 where a uniform u in (0, 1) is below p,
+ * so p = 0 and p = 1 are exact and p in between counts on the engine's
+ * double grid (2^-32 for the 32-bit kinds); one raw value per value. */
+KESTREL_STREAM_API int kestrel_stream_fill_bernoulli_int32(kestrel_stream stream, double p,
+                                                         size_t n, int32_t *out);
+/* Geometric values, the failures before the first success of trials of
+ * probability p, 10^-7 <= p <= 1 (STATUS_BAD_ARGUMENT otherwise; the bound
+ * keeps the values within int32): by inversion, floor(log u / log(1 - p))
+ * for one uniform u in (0, 1) per value. */
+KESTREL_STREAM_API int kestrel_stream_fill_geometric_int32(kestrel_stream stream, double p,
+                                                         size_t n, int32_t *out);
+/* Indices 0 .. k-1 drawn with probabilities weights[i] / (the sum of the
+ * weights), as std::discrete_distribution draws them: 1 <= k < 2^31
+ * weights, each finite and >= 0, not all 0 (STATUS_BAD_ARGUMENT otherwise;
+ * a weight of 0 is never drawn).  By Walker's alias table, built for the
+ * call (time and memory linear in k; STATUS_NO_MEMORY where the table does
+ * not fit), and one uniform u in (0, 1) per value: column floor(u k), its
+ * own index or its alias by the rest u k - floor(u k).  Each probability
+ * is exact up to the rounding of the table and the engine's grid of u
+ * (2^-32 for the 32-bit kinds); the values depend only on the stream and
+ * the request, not on its split. */
+KESTREL_STREAM_API int kestrel_stream_fill_discrete_int32(kestrel_stream stream, size_t k,
+                                                        const double *weights, size_t n,
+                                                        int32_t *out);
 /* Standard uniform values in [0, 1), never 1: k 2^-24 (float) or k 2^-53
  * (double) with k exactly uniform below 2^24 or 2^53.  mt19937 forms k as
  * numpy's random() over MT19937 does: (w >> 8) for floats, and

@@ -73,6 +73,16 @@ static int fill(kestrel_stream s, const char *name, double a, double b, size_t n
     PARSE(double, strtod(next, &next));
     return kestrel_stream_fill_beta_double(s, a, b, n, out);
   }
+  if (strcmp(name, "geometric_int32") == 0) {
+    PARSE(int32_t, strtol(next, &next, 10));
+    return kestrel_stream_fill_geometric_int32(s, a, n, out);
+  }
+  if (strcmp(name, "discrete_int32") == 0) {
+    /* Weights a, 0, b. */
+    const double weights[3] = {a, 0.0, b};
+    PARSE(int32_t, strtol(next, &next, 10));
+    return kestrel_stream_fill_discrete_int32(s, 3, weights, n, out);
+  }
   if (strcmp(name, "normal_float") == 0) {
     PARSE(float, strtof(next, &next));
     return kestrel_stream_fill_normal_float(s, (float)a, (float)b, n, out);

@@ -150,6 +150,18 @@ const std::vector<Fill> &fills() {
        }),
        [] { return V(new_binomial_distribution_int)(1000, 0.7); },
        [](kestrel_engine e, kestrel_distribution d) { return bits_of(V(generate_int)(e, d)); }},
+      {"bernoulli 0.3", false, false,
+       filler<int32_t>([](kestrel_stream s, size_t n, int32_t *out) {
+         return kestrel_stream_fill_bernoulli_int32(s, 0.3, n, out);
+       }),
+       [] { return V(new_bernoulli_distribution_int)(0.3); },
+       [](kestrel_engine e, kestrel_distribution d) { return bits_of(V(generate_int)(e, d)); }},
+      {"geometric 0.05", false, false,
+       filler<int32_t>([](kestrel_stream s, size_t n, int32_t *out) {
+         return kestrel_stream_fill_geometric_int32(s, 0.05, n, out);
+       }),
+       [] { return V(new_geometric_distribution_int)(0.05); },
+       [](kestrel_engine e, kestrel_distribution d) { return bits_of(V(generate_int)(e, d)); }},
       KT_TRANSFORMED(gamma, float, 0.5f, 2.0f),
       KT_TRANSFORMED(gamma, double, 2.5, 1.0),
       KT_TRANSFORMED(chi_square, float, 3.0f),

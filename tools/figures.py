@@ -26,6 +26,14 @@
       --benchmark_format=json at n = 10^3, 10^6 and 2^27, per variant,
       beside the ordinary store loop, the non-temporal store loop and memset
       writing 8-byte values in the same run.
+  tools/figures.py distribution-counts KESTREL COUNT OUT.csv
+      COUNT values of every row of HISTOGRAMS from `KESTREL generate` (the
+      command-line tool; mt19937, seed 5489, archavx2), counted in the row's
+      bins, the values outside them in one bin on each side.
+  tools/figures.py distributions COUNTS.csv OUT.png
+      One panel per row of those counts: the values per bin against the
+      exact expected count (scipy.stats), log scale, with the chi-square
+      statistic over the bins and its p-value.
   tools/figures.py check [CLI_BUILD_DIR]
       Every figure from small data into a temporary folder (the test
       `figures`), with the programs of CLI_BUILD_DIR (default build/cli).
@@ -76,6 +84,122 @@ def histogram(csv_path, out_path):
     axes.set_ylabel("values per bin")
     axes.set_title(title, fontsize=9)
     axes.legend()
+    save(figure, out_path)
+
+
+# The distributions of the histograms figure, one row each: the panel's
+# title, the options of `kestrel generate` after --distribution, the exact
+# distribution from scipy.stats, and the range binned (60 bins; for counts,
+# one bin per whole number in it).  A further distribution of the tool is
+# one more row.
+HISTOGRAMS = [
+    ("open uniform", "open_uniform", lambda s: s.uniform(), (0, 1)),
+    ("exponential, scale 2", "exponential --scale 2", lambda s: s.expon(scale=2), (0, 24)),
+    ("Rayleigh, scale 1", "rayleigh", lambda s: s.rayleigh(), (0, 5.5)),
+    ("Laplace (0, 1)", "laplace", lambda s: s.laplace(), (-12, 12)),
+    ("logistic (0, 1)", "logistic", lambda s: s.logistic(), (-14, 14)),
+    ("Gumbel (0, 1)", "gumbel", lambda s: s.gumbel_r(), (-2.5, 14)),
+    ("Cauchy (0, 1)", "cauchy", lambda s: s.cauchy(), (-30, 30)),
+    ("lognormal (0, 0.5)", "lognormal --sigma 0.5", lambda s: s.lognorm(0.5), (0, 8)),
+    ("Weibull, shape 1.5", "weibull --shape 1.5", lambda s: s.weibull_min(1.5), (0, 6)),
+    ("Pareto, shape 3", "pareto --shape 3", lambda s: s.pareto(3), (1, 20)),
+    ("gamma, shape 0.5", "gamma --shape 0.5", lambda s: s.gamma(0.5), (0, 12)),
+    ("gamma, shape 3.5", "gamma --shape 3.5", lambda s: s.gamma(3.5), (0, 20)),
+    ("Poisson, λ 3.5", "poisson --lambda 3.5", lambda s: s.poisson(3.5), (0, 20)),
+    ("Poisson, λ 100", "poisson --lambda 100", lambda s: s.poisson(100), (50, 155)),
+    ("binomial (20, 0.3)", "binomial --trials 20 --p 0.3", lambda s: s.binom(20, 0.3), (0, 20)),
+    ("binomial (1000, 0.5)", "binomial --trials 1000 --p 0.5", lambda s: s.binom(1000, 0.5),
+     (430, 570)),
+]
+
+
+def exact_distribution(row):
+    import scipy.stats
+    return row[2](scipy.stats)
+
+
+def bin_edges(row):
+    low, high = row[3]
+    if hasattr(exact_distribution(row), "pmf"):
+        return numpy.arange(low, high + 2) - 0.5
+    return numpy.linspace(low, high, 61)
+
+
+def distribution_counts(kestrel, count, out_path):
+    count = int(count)
+    with open(out_path, "w") as out:
+        out.write("# tools/figures.py distribution-counts %s %d %s\n"
+                  % (os.path.relpath(kestrel, ROOT), count, os.path.relpath(out_path, ROOT)))
+        out.write("# %d values of each distribution, mt19937 seed 5489, archavx2: "
+                  "distribution,low,high,count\n" % count)
+        for row in HISTOGRAMS:
+            discrete = hasattr(exact_distribution(row), "pmf")
+            raw = subprocess.run([kestrel, "generate", "--engine", "mt19937", "--seed", "5489",
+                                  "--variant", "archavx2", "--count", str(count), "--format",
+                                  "raw", "--quiet", "--distribution"] + row[1].split(),
+                                 check=True, capture_output=True).stdout
+            values = numpy.frombuffer(raw, dtype=numpy.int32 if discrete else numpy.float64)
+            assert values.size == count, row[0]
+            edges = bin_edges(row)
+            inside, _ = numpy.histogram(values, edges)
+            # numpy's last bin is closed; the values on the top edge belong above.
+            on_top = int(numpy.count_nonzero(values == edges[-1]))
+            inside[-1] -= on_top
+            below = int(numpy.count_nonzero(values < edges[0]))
+            above = int(numpy.count_nonzero(values > edges[-1])) + on_top
+            cells = [(-math.inf, edges[0], below)]
+            cells += [(edges[i], edges[i + 1], int(inside[i])) for i in range(len(inside))]
+            cells.append((edges[-1], math.inf, above))
+            for low, high, number in cells:
+                out.write("%s,%r,%r,%d\n" % (row[0], float(low), float(high), number))
+
+
+def distributions(csv_path, out_path):
+    import scipy.stats
+    with open(csv_path) as f:
+        lines = [line.rstrip("\n") for line in f if not line.startswith("#")]
+    cells = {}
+    for line in lines:
+        name, low, high, number = line.rsplit(",", 3)
+        cells.setdefault(name, []).append((float(low), float(high), int(number)))
+    rows = [row for row in HISTOGRAMS if row[0] in cells]
+    columns = 4
+    figure, panels = plt.subplots((len(rows) + columns - 1) // columns, columns,
+                                  figsize=(12, 2.6 * ((len(rows) + columns - 1) // columns)),
+                                  squeeze=False)
+    for axes in panels.flat[len(rows):]:
+        axes.set_visible(False)
+    for axes, row in zip(panels.flat, rows):
+        exact = exact_distribution(row)
+        low, high, counts = (numpy.array(c) for c in zip(*cells[row[0]]))
+        total = counts.sum()
+        expected = total * (exact.cdf(high) - exact.cdf(low))
+        if hasattr(exact, "pmf"):
+            # P(low < X < high) for the whole number between half-integers.
+            expected = total * (exact.cdf(numpy.floor(high)) - exact.cdf(numpy.floor(low)))
+        # Chi-square over the bins of expected count 5 or more, the rest pooled.
+        big = expected >= 5
+        observed_cells = numpy.append(counts[big], counts[~big].sum())
+        expected_cells = numpy.append(expected[big], expected[~big].sum())
+        keep = expected_cells > 0
+        statistic = float((((observed_cells - expected_cells) ** 2)[keep] / expected_cells[keep]).sum())
+        freedom = int(keep.sum()) - 1
+        p = scipy.stats.chi2.sf(statistic, freedom)
+        inner = numpy.isfinite(low) & numpy.isfinite(high)
+        centres = (low[inner] + high[inner]) / 2
+        axes.plot(centres, expected[inner], "k-", linewidth=0.8, drawstyle="steps-mid",
+                  label="exact")
+        shown = counts[inner] > 0
+        axes.plot(centres[shown], counts[inner][shown], "C0.", markersize=3, label="kestrel")
+        axes.set_yscale("log")
+        axes.set_ylim(0.3, total)
+        axes.set_title("%s\nχ² %.0f on %d d.f., p = %.2f" % (row[0], statistic, freedom, p),
+                       fontsize=8)
+        axes.tick_params(labelsize=7)
+    panels.flat[0].legend(fontsize=7)
+    figure.suptitle("%d values of each distribution (mt19937, seed 5489, archavx2) per bin against "
+                    "the exact expected count; values outside the range in the chi-square only"
+                    % total, fontsize=9)
     save(figure, out_path)
 
 
@@ -250,15 +374,19 @@ def check(build=os.path.join(ROOT, "build", "cli")):
                      os.path.join(folder, "kernel_error.png"))
         scaling(os.path.join(data, "parallel_bench.json"), os.path.join(folder, "scaling.png"))
         limits(os.path.join(data, "limits_bench.json"), os.path.join(folder, "limits.png"))
+        counts = os.path.join(folder, "counts.csv")
+        distribution_counts(os.path.join(build, "kestrel"), 20000, counts)
+        distributions(counts, os.path.join(folder, "distributions.png"))
         for name in ("histogram.png", "throughput.png", "kernel_error.png", "scaling.png",
-                     "limits.png"):
+                     "limits.png", "distributions.png"):
             assert os.path.getsize(os.path.join(folder, name)) > 10000, name
-    print("figures: all five drawn from small data")
+    print("figures: all six drawn from small data")
 
 
 COMMANDS = {"histogram": histogram, "kernel-error": kernel_error,
             "double-kernel-samples": double_kernel_samples, "throughput": throughput,
             "scaling": scaling, "limits": limits,
+            "distribution-counts": distribution_counts, "distributions": distributions,
             "check": check}
 
 if __name__ == "__main__":

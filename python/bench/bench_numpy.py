@@ -53,7 +53,12 @@ def contenders():
              ("logistic", (), 10**6), ("gumbel", (), 10**6), ("weibull", (1.5,), 10**6),
              ("rayleigh", (), 10**6), ("pareto", (3.0,), 10**6), ("gamma", (0.7,), 10**6),
              ("gamma", (3.5,), 10**6), ("poisson", (3.5,), 10**6), ("poisson", (100.0,), 10**6),
-             ("binomial", (20, 0.3), 10**6), ("binomial", (1000, 0.5), 10**6)]
+             ("binomial", (20, 0.3), 10**6), ("binomial", (1000, 0.5), 10**6),
+             ("geometric", (0.3,), 10**6), ("geometric", (0.01,), 10**6)]
+    weights = np.arange(1, 1001) / 500500
+    rows.append(("choice(1000, 10**6, p=weights 1..1000)",
+                 lambda: g.choice(1000, 10**6, p=weights),
+                 lambda: rng.choice(1000, 10**6, p=weights), 1))
     for name, arguments, size in fills:
         label = f"{name}({', '.join(map(repr, arguments + (size,)))})".replace("10000000", "10**7")
         rows.append((label.replace("1000000", "10**6"),

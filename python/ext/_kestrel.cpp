@@ -1282,11 +1282,39 @@ py::object counts_as_int64(py::object counts) {
   return py::reinterpret_borrow<py::array>(counts).attr("astype")(py::dtype::of<int64_t>());
 }
 
+// n int64 values of an int32 fill plus offset, in one fill call (one
+// table of a weighted fill): the int32 values fill the front of out, then
+// widen from the back, each int64 written over int32 values already read.
+template <class Fill>
+int widened_int32_fill(size_t n, int64_t *out, int64_t offset, Fill fill) {
+  int32_t *narrow = reinterpret_cast<int32_t *>(out);
+  const int status = fill(n, narrow);
+  if (status != KESTREL_STATUS_OK) return status;
+  for (size_t i = n; i-- > 0;) {
+    int32_t value;
+    std::memcpy(&value, narrow + i, sizeof value);
+    out[i] = int64_t(value) + offset;
+  }
+  return status;
+}
+
 // counts(code, first, second, size): 0 Poisson(first), 1 binomial(first
-// trials, probability second); NotImplemented outside the fills' domains.
+// trials, probability second), 2 geometric trials up to the first success
+// of probability first (the fill's failures + 1); NotImplemented outside
+// the fills' domains.
 py::object counts(Engine &engine, PyObject *const *args) {
   const long code = PyLong_AsLong(args[0]);
   if (code == -1 && PyErr_Occurred()) throw py::error_already_set();
+  if (code == 2) {
+    double p;
+    if (!scalar_double(args[1], &p) || !(p >= 1e-7 && p <= 1))
+      return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+    return engine.fill<int64_t>(args[3], py::none(), [=](kestrel_stream s, size_t n, int64_t *out) {
+      return widened_int32_fill(n, out, 1, [=](size_t count, int32_t *to) {
+        return kestrel_stream_fill_geometric_int32(s, p, count, to);
+      });
+    }, 1);
+  }
   if (code == 0) {
     double lambda;
     if (!scalar_double(args[1], &lambda) || !(lambda >= 0 && lambda <= 1e9))
@@ -1304,6 +1332,24 @@ py::object counts(Engine &engine, PyObject *const *args) {
                                                                 int32_t *out) {
     return kestrel_stream_fill_binomial_int32(s, trials, p, n, out);
   }));
+}
+
+// weighted(weights, size): indices drawn with probabilities weights[i] /
+// their sum by the alias-table fill, as int64; weights a C-contiguous 1-d
+// float64 array the caller has checked (NotImplemented for anything else).
+py::object weighted(Engine &engine, PyObject *const *args) {
+  if (!py::isinstance<py::array_t<double>>(args[0]))
+    return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+  const auto weights = py::reinterpret_borrow<py::array>(args[0]);
+  if (weights.ndim() != 1 || !(weights.flags() & py::array::c_style) || weights.size() == 0)
+    return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+  const double *w = static_cast<const double *>(weights.data());
+  const size_t k = size_t(weights.size());
+  return engine.fill<int64_t>(args[1], py::none(), [=](kestrel_stream s, size_t n, int64_t *out) {
+    return widened_int32_fill(n, out, 0, [=](size_t count, int32_t *to) {
+      return kestrel_stream_fill_discrete_int32(s, k, w, count, to);
+    });
+  }, 1);
 }
 
 // A method of Engine called as METH_FASTCALL with exactly Count positional
@@ -1349,8 +1395,14 @@ PyMethodDef kFastMethods[] = {
     {"counts", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(
                    &fast_method<counts, 4>)),
      METH_FASTCALL,
-     "counts(code, first, second, size): 0 Poisson, 1 binomial, as int64; NotImplemented for "
+     "counts(code, first, second, size): 0 Poisson, 1 binomial, 2 geometric, as int64; "
+     "NotImplemented for "
      "array parameters or parameters outside the fills' domains"},
+    {"weighted", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(
+                     &fast_method<weighted, 2>)),
+     METH_FASTCALL,
+     "weighted(weights, size): indices of probability weights[i] / their sum, as int64 (the "
+     "alias-table fill); NotImplemented for anything but a 1-d float64 array"},
 };
 
 }  // namespace

@@ -49,6 +49,8 @@ DISCRETE = [
     ("binomial", (20, 0.3), stats.binom(20, 0.3)),
     ("binomial", (1000, 0.5), stats.binom(1000, 0.5)),
     ("binomial", (np.int64(60), 0.9), stats.binom(60, 0.9)),
+    ("geometric", (0.3,), stats.geom(0.3)),
+    ("geometric", (0.002,), stats.geom(0.002)),
 ]
 
 
@@ -132,6 +134,7 @@ NUMPY_CALLS = [
     ("pareto", ([1.0, 2.0],)), ("poisson", ([1.0, 50.0],)), ("poisson", (2e9, 3)),
     ("binomial", ([5, 10], 0.5)), ("binomial", (5.5, 0.5, 3)), ("binomial", (2**31, 0.5, 2)),
     ("binomial", (10, [0.1, 0.9])), ("standard_exponential", (4,), {"method": "other"}),
+    ("geometric", ([0.5, 0.1],)), ("geometric", (1e-8, 3)),
 ]
 NUMPY_CALLS += [
     ("chisquare", ([1.0, 2.0],)), ("chisquare", (np.inf, 2)), ("standard_t", ([1.0, 5.0],)),
@@ -160,6 +163,7 @@ BAD_CALLS = [
     ("binomial", (-1, 0.5)), ("binomial", (10, 1.5)), ("binomial", (10, np.nan)),
     ("binomial", ("ten", 0.5)), ("exponential", (1.0, -3)), ("standard_cauchy", ((2, -1),)),
     ("gamma", (2.0, 1.0, "7")), ("poisson", (3.0, 2.5)),
+    ("geometric", (0.0,)), ("geometric", (1.5,)), ("geometric", (np.nan,)),
     ("standard_exponential", (3,), {"out": np.zeros(3, dtype=np.float32)}),
 ]
 BAD_CALLS += [
@@ -179,3 +183,61 @@ def test_bad_parameters_raise_numpys_error_type(entry):
     with pytest.raises(numpys.type):
         getattr(g, name)(*arguments, **options)
     assert g.random_raw() == kestrel.Generator(SEED).random_raw()  # nothing drawn
+
+
+def test_geometric_counts_trials_from_one():
+    g = kestrel.Generator(SEED)
+    assert np.all(g.geometric(1.0, size=50) == 1)
+    counts = g.geometric(0.5, size=1000)
+    assert counts.min() == 1 and counts.dtype == np.int64
+    assert isinstance(g.geometric(0.25), int)
+
+
+# choice with p and replacement: the alias-table fill.
+CHOICES = [
+    (5, [0.1, 0.0, 0.4, 0.3, 0.2]),
+    (np.array([10, 20, 30]), np.array([0.5, 0.25, 0.25], dtype=np.float32)),
+    (40, np.full(40, 1 / 40)),
+]
+
+
+@pytest.mark.parametrize("a, p", CHOICES, ids=["int", "array float32 p", "40 equal"])
+def test_choice_with_p_fits_p(a, p):
+    g = kestrel.Generator(SEED)
+    picks = g.choice(a, size=N, p=p)
+    population = np.arange(a) if isinstance(a, int) else a
+    assert picks.dtype == np.asarray(population).dtype and picks.shape == (N,)
+    index = np.searchsorted(np.sort(population), picks)
+    counts = np.bincount(index, minlength=len(population))
+    p = np.asarray(p, dtype=np.float64)
+    assert np.all(counts[p == 0] == 0)
+    kept = p > 0
+    assert stats.chisquare(counts[kept], N * p[kept] / p[kept].sum()).pvalue > 1e-4
+    theirs = np.random.Generator(np.random.MT19937(SEED)).choice(a, size=100, p=p)
+    assert not np.array_equal(picks[:100], theirs)
+    one = kestrel.Generator(SEED).choice(a, p=p)
+    assert type(one) is type(np.random.default_rng(1).choice(a, p=p))
+
+
+# What the fill does not take keeps numpy's algorithm (and its errors).
+@pytest.mark.parametrize("arguments", [
+    dict(a=3, size=2, p=[0.5, 0.5, 0.0], replace=False),
+    dict(a=np.arange(6).reshape(3, 2), size=2, p=[0.2, 0.3, 0.5]),
+    dict(a=3, size=4, p=[1, 0, 0]),
+    dict(a=3, size=4),
+], ids=["without replacement", "2-d a", "integer p", "no p"])
+def test_choice_otherwise_takes_numpys_algorithm(arguments):
+    ours = kestrel.Generator(SEED).choice(**arguments)
+    theirs = np.random.Generator(np.random.MT19937(SEED)).choice(**arguments)
+    np.testing.assert_array_equal(ours, theirs)
+
+
+@pytest.mark.parametrize("p", [[0.5, 0.6], [0.5, np.nan], [1.5, -0.5], [[0.5, 0.5]], [1.0]],
+                         ids=["sum above 1", "nan", "negative", "2-d", "wrong length"])
+def test_choice_refuses_what_numpy_refuses(p):
+    with pytest.raises(Exception) as numpys:
+        np.random.default_rng(1).choice(2, size=3, p=p)
+    g = kestrel.Generator(SEED)
+    with pytest.raises(numpys.type):
+        g.choice(2, size=3, p=p)
+    assert g.random_raw() == kestrel.Generator(SEED).random_raw()

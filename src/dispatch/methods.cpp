@@ -9,6 +9,8 @@
 #include "distributions/distributions.h"
 #include "distributions/binomial.h"
 #include "distributions/beta.h"
+#include "distributions/bernoulli.h"
+#include "distributions/geometric.h"
 #include "distributions/gamma.h"
 #include "distributions/student_t.h"
 #include "distributions/poisson.h"
@@ -95,6 +97,14 @@ constexpr DistributionMethods poisson_methods = KESTREL_DISTRIBUTION_METHODS(
 #define KESTREL_BINOMIAL_INT(n) &binomial_block<n>
 constexpr DistributionMethods binomial_methods = KESTREL_DISTRIBUTION_METHODS(
     kBinomial, KESTREL_BINOMIAL_INT, KESTREL_UNSUPPORTED_FLOAT_D, KESTREL_UNSUPPORTED_DOUBLE_D);
+
+#define KESTREL_BERNOULLI_INT(n) &bernoulli_block<n>
+constexpr DistributionMethods bernoulli_methods = KESTREL_DISTRIBUTION_METHODS(
+    kBernoulli, KESTREL_BERNOULLI_INT, KESTREL_UNSUPPORTED_FLOAT_D, KESTREL_UNSUPPORTED_DOUBLE_D);
+
+#define KESTREL_GEOMETRIC_INT(n) &geometric_block<n>
+constexpr DistributionMethods geometric_methods = KESTREL_DISTRIBUTION_METHODS(
+    kGeometric, KESTREL_GEOMETRIC_INT, KESTREL_UNSUPPORTED_FLOAT_D, KESTREL_UNSUPPORTED_DOUBLE_D);
 
 // Whether every slot of a row is set.
 #define KESTREL_SLOT_SET_(element, n) &&row.element##n != nullptr

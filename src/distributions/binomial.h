@@ -17,21 +17,12 @@
 namespace kestrel {
 namespace KESTREL_VARIANT {
 
-// The number of lanes of u above the running sums of the binomial terms.
-inline F64 binomial_by_inversion(F64 u, double n, double p) {
-  const F64 one = simd::splat_f64(1.0);
+// The binomial terms: at most 128 (the sum has reached 1 - 2^-53 by then).
+template <class BlockT>
+inline void binomial_by_inversion(BlockT &u, double n, double p) {
   const double q = 1 - p, ratio = p / q;
-  F64 count = simd::splat_f64(0.0);
-  double term = __builtin_exp(n * __builtin_log(q)), sum = term;
-  const double last = n < 128 ? n : 128;  // the sum has reached 1 - 2^-53 by then
-  for (double k = 1; k <= last; ++k) {
-    const VI64 above = (VI64)(u > simd::splat_f64(sum));
-    if (!any_lane(above)) break;
-    count = simd::add(count, bits_as<F64>(above & bits_as<VI64>(one)));
-    term *= (n - k + 1) / k * ratio;
-    sum += term;
-  }
-  return count;
+  count_below_running_sums(u, __builtin_exp(n * __builtin_log(q)), n < 128 ? int(n) : 128,
+                           [n, ratio](int k) { return (n - k + 1) / k * ratio; });
 }
 
 template <int N, const EngineMethods *Row = nullptr>
@@ -48,8 +39,9 @@ KESTREL_BLOCK_KERNEL Block<Element::int_, N> binomial_block(kestrel_engine engin
     Block<Element::double_, N> u = bounded_real_block<Element::double_, N>(row)(
         engine, simd::mul(scale, simd::splat_f64(0.5)), scale,
         simd::splat_f64(0x1.fffffffffffffp-1));
+    binomial_by_inversion(u, n, p);
     for (int k = 0; k < kVectorsPerBlock<decltype(u), F64>; ++k)
-      put_vector(u, k, reflect(binomial_by_inversion(get_vector<F64>(u, k), n, p)));
+      put_vector(u, k, reflect(get_vector<F64>(u, k)));
     return floors_of<N>(u);
   }
   const F64 half = simd::splat_f64(0.5), zero = simd::splat_f64(0.0), one = simd::splat_f64(1.0);
@@ -76,6 +68,9 @@ KESTREL_BLOCK_KERNEL Block<Element::int_, N> binomial_block(kestrel_engine engin
     value = reflect(k);
     const VI64 outside = (VI64)(k < zero) | (VI64)(k > total);
     const VI64 quick = (VI64)(us >= simd::splat_f64(0.07)) & (VI64)(v <= v_r);
+    // The logarithms decide only the lanes neither test settles: where
+    // there are none (most vectors), they are not computed.
+    if (!any_lane(~outside & ~quick)) return ~outside & quick;
     const F64 k_inside = simd::min(simd::max(k, zero), total);
     const F64 left =
         log_of(simd::div(simd::mul(v, alpha), simd::add(simd::div(a, simd::mul(us, us)), b)));

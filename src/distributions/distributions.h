@@ -31,10 +31,12 @@ namespace KESTREL_VARIANT {
   X(Gamma, gamma, 12)                 \
   X(Poisson, poisson, 13)             \
   X(Binomial, binomial, 14)           \
-  X(ChiSquare, chi_square, 15)        \
-  X(StudentT, student_t, 16)          \
-  X(Beta, beta, 17)                   \
-  X(FisherF, fisher_f, 18)
+  X(Bernoulli, bernoulli, 15)         \
+  X(Geometric, geometric, 16)         \
+  X(ChiSquare, chi_square, 17)        \
+  X(StudentT, student_t, 18)          \
+  X(Beta, beta, 19)                   \
+  X(FisherF, fisher_f, 20)
 
 #define KESTREL_DISTRIBUTION_KIND_CONSTANT_(Name, name, number) k##Name = number,
 enum : int32_t { KESTREL_DISTRIBUTION_KINDS(KESTREL_DISTRIBUTION_KIND_CONSTANT_) };

@@ -17,19 +17,39 @@
 namespace kestrel {
 namespace KESTREL_VARIANT {
 
-// The number of lanes of u above the running sums of the terms of e^-lambda.
-inline F64 poisson_by_inversion(F64 u, double lambda) {
+// Each lane of the block of uniforms u replaced by the number of running
+// sums of the terms below it: the first term `first`, term k that before it
+// times next(k), at most `last` terms after the first.  Every vector of the
+// block meets each sum in turn, so that the sums are made once a block.
+template <class BlockT, class Next>
+inline void count_below_running_sums(BlockT &u, double first, int last, const Next &next) {
+  constexpr int kVectors = kVectorsPerBlock<BlockT, F64>;
   const F64 one = simd::splat_f64(1.0);
-  F64 count = simd::splat_f64(0.0);
-  double term = __builtin_exp(-lambda), sum = term;
-  for (int k = 1; k <= 64; ++k) {
-    const VI64 above = (VI64)(u > simd::splat_f64(sum));
-    if (!any_lane(above)) break;
-    count = simd::add(count, bits_as<F64>(above & bits_as<VI64>(one)));
-    term *= lambda / k;
+  F64 values[kVectors], counts[kVectors];
+  for (int v = 0; v < kVectors; ++v) {
+    values[v] = get_vector<F64>(u, v);
+    counts[v] = simd::splat_f64(0.0);
+  }
+  double term = first, sum = term;
+  for (int k = 1; k <= last; ++k) {
+    VI64 any = {};
+    for (int v = 0; v < kVectors; ++v) {
+      const VI64 above = (VI64)(values[v] > simd::splat_f64(sum));
+      counts[v] = simd::add(counts[v], bits_as<F64>(above & bits_as<VI64>(one)));
+      any |= above;
+    }
+    if (!any_lane(any)) break;
+    term *= next(k);
     sum += term;
   }
-  return count;
+  for (int v = 0; v < kVectors; ++v) put_vector(u, v, counts[v]);
+}
+
+// The terms of e^-lambda: at most 64 (the sum has reached 1 - 2^-53 by then).
+template <class BlockT>
+inline void poisson_by_inversion(BlockT &u, double lambda) {
+  count_below_running_sums(u, __builtin_exp(-lambda), 64,
+                           [lambda](int k) { return lambda / k; });
 }
 
 // log k! for whole k >= 0 (k below 2^31).
@@ -72,8 +92,7 @@ KESTREL_BLOCK_KERNEL Block<Element::int_, N> poisson_block(kestrel_engine engine
     Block<Element::double_, N> u = bounded_real_block<Element::double_, N>(row)(
         engine, simd::mul(scale, simd::splat_f64(0.5)), scale,
         simd::splat_f64(0x1.fffffffffffffp-1));
-    for (int k = 0; k < kVectorsPerBlock<decltype(u), F64>; ++k)
-      put_vector(u, k, poisson_by_inversion(get_vector<F64>(u, k), lambda));
+    poisson_by_inversion(u, lambda);
     return floors_of<N>(u);
   }
   const F64 half = simd::splat_f64(0.5), zero = simd::splat_f64(0.0);
@@ -98,6 +117,9 @@ KESTREL_BLOCK_KERNEL Block<Element::int_, N> poisson_block(kestrel_engine engine
     const VI64 quick = (VI64)(us >= simd::splat_f64(0.07)) & (VI64)(v <= v_r);
     const VI64 refused =
         (VI64)(k < zero) | ((VI64)(us < simd::splat_f64(0.013)) & (VI64)(v > us));
+    // The logarithms decide only the lanes neither test settles: where
+    // there are none (most vectors), they are not computed.
+    if (!any_lane(~quick & ~refused)) return quick;
     const F64 k_or_zero = simd::max(k, zero);
     const F64 left = simd::sub(simd::add(log_of(v), log_inverse_alpha),
                                log_of(simd::add(simd::div(a, simd::mul(us, us)), b)));

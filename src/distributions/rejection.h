@@ -2,8 +2,8 @@
 // The frame of the distributions sampled by rejection (gamma, Poisson):
 // candidates come from the engine in order, each from the next few raw
 // values, and a block of N takes the first N accepted ones.  It draws in
-// rounds of at most as many candidates as it still needs (and at most one
-// vector of them), so it never draws a candidate past its last value: the
+// rounds of at most as many candidates as it still needs (and at most 32),
+// so it never draws a candidate past its last value: the
 // values of a stream, and where its engine stands after them, do not depend
 // on how a request is split into blocks.
 #ifndef KESTREL_DISTRIBUTIONS_REJECTION_H
@@ -16,18 +16,20 @@
 namespace kestrel {
 namespace KESTREL_VARIANT {
 
-// count (at most 3 vectors' worth) values o + f C(r) of the engine, in
-// order, through its blocks of the powers of two that make up count.
+// count values o + f C(r) of the engine, in order, through its blocks of 32
+// and of the powers of two that make up the rest.
 inline void draw_doubles(kestrel_engine engine, const EngineMethods &row, int count, F64 o,
                          F64 f, double *out) {
+  for (; count >= 32; count -= 32, out += 32) {
+    const Block<Element::double_, 32> piece = row.double32(engine, o, f);
+    __builtin_memcpy(out, &piece, sizeof piece);
+  }
 #define KESTREL_DRAW_PIECE_(element, n)                              \
   if (count & n) {                                                   \
     const Block<Element::double_, n> piece = row.double##n(engine, o, f); \
     __builtin_memcpy(out, &piece, n * sizeof(double));               \
     out += n;                                                        \
   }
-  static_assert(3 * kDoubleLanes < 64, "a round fits the blocks up to 32");
-  KESTREL_DRAW_PIECE_(double, 32)
   KESTREL_DRAW_PIECE_(double, 16)
   KESTREL_DRAW_PIECE_(double, 8)
   KESTREL_DRAW_PIECE_(double, 4)
@@ -65,6 +67,9 @@ struct Candidates {
 // seed 2^57, can) the rest of the values are 0 and STATUS_UNSUPPORTED is
 // reported, as a failed block reports, instead of never returning.
 constexpr int kHopelessRejections = 4096;
+// The most candidates a round draws: a block of 32 in one round where all
+// are accepted.
+constexpr int kRoundCandidates = 32;
 template <const EngineMethods *Row, class T, int N, class Judge>
 __attribute__((always_inline)) inline void take_accepted(kestrel_engine engine,
                                                          int per_candidate, const Judge &judge,
@@ -82,21 +87,29 @@ __attribute__((always_inline)) inline void take_accepted(kestrel_engine engine,
       while (filled < N) values[filled++] = T(0);
       return;
     }
-    const int want = N - filled < kDoubleLanes ? N - filled : kDoubleLanes;
-    double raw[3 * kDoubleLanes];
+    const int want = N - filled < kRoundCandidates ? N - filled : kRoundCandidates;
+    double raw[3 * kRoundCandidates];
     draw_doubles(engine, row, want * per_candidate, o, f, raw);
-    alignas(kVectorBytes) double lanes[3][kDoubleLanes];
-    for (int j = 0; j < kDoubleLanes; ++j) {
-      for (int i = 0; i < 3; ++i)
-        lanes[i][j] = j < want && i < per_candidate ? raw[j * per_candidate + i] : 0.0;
+    // Every vector of the round judged before any is compacted: their
+    // chains are independent, so the processor overlaps them.
+    const int vectors = (want + kDoubleLanes - 1) / kDoubleLanes;
+    alignas(kVectorBytes) double out[kRoundCandidates];
+    alignas(kVectorBytes) int64_t keep[kRoundCandidates];
+    for (int v = 0; v < vectors; ++v) {
+      alignas(kVectorBytes) double lanes[3][kDoubleLanes];
+      for (int j = 0; j < kDoubleLanes; ++j) {
+        const int candidate = v * kDoubleLanes + j;
+        for (int i = 0; i < 3; ++i)
+          lanes[i][j] = candidate < want && i < per_candidate
+                            ? raw[candidate * per_candidate + i]
+                            : 0.0;
+      }
+      for (int i = 0; i < 3; ++i) __builtin_memcpy(&candidates.raw[i], lanes[i], sizeof(F64));
+      F64 value;
+      const VI64 accepted = judge(candidates, value);
+      __builtin_memcpy(out + v * kDoubleLanes, &value, sizeof value);
+      __builtin_memcpy(keep + v * kDoubleLanes, &accepted, sizeof accepted);
     }
-    for (int i = 0; i < 3; ++i) __builtin_memcpy(&candidates.raw[i], lanes[i], sizeof(F64));
-    F64 value;
-    const VI64 accepted = judge(candidates, value);
-    alignas(kVectorBytes) double out[kDoubleLanes];
-    alignas(kVectorBytes) int64_t keep[kDoubleLanes];
-    __builtin_memcpy(out, &value, sizeof out);
-    __builtin_memcpy(keep, &accepted, sizeof keep);
     const int before = filled;
     for (int j = 0; j < want; ++j)
       if (keep[j] != 0) values[filled++] = T(out[j]);

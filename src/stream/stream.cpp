@@ -7,7 +7,11 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <memory>
+#include <new>
+
 #include "kestrel_stream.h"
+#include "distributions/alias_table.h"
 #include "engines/mt19937/jump.h"
 #include "seeding/seed_sequence.h"
 #include "simd/processor.h"
@@ -870,6 +874,34 @@ int kestrel_stream_fill_binomial_int32(kestrel_stream stream, int32_t trials, do
                                        int32_t *out) {
   return fill_shape(stream, Shape::binomial_int, trials >= 0 && p >= 0 && p <= 1,
                     STATUS_BAD_ARGUMENT, trials, p, n, out, &VariantOps::fill_int);
+}
+
+int kestrel_stream_fill_bernoulli_int32(kestrel_stream stream, double p, size_t n,
+                                        int32_t *out) {
+  return fill_shape(stream, Shape::bernoulli_int, p >= 0 && p <= 1, STATUS_BAD_ARGUMENT, p, 0,
+                    n, out, &VariantOps::fill_int);
+}
+
+int kestrel_stream_fill_geometric_int32(kestrel_stream stream, double p, size_t n,
+                                        int32_t *out) {
+  return fill_shape(stream, Shape::geometric_int, p >= 1e-7 && p <= 1, STATUS_BAD_ARGUMENT, p,
+                    0, n, out, &VariantOps::fill_int);
+}
+
+int kestrel_stream_fill_discrete_int32(kestrel_stream stream, size_t k, const double *weights,
+                                       size_t n, int32_t *out) {
+  if (!kestrel::alias_weights_usable(k, weights))
+    return fail(stream == nullptr ? nullptr : stream->ops, STATUS_BAD_ARGUMENT);
+  if (stream == nullptr) return fail(nullptr, STATUS_NULL_ENGINE);
+  if (!output_possible(out, n, sizeof(int32_t))) return fail(stream->ops, STATUS_BAD_ARGUMENT);
+  if (n == 0) return STATUS_OK;
+  std::unique_ptr<double[]> threshold(new (std::nothrow) double[k]);
+  std::unique_ptr<int32_t[]> alias(new (std::nothrow) int32_t[k]);
+  std::unique_ptr<int32_t[]> work(new (std::nothrow) int32_t[k]);
+  if (!threshold || !alias || !work) return fail(stream->ops, STATUS_NO_MEMORY);
+  kestrel::build_alias_table(k, weights, threshold.get(), alias.get(), work.get());
+  stream->ops->fill_alias(stream->engine, int32_t(k), threshold.get(), alias.get(), n, out);
+  return STATUS_OK;
 }
 
 int kestrel_stream_fill_canonical_float(kestrel_stream stream, size_t n, float *out) {

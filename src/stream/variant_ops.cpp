@@ -12,6 +12,8 @@
 #include "distributions/ranges.h"
 #include "distributions/beta.h"
 #include "distributions/binomial.h"
+#include "distributions/discrete.h"
+#include "distributions/geometric.h"
 #include "distributions/gamma.h"
 #include "distributions/student_t.h"
 #include "distributions/transformed.h"
@@ -117,6 +119,30 @@ struct BinomialValues {
   __attribute__((always_inline)) static auto make(kestrel_engine engine,
                                                   kestrel_distribution record) {
     return binomial_block<N, Row>(engine, record);
+  }
+};
+// The counts of one uniform value each.
+struct BernoulliValues {
+  static constexpr bool kStreams = false;
+  template <int N, const EngineMethods *Row>
+  __attribute__((always_inline)) static auto make(kestrel_engine engine,
+                                                  kestrel_distribution record) {
+    return bernoulli_block<N, Row>(engine, record);
+  }
+};
+struct OpenUniformDoubles {
+  static constexpr bool kStreams = false;
+  template <int N, const EngineMethods *Row>
+  __attribute__((always_inline)) static auto make(kestrel_engine engine, kestrel_distribution) {
+    return open_uniform_doubles<N, Row>(engine);
+  }
+};
+struct GeometricValues {
+  static constexpr bool kStreams = false;
+  template <int N, const EngineMethods *Row>
+  __attribute__((always_inline)) static auto make(kestrel_engine engine,
+                                                  kestrel_distribution record) {
+    return geometric_block<N, Row>(engine, record);
   }
 };
 // Any distribution kind through the exported blocks, dispatched per block:
@@ -285,6 +311,14 @@ void fill_distribution(kestrel_engine engine, kestrel_distribution record, size_
       if constexpr (E == Element::int_)
         return fill_by_kind<T, BinomialValues>(engine, record, n, out);
       break;
+    case kBernoulli:
+      if constexpr (E == Element::int_)
+        return fill_by_kind<T, BernoulliValues>(engine, record, n, out);
+      break;
+    case kGeometric:
+      if constexpr (E == Element::int_)
+        return fill_by_kind<T, GeometricValues>(engine, record, n, out);
+      break;
   }
   fill_blocks<T, ExportedValues<E>, nullptr>(n, out, engine, record);
 }
@@ -328,6 +362,19 @@ void fill_bounded32(kestrel_engine engine, int kind, uint32_t lo, uint32_t span,
 void fill_bounded64(kestrel_engine engine, int kind, uint64_t lo, uint64_t span, size_t n,
                     uint64_t *out) {
   ranges::bounded64(kind, lo, span, candidates_into(engine, n, out));
+}
+
+// The uniform values of a piece at a time, then their outcomes: the values
+// do not depend on the pieces, one raw value making each.
+void fill_alias(kestrel_engine engine, int32_t k, const double *threshold, const int32_t *alias,
+                size_t n, int32_t *out) {
+  double u[1024];
+  for (size_t done = 0; done < n;) {
+    const size_t count = n - done < 1024 ? n - done : 1024;
+    fill_by_kind<double, OpenUniformDoubles>(engine, nullptr, count, u);
+    alias_outcomes(u, count, k, threshold, alias, out + done);
+    done += count;
+  }
 }
 
 int32_t get_status() { return KESTREL_EXPORT(get_status)(); }
@@ -414,6 +461,8 @@ kestrel_distribution new_distribution(Shape shape, double first, double second) 
     case Shape::poisson_int: return KESTREL_EXPORT(new_poisson_distribution_int)(first);
     case Shape::binomial_int:
       return KESTREL_EXPORT(new_binomial_distribution_int)(int32_t(first), second);
+    case Shape::bernoulli_int: return KESTREL_EXPORT(new_bernoulli_distribution_int)(first);
+    case Shape::geometric_int: return KESTREL_EXPORT(new_geometric_distribution_int)(first);
     case Shape::count: break;
   }
   return nullptr;
@@ -445,6 +494,12 @@ void update_distribution(Shape shape, kestrel_distribution record, double first,
       return;
     case Shape::binomial_int:
       KESTREL_EXPORT(update_binomial_distribution_int)(record, int32_t(first), second);
+      return;
+    case Shape::bernoulli_int:
+      KESTREL_EXPORT(update_bernoulli_distribution_int)(record, first);
+      return;
+    case Shape::geometric_int:
+      KESTREL_EXPORT(update_geometric_distribution_int)(record, first);
       return;
     case Shape::count: return;
   }
@@ -480,6 +535,7 @@ extern const stream::VariantOps stream_ops = {
     .fill_canonical_double = fill_canonical_double,
     .fill_bounded32 = fill_bounded32,
     .fill_bounded64 = fill_bounded64,
+    .fill_alias = fill_alias,
 };
 
 }  // namespace KESTREL_VARIANT

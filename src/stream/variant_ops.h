@@ -32,6 +32,8 @@ enum class Shape {
   normal_double,
   KESTREL_REAL_DISTRIBUTIONS(KESTREL_TRANSFORMED_SHAPES_) poisson_int,
   binomial_int,
+  bernoulli_int,
+  geometric_int,
   count
 };
 #undef KESTREL_TRANSFORMED_SHAPES_
@@ -76,6 +78,10 @@ struct VariantOps {
                          uint32_t *out);
   void (*fill_bounded64)(kestrel_engine engine, int kind, uint64_t lo, uint64_t span, size_t n,
                          uint64_t *out);
+  // Outcomes of an alias table of k columns (distributions/alias_table.h),
+  // one raw value each.
+  void (*fill_alias)(kestrel_engine engine, int32_t k, const double *threshold,
+                     const int32_t *alias, size_t n, int32_t *out);
 };
 
 }  // namespace stream

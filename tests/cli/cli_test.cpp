@@ -221,6 +221,16 @@ std::vector<ValueCase> value_cases() {
                           [](kestrel_stream s, size_t n, int32_t *out) {
                             return kestrel_stream_fill_binomial_int32(s, 1, 0.5, n, out);
                           }),
+      value_case<int32_t>("--engine mcg59 --raw-seed 8 --distribution bernoulli --p 0.25",
+                          KESTREL_ENGINE_MCG59, 8,
+                          [](kestrel_stream s, size_t n, int32_t *out) {
+                            return kestrel_stream_fill_bernoulli_int32(s, 0.25, n, out);
+                          }),
+      value_case<int32_t>("--engine philox4x32_10 --raw-seed 4 --distribution geometric",
+                          KESTREL_ENGINE_PHILOX4X32_10, 4,
+                          [](kestrel_stream s, size_t n, int32_t *out) {
+                            return kestrel_stream_fill_geometric_int32(s, 0.5, n, out);
+                          }),
   };
 }
 
@@ -445,6 +455,8 @@ TEST_F(Cli, EveryOptionIsCheckedBeforeAnythingIsWritten) {
       {"--distribution laplace --location 1 --scale 3 --type f32", 0, ""},
       {"--distribution poisson --lambda 0", 0, ""},
       {"--distribution binomial --trials 2147483647 --p 1", 0, ""},
+      {"--distribution bernoulli --p 0", 0, ""},
+      {"--distribution geometric --p 1e-7", 0, ""},
       {"--distribution weibull --shape 0", 2, "--shape 0: --distribution weibull takes above 0"},
       {"--distribution gamma --shape 2 --scale -1", 2, "--scale -1: --distribution gamma takes above 0"},
       {"--distribution gamma --shape 0 --scale 0", 2,
@@ -461,6 +473,9 @@ TEST_F(Cli, EveryOptionIsCheckedBeforeAnythingIsWritten) {
       {"--distribution binomial --trials 2147483648", 2, "--trials 2147483648: --distribution binomial takes"},
       {"--distribution binomial --trials 2.5", 2, "--trials 2.5: --distribution binomial takes a whole"},
       {"--distribution binomial --p 1.5", 2, "--p 1.5: --distribution binomial takes from 0 to 1"},
+      {"--distribution bernoulli --p -0.5", 2, "--p -0.5: --distribution bernoulli takes from 0 to 1"},
+      {"--distribution geometric --p 0", 2, "--p 0: --distribution geometric takes from 1e-7 to 1"},
+      {"--distribution geometric --type f32", 2, "--distribution geometric: counts are --type i32"},
       {"--distribution poisson --type f64", 2, "--distribution poisson: counts are --type i32"},
       {"--distribution beta --alpha 0 --beta 0", 2,
        "--alpha 0: --distribution beta takes above 0; --beta 0: --distribution beta takes"},
@@ -476,7 +491,7 @@ TEST_F(Cli, EveryOptionIsCheckedBeforeAnythingIsWritten) {
        "--shape 2: applies to --distribution weibull, pareto or gamma only"},
       {"--distribution open_uniform --scale 2", 2, "--scale 2: applies to --distribution exponential"},
       {"--distribution normal --lambda 3", 2, "--lambda 3: applies to --distribution poisson only"},
-      {"--p 0.5", 2, "--p 0.5: applies to --distribution binomial only"},
+      {"--p 0.5", 2, "--p 0.5: applies to --distribution binomial, bernoulli or geometric only"},
       {"--distribution normal --type u32", 2, "--distribution normal: --type u32 is the engine's raw"},
       {"--distribution normal --type i32 --a 0 --b 1", 2, "--distribution normal: --type i32 values are uniform"},
       {"--type i32 --b 5", 2, "--type i32: give the bounds, --a and --b"},

@@ -520,6 +520,10 @@ class Session {
     kestrel_stream_delete(stream_);
     stream_ = moved;
     variant_ = other;
+    // A saved state holds next and step only: a leapfrog whose step sees
+    // the base one (an mcg59 value 2^57 sees steps modulo 4) loads as the
+    // single stream it equals.
+    if (model_.congruential()) model_.single = model_.single || model_.is_base_step(model_.step);
   }
 
   // A saved state with bytes changed, cut or lengthened: accepted exactly

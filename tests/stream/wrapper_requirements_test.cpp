@@ -212,7 +212,8 @@ TEST(WrapperRequirements, UsingNamespaceKestrelKeepsTheCLibrarysRand) {
 // a std engine, a kestrel engine and a generator of a range that is not a
 // power of two.
 template <class D>
-void check_distribution(const typename D::param_type &p, const typename D::param_type &other) {
+void check_distribution(const typename D::param_type &p, const typename D::param_type &other,
+                        const char *unreadable = "1 0 nonsense") {
   using P = typename D::param_type;
   using T = typename D::result_type;
   using namespace std;
@@ -269,7 +270,7 @@ void check_distribution(const typename D::param_type &p, const typename D::param
   EXPECT_TRUE(read == fresh);
   mt19937 g3(g);
   EXPECT_EQ(read(g), fresh(g3));
-  std::stringstream refused("1 0 nonsense");
+  std::stringstream refused(unreadable);
   D unchanged(p);
   EXPECT_FALSE(refused >> unchanged);
   EXPECT_TRUE(unchanged == D(p));
@@ -316,6 +317,16 @@ TEST(WrapperRequirements, DistributionsMeetTheRequirements) {
   check_distribution<beta_d>(beta_d::param_type(1, 1), beta_d::param_type(0.3, 7));
   check_distribution<laplace_f>(laplace_f::param_type(0, 1), laplace_f::param_type(-2, 3));
   check_distribution<pareto_d>(pareto_d::param_type(1, 1), pareto_d::param_type(2.5, 4));
+  using bernoulli_d = kestrel::bernoulli_distribution;
+  using geometric_d = kestrel::geometric_distribution<long long>;
+  // One parameter: a readable value, then nothing std's distribution reads.
+  check_distribution<bernoulli_d>(bernoulli_d::param_type(0.3), bernoulli_d::param_type(0.9),
+                                  "0.5 nonsense");
+  check_distribution<geometric_d>(geometric_d::param_type(0.2), geometric_d::param_type(0.01),
+                                  "0.5 nonsense");
+  using discrete_d = kestrel::discrete_distribution<int>;
+  check_distribution<discrete_d>(discrete_d::param_type({1.0, 2.0, 3.0}),
+                                 discrete_d::param_type({5.0, 0.0}), "2 0.5 0.5 nonsense");
 }
 
 // A generator that always gives the same word: its lowest or highest.

@@ -421,6 +421,30 @@ TEST(Wrapper, TwinsOfStdDistributionsAreTheStreamFillsOfTheirParameters) {
              [](kestrel_stream s, size_t n, double *o) {
                return kestrel_stream_fill_beta_double(s, 0.5, 3.0, n, o);
              });
+  check_twin(kestrel::geometric_distribution<int32_t>(0.05),
+             [](kestrel_stream s, size_t n, int32_t *o) {
+               return kestrel_stream_fill_geometric_int32(s, 0.05, n, o);
+             });
+  check_twin(kestrel::geometric_distribution<unsigned long>(0.001),
+             [](kestrel_stream s, size_t n, unsigned long *o) {
+               std::vector<int32_t> counts(n);
+               const int status = kestrel_stream_fill_geometric_int32(s, 0.001, n, counts.data());
+               std::copy(counts.begin(), counts.end(), o);
+               return status;
+             });
+  const std::vector<double> weights = {1.0, 0.0, 2.5, 4.0, 1e-3};
+  check_twin(kestrel::discrete_distribution<int32_t>(weights.begin(), weights.end()),
+             [&](kestrel_stream s, size_t n, int32_t *o) {
+               return kestrel_stream_fill_discrete_int32(s, weights.size(), weights.data(), n, o);
+             });
+  check_twin(kestrel::discrete_distribution<unsigned long long>({3.0, 1.0}),
+             [](kestrel_stream s, size_t n, unsigned long long *o) {
+               const double w[] = {0.75, 0.25};
+               std::vector<int32_t> picks(n);
+               const int status = kestrel_stream_fill_discrete_int32(s, 2, w, n, picks.data());
+               std::copy(picks.begin(), picks.end(), o);
+               return status;
+             });
   // Refusals name the parameter, as std's preconditions put them.
   const std::pair<std::function<void()>, const char *> refusals[] = {
       {[] { kestrel::chi_squared_distribution<double>(0.0); }, "n must be finite and > 0"},
@@ -442,6 +466,15 @@ TEST(Wrapper, TwinsOfStdDistributionsAreTheStreamFillsOfTheirParameters) {
       {[] { kestrel::poisson_distribution<int>(2e9); }, "mean must be > 0 and <= 1e9"},
       {[] { kestrel::binomial_distribution<int>(-1, 0.5); }, "t must be >= 0"},
       {[] { kestrel::binomial_distribution<int>(3, 1.5); }, "p must be in [0, 1]"},
+      {[] { kestrel::bernoulli_distribution(-0.1); }, "p must be in [0, 1], got -0.1"},
+      {[] { kestrel::bernoulli_distribution(NAN); }, "p must be in [0, 1]"},
+      {[] { kestrel::geometric_distribution<int>(0.0); }, "p must be in [1e-7, 1], got 0"},
+      {[] { kestrel::geometric_distribution<long>(1.5); }, "p must be in [1e-7, 1], got 1.5"},
+      {[] { kestrel::discrete_distribution<int>({1.0, -2.0}); },
+       "weights must be finite and >= 0, got w[1] = -2"},
+      {[] { kestrel::discrete_distribution<int>({0.0, 0.0}); }, "weights must not all be 0"},
+      {[] { kestrel::discrete_distribution<long>(3, 0.0, 1.0, [](double) { return NAN; }); },
+       "got w[0] = nan"},
   };
   for (const auto &[make, why] : refusals) {
     try {
@@ -497,5 +530,60 @@ TEST(Wrapper, ValuesForOtherGeneratorsHaveTheExactMeanAndDeviation) {
     const double mean = sum / n, deviation = std::sqrt(squares / n - mean * mean);
     EXPECT_NEAR(mean, row.mean, 5 * row.deviation / std::sqrt(double(n)));
     EXPECT_NEAR(deviation, row.deviation, 0.03 * row.deviation);
+  }
+}
+
+// bool values (no std::vector<bool>::data): calls and fills give the stream
+// fill's values; p 0 and 1 stay constants from any generator.
+TEST(Wrapper, BernoulliTwinIsTheStreamFillOfItsProbability) {
+  kestrel::bernoulli_distribution d(0.3);
+  kestrel::engine a(kestrel::mt19937, 12), b(kestrel::mt19937, 12);
+  constexpr size_t n = 600;
+  std::unique_ptr<bool[]> filled(new bool[n]);
+  d.fill(b, filled.get(), n);
+  kestrel_stream plain = kestrel_stream_new(KESTREL_ENGINE_MT19937, 12, KESTREL_VARIANT_AUTO);
+  std::vector<int32_t> direct(n);
+  ASSERT_EQ(kestrel_stream_fill_bernoulli_int32(plain, 0.3, n, direct.data()), STATUS_OK);
+  kestrel_stream_delete(plain);
+  for (size_t i = 0; i < n; ++i) {
+    ASSERT_EQ(filled[i], direct[i] == 1) << i;
+    ASSERT_EQ(d(a), filled[i]) << i;
+  }
+  std::mt19937 other(1);
+  kestrel::bernoulli_distribution never(0.0), always(1.0);
+  for (int i = 0; i < 100; ++i) {
+    EXPECT_FALSE(never(other));
+    EXPECT_TRUE(always(other));
+    EXPECT_FALSE(never(a));
+    EXPECT_TRUE(always(a));
+  }
+  kestrel::geometric_distribution<int> certain(1.0);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(certain(other), 0);
+}
+
+// std's semantics: the probabilities are the weights over their sum, no
+// weights make the one index 0, and the count form weighs the midpoints.
+TEST(Wrapper, DiscreteTwinKeepsStdsProbabilities) {
+  EXPECT_EQ(kestrel::discrete_distribution<int>({1.0, 3.0}).probabilities(),
+            (std::vector<double>{0.25, 0.75}));
+  kestrel::discrete_distribution<int> none;
+  EXPECT_EQ(none.probabilities(), std::vector<double>{1.0});
+  EXPECT_EQ(none.max(), 0);
+  const std::vector<double> empty;
+  EXPECT_EQ(kestrel::discrete_distribution<int>(empty.begin(), empty.end()).probabilities(),
+            std::vector<double>{1.0});
+  kestrel::discrete_distribution<int> ramp(4, 0.0, 4.0, [](double x) { return x; });
+  std::discrete_distribution<int> std_ramp(4, 0.0, 4.0, [](double x) { return x; });
+  const std::vector<double> ours = ramp.probabilities(), theirs = std_ramp.probabilities();
+  ASSERT_EQ(ours.size(), theirs.size());
+  for (size_t i = 0; i < ours.size(); ++i) EXPECT_NEAR(ours[i], theirs[i], 1e-15);
+  kestrel::engine eng(kestrel::mt19937, 3);
+  for (int i = 0; i < 1000; ++i) EXPECT_EQ(none(eng), 0);
+  // New parameters reach both paths: a kestrel engine's and std's.
+  ramp.param(kestrel::discrete_parameters<int>({0.0, 0.0, 1.0}));
+  std::mt19937 other(2);
+  for (int i = 0; i < 100; ++i) {
+    EXPECT_EQ(ramp(eng), 2);
+    EXPECT_EQ(ramp(other), 2);
   }
 }

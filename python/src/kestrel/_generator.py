@@ -6,14 +6,18 @@ through kestrel's bulk fills.  So do, for scalar parameters inside the fills'
 domains, ``exponential``, ``standard_exponential``, ``lognormal``,
 ``standard_cauchy``, ``laplace``, ``logistic``, ``gumbel``, ``weibull``,
 ``rayleigh``, ``pareto``, ``gamma``, ``standard_gamma``, ``chisquare``,
-``standard_t``, ``beta``, ``f``, ``poisson`` and ``binomial``: their values are kestrel's transformations and rejection methods
+``standard_t``, ``beta``, ``f``, ``poisson``, ``binomial``, ``geometric``
+and ``choice`` with ``p`` and replacement: their
+values are kestrel's transformations, rejection methods and alias tables
 (docs/distributions.md), not numpy's algorithms.  With array parameters, or
 parameters numpy takes but the fills do not (a scale of 0, Poisson means above
-10^9, binomial trials of 2^31 or more), these methods and every other method
+10^9, binomial trials of 2^31 or more, geometric p below 10^-7), these
+methods and every other method
 run numpy's own Generator method over the same bit generator, so all of them
 draw from one sequence.  numpy's Generator over ``bit_generator`` keeps
 numpy's algorithms and values.
 """
+import math
 from typing import Optional, Tuple, Union
 
 import numpy as np
@@ -25,7 +29,7 @@ Size = Optional[Union[int, Tuple[int, ...]]]
 # The extension's fill numbers (its kTransformed rows and counts codes).
 (_EXPONENTIAL, _RAYLEIGH, _LAPLACE, _LOGISTIC, _GUMBEL, _CAUCHY, _LOGNORMAL, _WEIBULL, _PARETO,
  _GAMMA, _CHI_SQUARE, _STUDENT_T, _BETA, _FISHER_F) = range(14)
-_POISSON, _BINOMIAL = range(2)
+_POISSON, _BINOMIAL, _GEOMETRIC = range(3)
 
 _SIZE = """size : int or tuple of ints, optional
     Output shape.  None: a single value when the parameters are scalars,
@@ -53,6 +57,30 @@ def _delegated(summary, fast=None, **parameters):
         method.__doc__ = "\n".join(lines)
         return method
     return decorate
+
+
+def _weights_of(a, p):
+    """p as a float64 array for the alias-table fill where numpy would take
+    it for choice(a, p=p): a population of len(p), p 1-d, finite, >= 0,
+    summing to 1 within numpy's tolerance; else None (numpy's path, which
+    raises numpy's errors)."""
+    if isinstance(a, (int, np.integer)) and not isinstance(a, (bool, np.bool_)):
+        population = int(a)
+    else:
+        shaped = np.asarray(a)
+        if shaped.ndim != 1:
+            return None
+        population = shaped.shape[0]
+    weights = np.asarray(p)
+    if weights.dtype.kind != "f" or weights.ndim != 1 or weights.shape[0] != population:
+        return None
+    tolerance = max(np.sqrt(np.finfo(np.float64).eps), np.sqrt(np.finfo(weights.dtype).eps))
+    weights = np.ascontiguousarray(weights, dtype=np.float64)
+    if population == 0 or not np.all(np.isfinite(weights)) or np.any(weights < 0):
+        return None
+    if abs(math.fsum(weights) - 1.0) > tolerance:
+        return None
+    return weights
 
 
 class Generator:
@@ -106,6 +134,7 @@ class Generator:
         self._integers = engine.integers
         self._transformed = engine.transformed
         self._counts = engine.counts
+        self._weighted = engine.weighted
 
     @classmethod
     def from_raw_seed(cls, kind: str, seed, variant: str = "auto") -> "Generator":
@@ -286,9 +315,16 @@ class Generator:
 
     @_delegated("A random sample from an array, or from range(a).",
                 a="array_like or int", replace="bool, optional", p="array_like, optional",
-                axis="int, optional", shuffle="bool, optional")
+                axis="int, optional", shuffle="bool, optional",
+                fast="discrete_int32(p) (an alias table) for replace=True with p, a an int "
+                     "or a 1-d array, p a 1-d float array numpy takes")
     def choice(self, a, size: Size = None, replace: bool = True, p=None, axis: int = 0,
                shuffle: bool = True):
+        weights = _weights_of(a, p) if replace and p is not None and axis == 0 else None
+        if weights is not None:
+            indices = self._weighted(weights, size)
+            if indices is not NotImplemented:
+                return indices if isinstance(a, (int, np.integer)) else np.asarray(a)[indices]
         return self._numpy.choice(a, size, replace, p, axis, shuffle)
 
     @_delegated("Shuffles an array or sequence in place along an axis.",
@@ -348,9 +384,11 @@ class Generator:
         return self._numpy.gamma(shape, scale, size) if values is NotImplemented else values
 
     @_delegated("Geometric distribution: trials up to the first success.",
-                p="float or array_like, in (0, 1]")
+                p="float or array_like, in (0, 1]",
+                fast="geometric_int32(p) + 1 (p from 1e-7)")
     def geometric(self, p, size: Size = None):
-        return self._numpy.geometric(p, size)
+        values = self._counts(_GEOMETRIC, p, 0.0, size)
+        return self._numpy.geometric(p, size) if values is NotImplemented else values
 
     @_delegated("Gumbel distribution.", fast="gumbel(loc, scale)",
                 loc="float or array_like, optional",

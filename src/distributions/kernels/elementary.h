@@ -56,6 +56,42 @@ inline Vector horner(Vector z, const double (&c)[K]) {
   return p;
 }
 
+// The same polynomial by Estrin's scheme: c[First .. First + Count) as the
+// part below the largest power of two h under Count plus z^h times the
+// rest, powers[j] = z^(2^j).  Its chain of dependent steps grows with the
+// logarithm of K rather than with K, so that the vectors of a block, each a
+// chain, overlap in the processor instead of waiting on each other.
+template <int First, int Count, class Vector, int K>
+inline Vector estrin_part(const Vector (&powers)[4], const double (&c)[K]) {
+  if constexpr (Count == 1) {
+    return splat(powers[0], c[First]);
+  } else {
+    constexpr int kLevel = Count > 8 ? 3 : Count > 4 ? 2 : Count > 2 ? 1 : 0;
+    constexpr int kHalf = 1 << kLevel;
+    return simd::scale_add(estrin_part<First + kHalf, Count - kHalf>(powers, c), powers[kLevel],
+                           estrin_part<First, kHalf>(powers, c));
+  }
+}
+template <class Vector, int K>
+inline Vector estrin(Vector z, const double (&c)[K]) {
+  static_assert(K <= 16, "powers up to z^8");
+  Vector powers[4];
+  powers[0] = z;
+  for (int j = 1; j < 4; ++j) powers[j] = simd::mul(powers[j - 1], powers[j - 1]);
+  return estrin_part<0, K>(powers, c);
+}
+// The first Head steps by Horner's rule (they decide the rounding of the
+// result), the rest by Estrin's scheme.
+template <int Head, class Vector, int K>
+inline Vector horner_over_estrin(Vector z, const double (&c)[K]) {
+  Vector powers[4];
+  powers[0] = z;
+  for (int j = 1; j < 4; ++j) powers[j] = simd::mul(powers[j - 1], powers[j - 1]);
+  Vector p = estrin_part<Head, K - Head>(powers, c);
+  for (int i = Head - 1; i >= 0; --i) p = simd::scale_add(p, z, splat(z, c[i]));
+  return p;
+}
+
 // a where the lanes of mask are all ones, b where they are zero.
 template <class Vector, class Mask>
 inline Vector select(Mask mask, Vector a, Vector b) {
@@ -110,8 +146,8 @@ inline Vector log_of(Vector x) {
                                        2.0 / 13, 2.0 / 15, 2.0 / 17, 2.0 / 19, 2.0 / 21};
   static constexpr double kSeriesF[] = {2.0 / 3, 2.0 / 5, 2.0 / 7, 2.0 / 9};
   Vector tail;
-  if constexpr (kDouble) tail = horner(z, kSeries);
-  else tail = horner(z, kSeriesF);
+  if constexpr (kDouble) tail = estrin(z, kSeries);
+  else tail = estrin(z, kSeriesF);
   const Vector two_s = simd::add(s, s);
   const Vector log_m = simd::scale_add(tail, simd::mul(s, z), two_s);
   // e exactly as a float: 1.5 * 2^p + e, less 1.5 * 2^p.
@@ -160,8 +196,8 @@ inline Vector exp_of(Vector x) {
   static constexpr double kTaylorF[] = {1.0,       1.0,        1.0 / 2,   1.0 / 6,
                                         1.0 / 24,  1.0 / 120,  1.0 / 720, 1.0 / 5040};
   Vector p;
-  if constexpr (kDouble) p = horner(r, kTaylor);
-  else p = horner(r, kTaylorF);
+  if constexpr (kDouble) p = horner_over_estrin<3>(r, kTaylor);
+  else p = horner_over_estrin<3>(r, kTaylorF);
   const Int whole = bits_as<Int>(shifted) - bits_as<Int>(magic);
   const Int half = whole >> 1;
   using Unsigned = typename Lanes::unsigned_type;
@@ -189,8 +225,8 @@ inline Vector tan_pi_centred_of(Vector u) {
   const Vector z = simd::mul(h, h);
 #include "distributions/kernels/tan_pi_fit.inc"
   Vector p;
-  if constexpr (kDouble) p = horner(z, kTanPiFit);
-  else p = horner(z, kTanPiFitF);
+  if constexpr (kDouble) p = horner_over_estrin<2>(z, kTanPiFit);
+  else p = horner_over_estrin<2>(z, kTanPiFitF);
   const Vector tangent = simd::mul(h, p);
   const Vector twice = simd::add(tangent, tangent);
   const Vector rest = simd::scale_add(tangent, simd::sub(splat(u, 0.0), tangent), one);

@@ -1,0 +1,147 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
+"""Goodness of fit of the stream fills of counts made from one uniform value
+each (Bernoulli, geometric, weighted indices by an alias table), with fixed
+seeds, against scipy's exact pmfs:
+
+  - chi-square over up to 200 bins of whole numbers, cut at scipy's
+    quantiles, each bin's expected count from the exact CDF: 10^7 values on
+    the variant AUTO picks, 10^6 on sse2 and archavx2 where they run here;
+    p-value at least 1e-6;
+  - the first four raw moments within 6 standard errors of the exact ones;
+  - a constant distribution (p 0 or 1) gives its constant and nothing else.
+
+Parameters include the edges of each domain: p 0 and 1, p near 0 and 1,
+the smallest geometric p (10^-7); weights with zeros (never drawn), of
+one outcome, spanning 300 orders of magnitude, and 10^5 of them.
+
+usage: counts_fit_test.py LIBRARY   (the built libkestrel.so)
+"""
+import ctypes
+import math
+import sys
+
+import numpy as np
+from scipy import stats
+
+from transformed_fit_test import KIND, THRESHOLD, VARIANT, exact_moments, load, moment_z_scores
+
+BINS = 200
+
+# name, the p to try, scipy's distribution of the count for p
+CASES = [
+    ("bernoulli", [0.0, 1e-6, 1e-3, 0.3, 0.5, 0.97, 1 - 1e-6, 1.0], stats.bernoulli),
+    # Failures before the first success: scipy's geom counts the trials.
+    ("geometric", [1e-7, 1e-4, 0.01, 0.3, 0.5, 0.9, 1 - 1e-6, 1.0],
+     lambda p: stats.geom(p, loc=-1)),
+]
+
+
+def binned_chi_square(values, distribution):
+    """Chi-square of the counts in bins (e_i-1, e_i] of whole numbers, the
+    edges e_i at the distribution's quantiles, against the exact CDF."""
+    n = len(values)
+    inner = np.unique(distribution.ppf(np.linspace(0, 1, BINS + 1)[1:-1]))
+    inner = inner[np.isfinite(inner)]
+    edges = np.concatenate([inner, [np.inf]])
+    cdf = np.concatenate([distribution.cdf(inner), [1.0]])
+    probabilities = np.diff(np.concatenate([[0.0], cdf]))
+    counts = np.bincount(np.searchsorted(edges, values, side="left"),
+                         minlength=len(edges)).astype(float)
+    if len(counts) > len(edges) or np.any(counts[probabilities <= 0] > 0):
+        return math.inf, 0.0
+    used = probabilities > 0
+    expected = n * probabilities[used]
+    statistic = float(((counts[used] - expected) ** 2 / expected).sum())
+    if used.sum() < 2:
+        return statistic, 1.0
+    return statistic, float(stats.chi2.sf(statistic, int(used.sum()) - 1))
+
+
+def fill(lib, name, kind, variant, seed, p, n):
+    stream = lib.kestrel_stream_new(KIND[kind], seed, VARIANT[variant])
+    function = getattr(lib, f"kestrel_stream_fill_{name}_int32")
+    function.argtypes = [ctypes.c_void_p, ctypes.c_double, ctypes.c_size_t, ctypes.c_void_p]
+    out = np.empty(n, dtype=np.int32)
+    status = function(stream, p, n, out.ctypes.data)
+    lib.kestrel_stream_delete(stream)
+    if status != 0:
+        raise SystemExit(f"FAILED: {name}({p}): status {status}")
+    return out
+
+
+def fill_discrete(lib, kind, variant, seed, weights, n):
+    stream = lib.kestrel_stream_new(KIND[kind], seed, VARIANT[variant])
+    function = lib.kestrel_stream_fill_discrete_int32
+    function.argtypes = [ctypes.c_void_p, ctypes.c_size_t, ctypes.c_void_p, ctypes.c_size_t,
+                         ctypes.c_void_p]
+    weights = np.ascontiguousarray(weights, dtype=np.float64)
+    out = np.empty(n, dtype=np.int32)
+    status = function(stream, len(weights), weights.ctypes.data, n, out.ctypes.data)
+    lib.kestrel_stream_delete(stream)
+    if status != 0:
+        raise SystemExit(f"FAILED: discrete {weights[:4]}...: status {status}")
+    return out
+
+
+def weight_tables():
+    spread = np.random.default_rng(7)
+    return [
+        ("one outcome", [2.5]),
+        ("1 2 3 4", [1.0, 2.0, 3.0, 4.0]),
+        ("zeros among them", [0.0, 1.0, 0.0, 3.0, 0.0]),
+        ("tiny beside large", [1e-300, 1.0, 1e-3]),
+        ("1000 equal", np.ones(1000)),
+        ("geometric 0.8^i, 60", 0.8 ** np.arange(60)),
+        ("10^5 random", spread.random(10 ** 5) ** 3),
+    ]
+
+
+def main():
+    lib = load(sys.argv[1])
+    runs = [("auto", 10 ** 7)]
+    for variant in ("sse2", "archavx2"):
+        if lib.kestrel_variant_supported(VARIANT[variant]):
+            runs.append((variant, 10 ** 6))
+    failures = case = 0
+    for name, probabilities, scipy_distribution in CASES:
+        for p in probabilities:
+            distribution = scipy_distribution(p)
+            constant = distribution.std() == 0
+            moments = [] if constant else exact_moments(distribution)
+            for variant, n in runs:
+                case += 1
+                kind = ("mt19937", "mcg59", "mcg31m1")[case % 3]
+                seed = (case * 0x9E3779B97F4A7C15) % (2 ** 59 if kind == "mcg59" else 2 ** 31 - 1)
+                values = fill(lib, name, kind, variant, seed, p, n)
+                statistic, p_chi = binned_chi_square(values, distribution)
+                scores = moment_z_scores(values.astype(np.float64), moments)
+                bad = (p_chi < THRESHOLD or any(z > 6 for z in scores) or
+                       (constant and np.any(values != distribution.mean())))
+                failures += bad
+                print(f"{'FAILED' if bad else 'ok':6} {name}({p}) int32 {variant} {kind} n={n}: "
+                      f"chi2 {statistic:.1f} (p {p_chi:.3g}), "
+                      f"moment z {' '.join(f'{z:.2f}' for z in scores) or '-'}")
+    for label, weights in weight_tables():
+        weights = np.asarray(weights, dtype=np.float64)
+        pmf = weights / weights.sum()
+        distribution = stats.rv_discrete(values=(np.arange(len(weights)), pmf))
+        constant = len(weights) == 1
+        for variant, n in runs:
+            case += 1
+            kind = ("mt19937", "mcg59", "mcg31m1")[case % 3]
+            seed = (case * 0x9E3779B97F4A7C15) % (2 ** 59 if kind == "mcg59" else 2 ** 31 - 1)
+            values = fill_discrete(lib, kind, variant, seed, weights, n)
+            outside = np.any(values < 0) or np.any(values >= len(weights))
+            never = not outside and np.any(np.bincount(values, minlength=len(weights))[pmf == 0])
+            statistic, p_chi = (0.0, 1.0) if constant else binned_chi_square(values, distribution)
+            bad = outside or never or p_chi < THRESHOLD or (constant and np.any(values != 0))
+            failures += bad
+            print(f"{'FAILED' if bad else 'ok':6} discrete({label}) int32 {variant} {kind} n={n}: "
+                  f"chi2 {statistic:.1f} (p {p_chi:.3g})")
+    print(f"{failures} failures")
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()
