@@ -1,17 +1,21 @@
 /* SPDX-License-Identifier: Apache-2.0 */
 /* A million normal values from any C compiler: the stream interface picks
- * the widest variant this processor runs.
+ * the widest variant this processor runs.  The stream is seeded from
+ * entropy words, as numpy seeds (here numpy's MT19937(42)); NULL, 0 asks the
+ * operating system for entropy, which kestrel_stream_seed_words reads back.
  *   gcc -std=c99 examples/stream_fill.c -Iinclude -Lbuild -lkestrel -lm \
  *       -Wl,-rpath,$PWD/build */
 #include <kestrel_stream.h>
 #include <math.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 
 int main(void) {
   const size_t n = 1000000;
+  const uint32_t seed = 42;
   double *x = malloc(n * sizeof *x);
-  kestrel_stream s = kestrel_stream_new(KESTREL_ENGINE_MT19937, 5489, KESTREL_VARIANT_AUTO);
+  kestrel_stream s = kestrel_stream_new_seeded(KESTREL_ENGINE_MT19937, &seed, 1, KESTREL_VARIANT_AUTO);
   double sum = 0, squares = 0;
   size_t i;
   int status;

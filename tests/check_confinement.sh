@@ -13,7 +13,7 @@ status=0
 check() {
   variant=$1
   objects=$(printf '%s' "$2" | tr ';' ' ')
-  nested="^_Z[A-Z]*N7kestrel${#variant}${variant}"
+  nested="^_Z[A-Z]*N[rVK]*7kestrel${#variant}${variant}"
   # shellcheck disable=SC2086
   strays=$("$nm" --defined-only --extern-only $objects | awk 'NF >= 3 {print $3}' |
     grep -v -E "$nested|^__regcall3__kestrel_${variant}_|^\.refptr\." || true)

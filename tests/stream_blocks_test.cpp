@@ -5,6 +5,8 @@
 // far as it filled.
 #include <kestrel_stream.h>
 
+#include <cfenv>
+#include <cmath>
 #include <functional>
 
 #include "simd/processor.h"
@@ -91,6 +93,13 @@ const std::vector<Fill> &fills() {
          return kestrel_stream_fill_uniform_double(s, -3.0, 0.1, n, out);
        }),
        [] { return V(new_uniform_distribution_double)(-3.0, 0.1); },
+       [](kestrel_engine e, kestrel_distribution d) { return bits_of(V(generate_double)(e, d)); }},
+      // Parameters whose offset takes up the double conversion's bias exactly.
+      {"uniform double (-1, 2)", false, false,
+       filler<double>([](kestrel_stream s, size_t n, double *out) {
+         return kestrel_stream_fill_uniform_double(s, -1.0, 2.0, n, out);
+       }),
+       [] { return V(new_uniform_distribution_double)(-1.0, 2.0); },
        [](kestrel_engine e, kestrel_distribution d) { return bits_of(V(generate_double)(e, d)); }},
       {"normal float", false, false,
        filler<float>([](kestrel_stream s, size_t n, float *out) {
@@ -278,6 +287,60 @@ TEST_F(StreamBlocks, FillsStoredPastTheCachesEqualTheBlocks) {
     V(delete_engine)(engine);
     kestrel_stream_delete(stream);
   }
+}
+
+// Uniform doubles from mt19937 are a + (b - a) 2^-32 w, w the raw word,
+// rounded once in the thread's mode, whatever shortcut a fill takes: in
+// every rounding mode, for offsets the conversion's bias folds into exactly
+// and one it does not, from a seeded state and from one whose next 623 words
+// are zero, so that sums come out exactly zero (compared by value: rounding
+// down, the conversion of a zero word gives -0, and so does a zero sum).
+TEST_F(StreamBlocks, Mt19937UniformDoublesRoundOnceInEveryMode) {
+  kestrel_stream seeded = kestrel_stream_new(KESTREL_ENGINE_MT19937, 5489, kThisVariant);
+  kestrel_stream zeros = kestrel_stream_copy(seeded);
+  size_t size = 0;
+  ASSERT_EQ(kestrel_stream_save(zeros, nullptr, 0, &size), STATUS_OK);
+  std::vector<unsigned char> bytes(size);
+  ASSERT_EQ(kestrel_stream_save(zeros, bytes.data(), size, &size), STATUS_OK);
+  // The words at byte 40, the position at byte 32: word 0 its top bit only,
+  // the others zero, the next word word 1.
+  std::fill(bytes.begin() + 40, bytes.begin() + 40 + 4 * 624, 0);
+  bytes[40 + 3] = 0x80;
+  bytes[32] = 1;
+  ASSERT_EQ(kestrel_stream_load(zeros, bytes.data(), size), STATUS_OK);
+  const int kModes[] = {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO};
+  struct Range {
+    double a, b;
+  };
+  const Range kRanges[] = {{0.0, 1.0}, {-0.0, 1.0}, {-1.0, 2.0}, {0.75 + 0x1p-40, 1.75 + 0x1p-40}};
+  const size_t n = 2000;
+  for (kestrel_stream start : {seeded, zeros}) {
+    for (int mode : kModes) {
+      for (const Range &range : kRanges) {
+        SCOPED_TRACE("mode " + std::to_string(mode) + ", a " + std::to_string(range.a) +
+                     (start == zeros ? ", zero words" : ""));
+        kestrel_stream values = kestrel_stream_copy(start), words = kestrel_stream_copy(start);
+        std::vector<uint32_t> w(n);
+        std::vector<double> got(n);
+        const double factor = (range.b - range.a) * 0x1p-32;  // exact for these ranges
+        ASSERT_EQ(kestrel_stream_fill_u32(words, n, w.data()), STATUS_OK);
+        std::vector<double> x(w.begin(), w.end()), expected(n);
+        std::fesetround(mode);
+        const int status = kestrel_stream_fill_uniform_double(values, range.a, range.b, n, got.data());
+        for (size_t i = 0; i < n; ++i) expected[i] = std::fma(factor, x[i], range.a);
+        std::fesetround(FE_TONEAREST);
+        ASSERT_EQ(status, STATUS_OK);
+        for (size_t i = 0; i < n; ++i) {
+          if (got[i] == 0.0) ASSERT_EQ(expected[i], 0.0) << i;
+          else ASSERT_EQ(bits_of(got[i]), bits_of(expected[i])) << i << ": " << got[i];
+        }
+        kestrel_stream_delete(values);
+        kestrel_stream_delete(words);
+      }
+    }
+  }
+  kestrel_stream_delete(zeros);
+  kestrel_stream_delete(seeded);
 }
 
 TEST_F(StreamBlocks, AFillSplitAnywhereGivesTheValuesOfOneFill) {

@@ -1,26 +1,23 @@
 /* SPDX-License-Identifier: Apache-2.0 */
 // Fills from candidates (uniform_bits.h): candidate i reads raw values
 // i kDraws ... i kDraws + kDraws - 1 of the engine's stream; the accepted
-// ones are the values, in order.  Each round draws exactly the raw values of
-// as many candidates as values are still wanted, so no raw value is drawn
-// and left unused: the values, and where the engine stops, are those of a
-// scalar loop over the stream, however a request is split.  Compiled per
-// variant.
+// ones are the values, in order.  A block of C candidates is made from the
+// raw blocks of its C kDraws raw values, in registers, and only while at
+// least C values are still wanted: no raw value is drawn and left unused,
+// so the values, and where the engine stops, are those of a scalar loop
+// over the stream, however a request is split.  Compiled per variant.
 #ifndef KESTREL_DISTRIBUTIONS_CANDIDATES_H
 #define KESTREL_DISTRIBUTIONS_CANDIDATES_H
 
 #include <stddef.h>
 #include <stdint.h>
 
+#include "distributions/uniform_bits.h"
 #include "frame/status.h"
-#include "frame/variant.h"
 
 namespace kestrel {
 namespace KESTREL_VARIANT {
 namespace ranges {
-
-// Candidates per round: their raw values stay in the first-level cache.
-constexpr size_t kRound = 512;
 
 // A fill gives up after this many candidates in a row are rejected: every
 // kernel here rejects a candidate with probability about 1/2 at most, so a stream
@@ -29,73 +26,86 @@ constexpr size_t kRound = 512;
 // fill then reports STATUS_UNSUPPORTED rather than never returning.
 constexpr size_t kHopelessRun = 4096;
 
-// Candidates per group: a group's values are made as vectors and written
-// as they come; a group with a rejected candidate is made again one by one
-// and packed.
-constexpr size_t kGroup = 16;
-
-// m candidates from raw into out (room for m); returns the accepted count.
+// Candidates per block of the main loop: 32, or fewer for a kernel that
+// rejects often enough that most blocks of 32 would have a rejection.
 template <class Kernel>
-inline size_t accept_by_groups(const Kernel &kernel, const typename Kernel::Raw *raw, size_t m,
-                               typename Kernel::Out *out) {
-  constexpr int k = Kernel::kDraws;
-  size_t made = 0;
-  size_t i = 0;
-  auto pack = [&](size_t end) {
-    typename Kernel::Out value;
-    for (; i < end; ++i) {
-      const bool accepted = kernel(raw + i * k, &value);
-      out[made] = value;
-      made += accepted;
-    }
-  };
-  while (i + kGroup <= m) {
-    bool all = true;
-    for (size_t j = 0; j < kGroup; ++j) all &= kernel(raw + (i + j) * k, out + made + j);
-    if (all) {
-      made += kGroup;
-      i += kGroup;
-    } else {
-      pack(i + kGroup);
-    }
+constexpr int kBlock = Kernel::kOftenRejects ? 8 : 32;
+
+// The next M raw values (M a power of two) into the vectors at `raw`, by
+// raw blocks of at most 32: draw.template block<K>() is the engine's next
+// raw block of K.
+template <int M, class Raw, class Draw, class RawVector>
+__attribute__((always_inline)) inline void draw_raw(const Draw &draw, RawVector *raw) {
+  constexpr int per_block = M < 32 ? M : 32;
+  auto *bytes = reinterpret_cast<unsigned char *>(raw);
+#pragma unroll
+  for (int b = 0; b < M / per_block; ++b) {
+    const auto block = draw.template block<per_block>();
+    __builtin_memcpy(bytes + b * per_block * sizeof(Raw), &block, per_block * sizeof(Raw));
   }
-  pack(m);
+}
+
+// A block of C candidates: their accepted values written from `out` on;
+// returns how many.
+template <int C, class Kernel, class Draw>
+__attribute__((always_inline)) inline size_t candidate_block(const Kernel &kernel,
+                                                            const Draw &draw,
+                                                            unsigned char *out) {
+  using Out = typename Kernel::Out;
+  constexpr int groups = (C + Kernel::kCandidates - 1) / Kernel::kCandidates;
+  typename Kernel::RawVector raw[groups * Kernel::kRawVectors] = {};
+  draw_raw<C * Kernel::kDraws, typename Kernel::Raw>(draw, raw);
+  typename Kernel::OutVector values[groups * Kernel::kOutVectors];
+  uint32_t accepted = 0;
+#pragma unroll
+  for (int g = 0; g < groups; ++g) {
+    accepted |= kernel.group(raw + g * Kernel::kRawVectors, values + g * Kernel::kOutVectors)
+                << (g * Kernel::kCandidates);
+  }
+  accepted &= low_bits(C);
+  // Every value is written (at least C are still wanted); a block with a
+  // rejection moves its accepted ones down in place.
+  __builtin_memcpy(out, values, C * sizeof(Out));
+  if (__builtin_expect(accepted == low_bits(C), 1)) return C;
+  size_t made = 0;
+  for (; accepted != 0; accepted &= accepted - 1, ++made) {
+    __builtin_memmove(out + made * sizeof(Out), out + __builtin_ctz(accepted) * sizeof(Out),
+                      sizeof(Out));
+  }
   return made;
 }
 
-// The same, first assuming that no candidate is rejected (a single pass
-// that writes every value), unless the kernel rejects often.
-template <class Kernel>
-inline size_t accept(const Kernel &kernel, const typename Kernel::Raw *raw, size_t m,
-                     typename Kernel::Out *out) {
-  if (!kernel.often_rejects()) {
-    bool all = true;
-    for (size_t i = 0; i < m; ++i) all &= kernel(raw + i * Kernel::kDraws, out + i);
-    if (all) return m;
-  }
-  return accept_by_groups(kernel, raw, m, out);
-}
-
-// n values of `kernel` into out (any alignment); draw(count, raw) puts the
-// engine's next count raw values into raw.  Gives up as kHopelessRun says.
+// n values of `kernel` into out (any alignment).  Gives up as kHopelessRun
+// says.
 template <class Kernel, class Draw>
-inline void fill_candidates(const Kernel &kernel, Draw draw, size_t n,
-                            typename Kernel::Out *out) {
-  using Out = typename Kernel::Out;
-  alignas(64) typename Kernel::Raw raw[kRound * Kernel::kDraws];
-  alignas(64) Out staged[kRound];
-  const bool aligned = reinterpret_cast<uintptr_t>(out) % alignof(Out) == 0;
+__attribute__((always_inline)) inline void fill_candidates(const Kernel &kernel,
+                                                           const Draw &draw, size_t n,
+                                                           void *out) {
+  constexpr size_t size = sizeof(typename Kernel::Out);
+  auto *at = static_cast<unsigned char *>(out);
   size_t rejected_run = 0;
-  while (n != 0) {
-    const size_t m = n < kRound ? n : kRound;
-    draw(m * Kernel::kDraws, raw);
-    Out *target = aligned ? out : staged;
-    const size_t made = accept(kernel, raw, m, target);
-    if (!aligned) __builtin_memcpy(out, staged, made * sizeof(Out));
-    out += made;
+  auto advance = [&](size_t made, size_t candidates) {
+    at += made * size;
     n -= made;
-    rejected_run = made == 0 ? rejected_run + m : 0;
-    if (rejected_run >= kHopelessRun) return report(STATUS_UNSUPPORTED);
+    rejected_run = made == 0 ? rejected_run + candidates : 0;
+    return rejected_run < kHopelessRun;
+  };
+  constexpr int block = kBlock<Kernel>;
+  while (n >= block) {
+    if (!advance(candidate_block<block>(kernel, draw, at), block))
+      return report(STATUS_UNSUPPORTED);
+  }
+  while (n != 0) {
+    const size_t candidates = n >= 16 ? 16 : n >= 8 ? 8 : n >= 4 ? 4 : n >= 2 ? 2 : 1;
+    size_t made;
+    switch (candidates) {
+      case 16: made = candidate_block<16>(kernel, draw, at); break;
+      case 8: made = candidate_block<8>(kernel, draw, at); break;
+      case 4: made = candidate_block<4>(kernel, draw, at); break;
+      case 2: made = candidate_block<2>(kernel, draw, at); break;
+      default: made = candidate_block<1>(kernel, draw, at); break;
+    }
+    if (!advance(made, candidates)) return report(STATUS_UNSUPPORTED);
   }
 }
 

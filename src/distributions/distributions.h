@@ -228,17 +228,24 @@ KESTREL_BLOCK_KERNEL Block<Element::float_, N> normal_float_block(kestrel_engine
   return block;
 }
 
+// The same from uniform(o, f), the engine's double block of N for the
+// offset o = -1 and factor f = 2 scale given.
+template <int N, class Uniform>
+__attribute__((always_inline)) inline Block<Element::double_, N> normal_doubles_of(
+    const DistributionRecord &d, F64 scale, Uniform uniform) {
+  const F64 s = simd::mul(d.spread, simd::splat_f64(0x1.6a09e667f3bcdp+0));  // sqrt(2)
+  Block<Element::double_, N> block = uniform(simd::splat_f64(-1.0), simd::add(scale, scale));
+  transform_by_cubic(block, s, d.location);
+  return block;
+}
+
 template <int N, const EngineMethods *Row = nullptr>
 KESTREL_BLOCK_KERNEL Block<Element::double_, N> normal_double_block(
     kestrel_engine engine, kestrel_distribution distribution) {
-  const DistributionRecord &d = *as_record(distribution);
   const EngineMethods &row = row_of<Row>(engine);
-  const F64 s = simd::mul(d.spread, simd::splat_f64(0x1.6a09e667f3bcdp+0));  // sqrt(2)
-  const F64 factor = simd::add(row.double_scale, row.double_scale);
-  Block<Element::double_, N> block =
-      real_block<Element::double_, N>(row)(engine, simd::splat_f64(-1.0), factor);
-  transform_by_cubic(block, s, d.location);
-  return block;
+  return normal_doubles_of<N>(*as_record(distribution), row.double_scale, [&](F64 o, F64 f) {
+    return real_block<Element::double_, N>(row)(engine, o, f);
+  });
 }
 
 }  // namespace KESTREL_VARIANT

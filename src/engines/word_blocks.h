@@ -82,26 +82,60 @@ inline Block<Element::float_, N> word_floats(const uint32_t *source, F32 offset,
 }
 
 // o + f * X, bounded if a bound is given, X the transformed word as double
-// (exact).  The words are loaded in the order the variant's conversions take
-// them, which in archavx2 reads up to two words on either side of each
-// vector's own.
-template <int N, class Transform, class... Bound>
-inline Block<Element::double_, N> word_doubles(const uint32_t *source, F64 offset, F64 factor,
-                                               Bound... bound) {
+// (exact), by the variant's conversions `low` and `high` of a vector of
+// words.  The words are loaded in the order those take them, which in
+// archavx2 reads up to two words on either side of each vector's own.
+template <int N, class Transform, class Low, class High, class... Bound>
+__attribute__((always_inline)) inline Block<Element::double_, N> converted_word_doubles(
+    const uint32_t *source, Low low, High high, F64 offset, F64 factor, Bound... bound) {
   constexpr int vectors = (N + kDoubleLanes - 1) / kDoubleLanes;
   Block<Element::double_, N> block;
 #pragma unroll
   for (int k = 0; k < kWordVectors<N>; ++k) {
     const U32 word = transformed_vector<Transform>(simd::load_u32_for_f64(source + k * kWordLanes));
-    put_vector(block, 2 * k,
-               bounded(simd::scale_add(simd::low_u32_to_f64(word), factor, offset), bound...));
+    put_vector(block, 2 * k, bounded(simd::scale_add(low(word), factor, offset), bound...));
     if (2 * k + 1 < vectors) {
-      put_vector(block, 2 * k + 1,
-                 bounded(simd::scale_add(simd::high_u32_to_f64(word), factor, offset), bound...));
+      put_vector(block, 2 * k + 1, bounded(simd::scale_add(high(word), factor, offset), bound...));
     }
   }
   return block;
 }
+
+template <int N, class Transform, class... Bound>
+inline Block<Element::double_, N> word_doubles(const uint32_t *source, F64 offset, F64 factor,
+                                               Bound... bound) {
+  return converted_word_doubles<N, Transform>(
+      source, [](U32 w) { return simd::low_u32_to_f64(w); },
+      [](U32 w) { return simd::high_u32_to_f64(w); }, offset, factor, bound...);
+}
+
+#if defined(KESTREL_VARIANT_archavx2)
+// archavx2 converts a word X to double as 2^52 + X less 2^52.  With
+// o' = o - 2^52 f, o' + f * (2^52 + X) is the real number o + f * X, so it
+// rounds to the same value in one fused multiply-add (sse2 has none: its
+// product would round), where o' is exact, f > 0 (no exact zero changes
+// sign) and the thread rounds to nearest, flushing nothing: then
+// fold_word_bias gives o', found exact by the error of the rounded sum, and
+// word_doubles_folded(source, o', f) equals word_doubles(source, o, f) with
+// one subtraction per vector fewer.  The check reads the rounding mode, which
+// costs more than a block saves: a fill makes it once.
+inline bool fold_word_bias(double o, double f, double &folded) {
+  if (!(f > 0.0) || !simd::rounds_plainly_to_nearest()) return false;
+  const double b = -(f * simd::kU32Bias);
+  const double s = o + b;
+  const double b_part = s - o;
+  const double error = (o - (s - b_part)) + (b - b_part);
+  folded = s;
+  return error == 0.0;
+}
+template <int N, class Transform>
+inline Block<Element::double_, N> word_doubles_folded(const uint32_t *source, F64 folded_offset,
+                                                      F64 factor) {
+  return converted_word_doubles<N, Transform>(
+      source, [](U32 w) { return simd::low_u32_biased_f64(w); },
+      [](U32 w) { return simd::high_u32_biased_f64(w); }, folded_offset, factor);
+}
+#endif
 
 }  // namespace KESTREL_VARIANT
 }  // namespace kestrel

@@ -72,10 +72,14 @@ constexpr int kFloatLanes = kVectorBytes / 4;
 constexpr int kDoubleLanes = kVectorBytes / 8;
 
 // Generic vectors of the variant's width, for exact integer work on lanes
-// (bit fields of floating-point values) written with plain operators.
+// (bit fields of floating-point values) and exact conversions written with
+// plain operators.
 using VU32 = uint32_t __attribute__((vector_size(kVectorBytes)));
 using VI32 = int32_t __attribute__((vector_size(kVectorBytes)));
 using VU64 = uint64_t __attribute__((vector_size(kVectorBytes)));
+using VI64 = int64_t __attribute__((vector_size(kVectorBytes)));
+using VF32 = float __attribute__((vector_size(kVectorBytes)));
+using VF64 = double __attribute__((vector_size(kVectorBytes)));
 
 enum class Element { uint_, ulong_, int_, float_, double_ };
 

@@ -147,13 +147,19 @@ inline F32 u32_to_f32(U32 x) {
 // high word of 2^52 makes 2^52 + w.  The unpacks work within 128-bit halves,
 // so they take the words with their 64-bit pairs in the order 0 2 1 3, as
 // load_u32_for_f64 gives them.
+// The biased forms, 2^52 + w, let a caller fold the 2^52 into its offset.
+constexpr double kU32Bias = 0x1p52;
+inline F64 low_u32_biased_f64(U32 x) {
+  return _mm256_castsi256_pd(_mm256_unpacklo_epi32(x, _mm256_set1_epi32(0x43300000)));
+}
+inline F64 high_u32_biased_f64(U32 x) {
+  return _mm256_castsi256_pd(_mm256_unpackhi_epi32(x, _mm256_set1_epi32(0x43300000)));
+}
 inline F64 low_u32_to_f64(U32 x) {
-  const __m256i biased = _mm256_unpacklo_epi32(x, _mm256_set1_epi32(0x43300000));
-  return _mm256_sub_pd(_mm256_castsi256_pd(biased), _mm256_set1_pd(0x1p52));
+  return _mm256_sub_pd(low_u32_biased_f64(x), _mm256_set1_pd(kU32Bias));
 }
 inline F64 high_u32_to_f64(U32 x) {
-  const __m256i biased = _mm256_unpackhi_epi32(x, _mm256_set1_epi32(0x43300000));
-  return _mm256_sub_pd(_mm256_castsi256_pd(biased), _mm256_set1_pd(0x1p52));
+  return _mm256_sub_pd(high_u32_biased_f64(x), _mm256_set1_pd(kU32Bias));
 }
 // The 8 words from p, their pairs in the order 0 2 1 3: pairs 0 and 3 in
 // place, pair 1 from the load at p - 2 and pair 2 from the one at p + 2.
@@ -185,6 +191,13 @@ inline void store_by_counter(uint32_t *out, const U32 (&x)[4]) {
   store_u32(out + 16, _mm256_permute2x128_si256(counters04, counters15, 0x31));
   store_u32(out + 24, _mm256_permute2x128_si256(counters26, counters37, 0x31));
 }
+
+// Canonical and bounded values: the top bit of each 32-bit or 64-bit lane,
+// lane j as bit j; the 32-bit lanes of the low or high half as 64-bit lanes.
+inline uint32_t top_bits32(U32 x) { return uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(x))); }
+inline uint32_t top_bits64(U64 x) { return uint32_t(_mm256_movemask_pd(_mm256_castsi256_pd(x))); }
+inline U64 widen_low_u32(U32 x) { return _mm256_cvtepu32_epi64(_mm256_castsi256_si128(x)); }
+inline U64 widen_high_u32(U32 x) { return _mm256_cvtepu32_epi64(_mm256_extracti128_si256(x, 1)); }
 
 }  // namespace simd
 }  // namespace archavx2

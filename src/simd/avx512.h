@@ -224,6 +224,13 @@ inline void store_by_counter(uint32_t *out, const U32 (&x)[4]) {
   store_u32(out + 48, _mm512_shuffle_i32x4(c8_12_9_13, c10_14_11_15, 0xDD));
 }
 
+// Canonical and bounded values: the top bit of each 32-bit or 64-bit lane,
+// lane j as bit j; the 32-bit lanes of the low or high half as 64-bit lanes.
+inline uint32_t top_bits32(U32 x) { return uint32_t(_mm512_movepi32_mask(x)); }
+inline uint32_t top_bits64(U64 x) { return uint32_t(_mm512_movepi64_mask(x)); }
+inline U64 widen_low_u32(U32 x) { return _mm512_cvtepu32_epi64(_mm512_castsi512_si256(x)); }
+inline U64 widen_high_u32(U32 x) { return _mm512_cvtepu32_epi64(_mm512_extracti64x4_epi64(x, 1)); }
+
 }  // namespace simd
 }  // namespace archavx512
 }  // namespace kestrel

@@ -25,6 +25,10 @@ inline T subtract_downward(T b, T a) {
   return subtract_rounded<0x2000u>(b, a);
 }
 
+// Whether the thread rounds to nearest, flushes no result to zero and reads
+// no subnormal input as zero: MXCSR's rounding, FTZ and DAZ bits clear.
+inline bool rounds_plainly_to_nearest() { return (_mm_getcsr() & 0xE040u) == 0; }
+
 // Ordered comparisons of parameters (false where either is NaN).
 template <class T>
 inline bool at_least(T a, T b) {

@@ -167,6 +167,13 @@ inline void store_by_counter(uint32_t *out, const U32 (&x)[4]) {
   store_u32(out + 12, _mm_unpackhi_epi64(words01_high, words23_high));
 }
 
+// Canonical and bounded values: the top bit of each 32-bit or 64-bit lane,
+// lane j as bit j; the 32-bit lanes of the low or high half as 64-bit lanes.
+inline uint32_t top_bits32(U32 x) { return uint32_t(_mm_movemask_ps(_mm_castsi128_ps(x))); }
+inline uint32_t top_bits64(U64 x) { return uint32_t(_mm_movemask_pd(_mm_castsi128_pd(x))); }
+inline U64 widen_low_u32(U32 x) { return _mm_unpacklo_epi32(x, _mm_setzero_si128()); }
+inline U64 widen_high_u32(U32 x) { return _mm_unpackhi_epi32(x, _mm_setzero_si128()); }
+
 }  // namespace simd
 }  // namespace sse2
 }  // namespace kestrel

@@ -5,6 +5,7 @@
 // in one loop per engine kind (docs/internals.md, "The stream layer's
 // fills"); everything else goes through the variant's exported functions.
 #include <new>
+#include <type_traits>
 
 #include "dispatch/engine_rows.h"
 #include "distributions/candidates.h"
@@ -56,6 +57,35 @@ struct UniformValues {
     else return uniform_real_block<E, N, Row>(engine, record);
   }
 };
+#if defined(KESTREL_VARIANT_archavx2)
+// mt19937's uniform doubles with the conversion's bias folded into the
+// record's location (word_doubles_folded), which fused_fill has replaced
+// by the folded offset.
+struct FoldedMt19937Doubles {
+  static constexpr bool kStreams = true;
+  template <int N, const EngineMethods *Row>
+  __attribute__((always_inline)) static auto make(kestrel_engine engine,
+                                                  kestrel_distribution record) {
+    const DistributionRecord &d = *as_record(record);
+    return mt19937_block<N, word_doubles_folded<N, Tempering>, F64, F64>(
+        engine, d.location, simd::mul(d.spread, Row->double_scale));
+  }
+};
+// Its normal doubles, made from uniform ones of offset -1 and factor 2^-31,
+// folded (fill_blocks' caller checks the constant).
+struct FoldedMt19937Normals {
+  static constexpr bool kStreams = false;
+  static constexpr double kFoldedOffset = -1.0 - 2 * 0x1p-32 * simd::kU32Bias;
+  template <int N, const EngineMethods *Row>
+  __attribute__((always_inline)) static auto make(kestrel_engine engine,
+                                                  kestrel_distribution record) {
+    return normal_doubles_of<N>(*as_record(record), Row->double_scale, [&](F64, F64 f) {
+      return mt19937_block<N, word_doubles_folded<N, Tempering>, F64, F64>(
+          engine, simd::splat_f64(kFoldedOffset), f);
+    });
+  }
+};
+#endif
 template <Element E>
 struct NormalValues {
   static constexpr bool kStreams = false;
@@ -234,13 +264,29 @@ bool streams(size_t n) {
   return Values::kStreams && n >= platform::streaming_store_bytes() / sizeof(T);
 }
 
-// The fused fill of one engine kind, its row *Row named when compiling: the
-// blocks, the engine's and the distribution's, inline into one loop.  A
-// congruential kind's lane vector stays in registers across the fill: the
-// loop works on a copy of the record that nothing else can reach (and the
-// stores into `out` cannot touch), copied back at the end; so does the
-// distribution record.  mt19937 keeps its 624 words in its record, and
-// philox4x32_10 its buffer of words.
+// run(engine) for an engine whose row *Row is named when compiling, so
+// that its blocks inline into run's loop.  A congruential kind's lane
+// vector stays in registers across the loop: run works on a copy of the
+// record that nothing else can reach (and stores into the output cannot
+// touch), copied back at the end.  mt19937 keeps its 624 words in its
+// record, and philox4x32_10 its buffer of words.
+template <const EngineMethods *Row, class Run>
+__attribute__((always_inline)) inline void with_local_engine(kestrel_engine engine, Run run) {
+  if constexpr (Row->kind == KESTREL_ENGINE_MT19937 || Row->kind == KESTREL_ENGINE_PHILOX4X32_10) {
+    run(engine);
+  } else {
+    static_assert(Row->copy == &copy_congruential,
+                  "a kind of another record: its fused fill needs its own copy");
+    CongruentialEngine state;
+    __builtin_memcpy(&state, as_record<CongruentialEngine>(engine), sizeof state);
+    run(as_engine(&state));
+    __builtin_memcpy(as_record<CongruentialEngine>(engine), &state, sizeof state);
+  }
+}
+
+// The fused fill of one engine kind: the blocks, the engine's and the
+// distribution's, inline into one loop.  The distribution record, too, is
+// copied to where nothing else reaches it.
 template <class T, class Values, const EngineMethods *Row>
 __attribute__((flatten)) void fused_fill(kestrel_engine engine, kestrel_distribution record,
                                          size_t n, T *out) {
@@ -249,16 +295,29 @@ __attribute__((flatten)) void fused_fill(kestrel_engine engine, kestrel_distribu
   const kestrel_distribution local_record =
       record != nullptr ? reinterpret_cast<kestrel_distribution>(&parameters) : nullptr;
   const bool streaming = streams<T, Values>(n);
-  if constexpr (Row->kind == KESTREL_ENGINE_MT19937 || Row->kind == KESTREL_ENGINE_PHILOX4X32_10) {
-    fill_blocks<T, Values, Row>(n, out, engine, local_record, streaming);
-  } else {
-    static_assert(Row->copy == &copy_congruential,
-                  "a kind of another record: its fused fill needs its own copy");
-    CongruentialEngine state;
-    __builtin_memcpy(&state, as_record<CongruentialEngine>(engine), sizeof state);
-    fill_blocks<T, Values, Row>(n, out, as_engine(&state), local_record, streaming);
-    __builtin_memcpy(as_record<CongruentialEngine>(engine), &state, sizeof state);
+#if defined(KESTREL_VARIANT_archavx2)
+  if constexpr (Row->kind == KESTREL_ENGINE_MT19937 &&
+                std::is_same_v<Values, UniformValues<Element::double_>>) {
+    double folded;
+    if (parameters.bounded == 0 &&
+        fold_word_bias(parameters.location[0], simd::mul(parameters.spread, Row->double_scale)[0],
+                       folded)) {
+      parameters.location = simd::splat_f64(folded);
+      return fill_blocks<T, FoldedMt19937Doubles, Row>(n, out, engine, local_record, streaming);
+    }
   }
+  if constexpr (Row->kind == KESTREL_ENGINE_MT19937 &&
+                std::is_same_v<Values, NormalValues<Element::double_>>) {
+    double folded;
+    if (fold_word_bias(-1.0, 2 * Row->double_scale[0], folded) &&
+        folded == FoldedMt19937Normals::kFoldedOffset) {
+      return fill_blocks<T, FoldedMt19937Normals, Row>(n, out, engine, local_record, streaming);
+    }
+  }
+#endif
+  with_local_engine<Row>(engine, [&](kestrel_engine local) {
+    fill_blocks<T, Values, Row>(n, out, local, local_record, streaming);
+  });
 }
 
 // One dispatch per fill, on the engine's kind.
@@ -339,29 +398,81 @@ void fill_double(kestrel_engine engine, kestrel_distribution record, size_t n, d
   fill_distribution<double, Element::double_>(engine, record, n, out);
 }
 
-// Canonical and bounded values: the kind's candidates over the raw fills.
-void fill_raw(kestrel_engine engine, size_t n, uint32_t *out) { fill_u32(engine, n, out); }
-void fill_raw(kestrel_engine engine, size_t n, uint64_t *out) { fill_u64(engine, n, out); }
-template <class Out>
-auto candidates_into(kestrel_engine engine, size_t n, Out *out) {
-  return [=](const auto &kernel) {
-    ranges::fill_candidates(
-        kernel, [engine](size_t count, auto *raw) { fill_raw(engine, count, raw); }, n, out);
-  };
+// Canonical and bounded values: the kind's candidate kernels over its raw
+// blocks, in one loop (distributions/candidates.h).
+template <const EngineMethods *Row>
+struct RawBlocks {
+  static constexpr Element kRaw =
+      Row->kind == KESTREL_ENGINE_MCG59 ? Element::ulong_ : Element::uint_;
+  kestrel_engine engine;
+  template <int N>
+  __attribute__((always_inline)) Block<kRaw, N> block() const {
+    return raw_block<kRaw, N>(*Row)(engine);
+  }
+};
+template <const EngineMethods *Row, class Out>
+struct FusedCandidates {
+  kestrel_engine engine;
+  size_t n;
+  Out *out;
+  template <class Kernel>
+  __attribute__((always_inline)) void operator()(const Kernel &kernel) const {
+    with_local_engine<Row>(engine, [&](kestrel_engine local) {
+      ranges::fill_candidates(kernel, RawBlocks<Row>{local}, n, out);
+    });
+  }
+};
+
+// The fills of one kind, its row named when compiling.
+template <const EngineMethods *Row>
+struct RangeFills {
+  template <class Out>
+  using Fused = FusedCandidates<Row, Out>;
+  __attribute__((flatten)) static void canonical_float(kestrel_engine engine, size_t n,
+                                                       float *out) {
+    ranges::canonical<Row->kind, float>(Fused<float>{engine, n, out});
+  }
+  __attribute__((flatten)) static void canonical_double(kestrel_engine engine, size_t n,
+                                                        double *out) {
+    ranges::canonical<Row->kind, double>(Fused<double>{engine, n, out});
+  }
+  __attribute__((flatten)) static void bounded32(kestrel_engine engine, uint32_t lo,
+                                                 uint32_t span, size_t n, uint32_t *out) {
+    ranges::bounded32<Row->kind>(lo, span, Fused<uint32_t>{engine, n, out});
+  }
+  __attribute__((flatten)) static void bounded64(kestrel_engine engine, uint64_t lo,
+                                                 uint64_t span, size_t n, uint64_t *out) {
+    ranges::bounded64<Row->kind>(lo, span, Fused<uint64_t>{engine, n, out});
+  }
+};
+
+// f(RowOf<row>{}) for the row of `kind`: one dispatch per fill.
+template <const EngineMethods *Row>
+struct RowOf {
+  static constexpr const EngineMethods *kRow = Row;
+};
+#define KESTREL_ROW_CASE(NAME, name, number, raw_bits, seed_bits) \
+  case KESTREL_ENGINE_##NAME:                                     \
+    return f(RowOf<&rows::name##_methods>{});
+template <class F>
+void with_row(int kind, F f) {
+  switch (kind) { KESTREL_ENGINE_KINDS(KESTREL_ROW_CASE) }
 }
+#undef KESTREL_ROW_CASE
+
 void fill_canonical_float(kestrel_engine engine, int kind, size_t n, float *out) {
-  ranges::canonical<float>(kind, candidates_into(engine, n, out));
+  with_row(kind, [=](auto row) { RangeFills<row.kRow>::canonical_float(engine, n, out); });
 }
 void fill_canonical_double(kestrel_engine engine, int kind, size_t n, double *out) {
-  ranges::canonical<double>(kind, candidates_into(engine, n, out));
+  with_row(kind, [=](auto row) { RangeFills<row.kRow>::canonical_double(engine, n, out); });
 }
 void fill_bounded32(kestrel_engine engine, int kind, uint32_t lo, uint32_t span, size_t n,
                     uint32_t *out) {
-  ranges::bounded32(kind, lo, span, candidates_into(engine, n, out));
+  with_row(kind, [=](auto row) { RangeFills<row.kRow>::bounded32(engine, lo, span, n, out); });
 }
 void fill_bounded64(kestrel_engine engine, int kind, uint64_t lo, uint64_t span, size_t n,
                     uint64_t *out) {
-  ranges::bounded64(kind, lo, span, candidates_into(engine, n, out));
+  with_row(kind, [=](auto row) { RangeFills<row.kRow>::bounded64(engine, lo, span, n, out); });
 }
 
 // The uniform values of a piece at a time, then their outcomes: the values
