@@ -9,17 +9,21 @@
 
 #include <algorithm>
 #include <boost/random/bernoulli_distribution.hpp>
+#include <boost/random/beta_distribution.hpp>
 #include <boost/random/binomial_distribution.hpp>
 #include <boost/random/cauchy_distribution.hpp>
+#include <boost/random/chi_squared_distribution.hpp>
 #include <boost/random/discrete_distribution.hpp>
 #include <boost/random/exponential_distribution.hpp>
 #include <boost/random/extreme_value_distribution.hpp>
+#include <boost/random/fisher_f_distribution.hpp>
 #include <boost/random/gamma_distribution.hpp>
 #include <boost/random/geometric_distribution.hpp>
 #include <boost/random/laplace_distribution.hpp>
 #include <boost/random/lognormal_distribution.hpp>
 #include <boost/random/mersenne_twister.hpp>
 #include <boost/random/poisson_distribution.hpp>
+#include <boost/random/student_t_distribution.hpp>
 #include <boost/random/weibull_distribution.hpp>
 #include <chrono>
 #include <functional>
@@ -103,6 +107,19 @@ int main() {
       {"gamma(3.5)", fill([=] { kestrel_stream_fill_gamma_double(stream, 3.5, 1, kValues, p); }),
        one_at_a_time(std::gamma_distribution<double>(3.5, 1), std_engine, out),
        one_at_a_time(boost::random::gamma_distribution<double>(3.5, 1), boost_engine, out)},
+      {"chi_square(3)", fill([=] { kestrel_stream_fill_chi_square_double(stream, 3, kValues, p); }),
+       one_at_a_time(std::chi_squared_distribution<double>(3), std_engine, out),
+       one_at_a_time(boost::random::chi_squared_distribution<double>(3), boost_engine, out)},
+      {"student_t(5)", fill([=] { kestrel_stream_fill_student_t_double(stream, 5, kValues, p); }),
+       one_at_a_time(std::student_t_distribution<double>(5), std_engine, out),
+       one_at_a_time(boost::random::student_t_distribution<double>(5), boost_engine, out)},
+      {"beta(0.5, 0.5)", fill([=] { kestrel_stream_fill_beta_double(stream, 0.5, 0.5, kValues, p); }),
+       {}, one_at_a_time(boost::random::beta_distribution<double>(0.5, 0.5), boost_engine, out)},
+      {"beta(2, 3)", fill([=] { kestrel_stream_fill_beta_double(stream, 2, 3, kValues, p); }), {},
+       one_at_a_time(boost::random::beta_distribution<double>(2, 3), boost_engine, out)},
+      {"fisher_f(5, 10)", fill([=] { kestrel_stream_fill_fisher_f_double(stream, 5, 10, kValues, p); }),
+       one_at_a_time(std::fisher_f_distribution<double>(5, 10), std_engine, out),
+       one_at_a_time(boost::random::fisher_f_distribution<double>(5, 10), boost_engine, out)},
       {"poisson(3.5)", fill([=] { kestrel_stream_fill_poisson_int32(stream, 3.5, kValues, c); }),
        one_at_a_time(std::poisson_distribution<int32_t>(3.5), std_engine, counts),
        one_at_a_time(boost::random::poisson_distribution<int32_t>(3.5), boost_engine, counts)},

@@ -65,6 +65,11 @@ constexpr Parameter kScale = {"--scale", 1, "above 0"};
 constexpr Parameter kShape = {"--shape", 1, "above 0"};
 constexpr Parameter kLogMean = {"--mean", 0, "finite"};
 constexpr Parameter kLogSigma = {"--sigma", 1, "above 0"};
+constexpr Parameter kDegrees = {"--degrees", 1, "above 0"};
+constexpr Parameter kAlpha = {"--alpha", 1, "above 0"};
+constexpr Parameter kBeta = {"--beta", 1, "above 0"};
+constexpr Parameter kDegrees1 = {"--d1", 1, "above 0"};
+constexpr Parameter kDegrees2 = {"--d2", 1, "above 0"};
 constexpr Parameter kProbability = {"--p", 0.5, "from 0 to 1"};
 
 const ParameterisedDistribution kParameterised[] = {
@@ -79,6 +84,10 @@ const ParameterisedDistribution kParameterised[] = {
     {"weibull", false, {kShape, kScale}, KCLI_REAL_FILL(weibull)},
     {"pareto", false, {kShape, kScale}, KCLI_REAL_FILL(pareto)},
     {"gamma", false, {kShape, kScale}, KCLI_REAL_FILL(gamma)},
+    {"chi_square", false, {kDegrees, kNone}, KCLI_REAL_FILL(chi_square)},
+    {"student_t", false, {kDegrees, kNone}, KCLI_REAL_FILL(student_t)},
+    {"beta", false, {kAlpha, kBeta}, KCLI_REAL_FILL(beta)},
+    {"fisher_f", false, {kDegrees1, kDegrees2}, KCLI_REAL_FILL(fisher_f)},
     {"poisson", true, {{"--lambda", 1, "from 0 to 1e9"}, kNone},
      [](kestrel_stream s, Type, const double *p, size_t n, void *out) {
        return kestrel_stream_fill_poisson_int32(s, p[0], n, static_cast<int32_t *>(out));
@@ -105,6 +114,8 @@ const ParameterisedDistribution kParameterised[] = {
 const std::pair<const char *, const char *> kParameterOptions[] = {
     {"--location", "Location"}, {"--scale", "Scale"},   {"--shape", "Shape"},
     {"--lambda", "Mean"},       {"--trials", "Trials"}, {"--p", "Probability of a trial"},
+    {"--degrees", "Degrees of freedom"}, {"--alpha", "First shape"}, {"--beta", "Second shape"},
+    {"--d1", "Numerator's degrees of freedom"}, {"--d2", "Denominator's degrees of freedom"},
 };
 
 bool takes(const ParameterisedDistribution &d, const std::string &option) {

@@ -39,6 +39,9 @@ program example
   call check(kestrel_stream_fill_gamma_double(stream, 0.7d0, 1d0, size(sizes, kind=c_size_t), &
                                               sizes))
   print '(a, 5(1x, es24.16e3))', 'gamma_double 0.7 1 :', sizes
+  call check(kestrel_stream_fill_beta_double(stream, 0.5d0, 3d0, size(sizes, kind=c_size_t), &
+                                             sizes))
+  print '(a, 5(1x, es24.16e3))', 'beta_double 0.5 3 :', sizes
   call check(kestrel_stream_fill_geometric_int32(stream, 0.2d0, size(failures, kind=c_size_t), &
                                                   failures))
   print '(a, 8(1x, i0))', 'geometric_int32 0.2 0 :', failures

@@ -426,6 +426,81 @@ module kestrel
       integer(c_int) :: kestrel_stream_fill_gamma_double
     end function
 
+    ! Chi-square and Student's t of `degrees`, beta of shapes a and b, F of d1
+    ! and d2 degrees of freedom (all finite and > 0).
+    function kestrel_stream_fill_chi_square_float(stream, degrees, n, out) &
+        bind(C, name='kestrel_stream_fill_chi_square_float')
+      import :: c_ptr, c_int, c_size_t, c_float
+      type(c_ptr), value :: stream
+      real(c_float), value :: degrees
+      integer(c_size_t), value :: n
+      real(c_float), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_chi_square_float
+    end function
+    function kestrel_stream_fill_chi_square_double(stream, degrees, n, out) &
+        bind(C, name='kestrel_stream_fill_chi_square_double')
+      import :: c_ptr, c_int, c_size_t, c_double
+      type(c_ptr), value :: stream
+      real(c_double), value :: degrees
+      integer(c_size_t), value :: n
+      real(c_double), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_chi_square_double
+    end function
+    function kestrel_stream_fill_student_t_float(stream, degrees, n, out) &
+        bind(C, name='kestrel_stream_fill_student_t_float')
+      import :: c_ptr, c_int, c_size_t, c_float
+      type(c_ptr), value :: stream
+      real(c_float), value :: degrees
+      integer(c_size_t), value :: n
+      real(c_float), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_student_t_float
+    end function
+    function kestrel_stream_fill_student_t_double(stream, degrees, n, out) &
+        bind(C, name='kestrel_stream_fill_student_t_double')
+      import :: c_ptr, c_int, c_size_t, c_double
+      type(c_ptr), value :: stream
+      real(c_double), value :: degrees
+      integer(c_size_t), value :: n
+      real(c_double), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_student_t_double
+    end function
+    function kestrel_stream_fill_beta_float(stream, a, b, n, out) &
+        bind(C, name='kestrel_stream_fill_beta_float')
+      import :: c_ptr, c_int, c_size_t, c_float
+      type(c_ptr), value :: stream
+      real(c_float), value :: a, b
+      integer(c_size_t), value :: n
+      real(c_float), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_beta_float
+    end function
+    function kestrel_stream_fill_beta_double(stream, a, b, n, out) &
+        bind(C, name='kestrel_stream_fill_beta_double')
+      import :: c_ptr, c_int, c_size_t, c_double
+      type(c_ptr), value :: stream
+      real(c_double), value :: a, b
+      integer(c_size_t), value :: n
+      real(c_double), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_beta_double
+    end function
+    function kestrel_stream_fill_fisher_f_float(stream, d1, d2, n, out) &
+        bind(C, name='kestrel_stream_fill_fisher_f_float')
+      import :: c_ptr, c_int, c_size_t, c_float
+      type(c_ptr), value :: stream
+      real(c_float), value :: d1, d2
+      integer(c_size_t), value :: n
+      real(c_float), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_fisher_f_float
+    end function
+    function kestrel_stream_fill_fisher_f_double(stream, d1, d2, n, out) &
+        bind(C, name='kestrel_stream_fill_fisher_f_double')
+      import :: c_ptr, c_int, c_size_t, c_double
+      type(c_ptr), value :: stream
+      real(c_double), value :: d1, d2
+      integer(c_size_t), value :: n
+      real(c_double), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_fisher_f_double
+    end function
+
     ! [0, 1), never 1.
     function kestrel_stream_fill_canonical_float(stream, n, out) &
         bind(C, name='kestrel_stream_fill_canonical_float')

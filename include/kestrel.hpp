@@ -1400,14 +1400,70 @@ int fill_as_int32(std::size_t n, IntType *out, Fill fill) {
 
 }  // namespace detail
 
-// Twins of std's distributions of two real parameters, filled by the stream
-// interface from a kestrel engine (docs/distributions.md says how), and by
-// std's own distribution from any other generator:
-//   KESTREL_TWIN_(name, first, first default, first check, second, second
-//                 default, second check, smallest value, stream fill name,
-//                 the stream's parameters, raw values per value or 0)
-#define KESTREL_TWIN_(name, first, first_default, first_check, second, second_default,          \
-                      second_check, lowest, fill, arguments, per_value)                       \
+namespace detail {
+// [0, 1) values of canonical<Real> other than 0: uniform on (0, 1).
+template <class Real, class G>
+Real open_canonical(G &g) {
+  Real u;
+  do u = canonical<Real>(g);
+  while (u == 0);
+  return u;
+}
+
+// Beta values of shapes a, b (or, for ratio, the F values (d2 / d1) X / (1 - X)
+// of shapes d1 / 2, d2 / 2): Cheng's BB and BC on logarithms, as the stream
+// fills make them (docs/distributions.md), one candidate after another from g.
+template <class G>
+double cheng_beta(G &g, double a, double b, bool ratio, double log_factor) {
+  const double p = std::min(a, b), q = std::max(a, b), half_alpha = p / 2 + q / 2;
+  const double log_alpha = std::log(q) + std::log1p(p / q);
+  const bool bc = p <= 1;
+  const double log_s = std::log(bc ? q : p), log_o = std::log(bc ? p : q);
+  const bool first_is_s = bc ? a > b : a <= b;
+  const double h = 2 / (1 + p / q);
+  const double c = bc ? p : std::sqrt(p) * std::sqrt(h - 1 / p) / std::sqrt(1 - 1 / half_alpha);
+  const double delta = 1 + q - p;
+  const double k1 = delta * (0.0138889 + 0.0416667 * p) / (q / p - 0.777778);
+  const double k2 = 0.25 + (0.5 + 0.25 / delta) * p, log4 = std::log(4.0);
+  for (;;) {
+    const double u1 = open_canonical<double>(g), u2 = open_canonical<double>(g);
+    const double y = u1 * u2, z = u1 * y, log_z = std::log(z);
+    const double v = std::log(u1 / (1 - u1)) / c;
+    const double o_less_v = log_o - v;
+    const double high = std::max(o_less_v, log_s), low = std::min(o_less_v, log_s);
+    const double sum_less_v = high + std::log1p(std::exp(low - high));
+    const double lead = log_alpha - sum_less_v;
+    bool accepted;
+    if (!bc) {
+      accepted = (p + c) * v + 2 * (half_alpha * (lead - v)) - log4 >= log_z;
+    } else {
+      const bool tested = 2 * (half_alpha * lead) - log4 >= log_z;
+      accepted = u1 < 0.5 ? !(u2 / 4 + z - y >= k1) && tested
+                          : z <= 0.25 || (!(z >= k2) && tested);
+    }
+    if (!accepted) continue;
+    const double first = first_is_s ? log_s : o_less_v, second = first_is_s ? o_less_v : log_s;
+    return std::exp(ratio ? first - second + log_factor : first - sum_less_v);
+  }
+}
+}  // namespace detail
+
+// Distributions of one or two real parameters, filled by the stream
+// interface from a kestrel engine (docs/distributions.md says how), and from
+// any other generator by `Generic` (std's distribution of the name, whose
+// state it then is, or detail::no_state) as `generate` says:
+//   KESTREL_REAL_2_(name, first, first default, first check, second, second
+//                   default, second check, smallest value, largest value,
+//                   Generic, stream fill name, the stream's parameters, raw
+//                   values per value or 0, (one value from g and p))
+//   KESTREL_REAL_1_(name, parameter, default, check, smallest, largest,
+//                   Generic, fill, (the stream's parameter), per value,
+//                   (one value))
+// and std's twins, KESTREL_TWIN_2_ and KESTREL_TWIN_1_, whose Generic is
+// std's and whose value from g is std's.
+#define KESTREL_REAL_2_(name, first, first_default, first_check, second, second_default,        \
+                        second_check, lowest, highest, Generic, fill, arguments, per_value,     \
+                        value)                                                                  \
   template <class Real = double>                                                              \
   class name##_distribution;                                                                  \
   template <class Real>                                                                       \
@@ -1426,11 +1482,11 @@ int fill_as_int32(std::size_t n, IntType *out, Fill fill) {
   template <class Real>                                                                       \
   class name##_distribution                                                                   \
       : public detail::distribution<name##_distribution<Real>, Real, name##_parameters<Real>, \
-                                    std::name##_distribution<Real>> {                         \
+                                    KESTREL_UNPAREN_ Generic> {                               \
     static_assert(std::is_same_v<Real, float> || std::is_same_v<Real, double>,                \
                   "float or double");                                                         \
     using base = detail::distribution<name##_distribution<Real>, Real,                        \
-                                      name##_parameters<Real>, std::name##_distribution<Real>>; \
+                                      name##_parameters<Real>, KESTREL_UNPAREN_ Generic>;     \
     friend base;                                                                              \
                                                                                               \
    public:                                                                                    \
@@ -1442,41 +1498,136 @@ int fill_as_int32(std::size_t n, IntType *out, Fill fill) {
     Real first() const { return this->param_.first(); }                                       \
     Real second() const { return this->param_.second(); }                                     \
     Real min() const { return lowest; }                                                       \
-    Real max() const { return std::numeric_limits<Real>::infinity(); }                        \
+    Real max() const { return highest; }                                                      \
                                                                                               \
    private:                                                                                   \
-    static constexpr bool has_stream_fill = true;                                             \
-    static int fill_stream(kestrel_stream s, const param_type &p, std::size_t n, Real *out) { \
-      if constexpr (std::is_same_v<Real, float>)                                              \
-        return kestrel_stream_fill_##fill##_float(s, KESTREL_UNPAREN_ arguments, n, out);      \
-      else                                                                                    \
-        return kestrel_stream_fill_##fill##_double(s, KESTREL_UNPAREN_ arguments, n, out);     \
-    }                                                                                         \
-    static constexpr unsigned raw_values_per_value(int) { return per_value; }                 \
-    template <class G>                                                                        \
-    Real generate(G &g, const param_type &p) {                                                \
-      return this->generic_(                                                                  \
-          g, typename std::name##_distribution<Real>::param_type(p.first(), p.second()));     \
-    }                                                                                         \
+    KESTREL_REAL_PRIVATE_(fill, arguments, per_value, value)                                  \
   };
+#define KESTREL_REAL_1_(name, first, first_default, first_check, lowest, highest, Generic,     \
+                        fill, arguments, per_value, value)                                     \
+  template <class Real = double>                                                              \
+  class name##_distribution;                                                                  \
+  template <class Real>                                                                       \
+  struct name##_parameters : detail::parameters<name##_parameters<Real>, Real, 1> {           \
+    using distribution_type = name##_distribution<Real>;                                      \
+    static constexpr const char *distribution_name = "kestrel::" #name "_distribution";       \
+    explicit name##_parameters(Real first = first_default)                                    \
+        : name##_parameters::parameters({first}) {}                                           \
+    Real first() const { return this->values_[0]; }                                           \
+    static std::string refusal(const std::array<Real, 1> &v) {                                \
+      return detail::first_check(#first, v[0]);                                               \
+    }                                                                                         \
+  };                                                                                          \
+  template <class Real>                                                                       \
+  class name##_distribution                                                                   \
+      : public detail::distribution<name##_distribution<Real>, Real, name##_parameters<Real>, \
+                                    KESTREL_UNPAREN_ Generic> {                               \
+    static_assert(std::is_same_v<Real, float> || std::is_same_v<Real, double>,                \
+                  "float or double");                                                         \
+    using base = detail::distribution<name##_distribution<Real>, Real,                        \
+                                      name##_parameters<Real>, KESTREL_UNPAREN_ Generic>;     \
+    friend base;                                                                              \
+                                                                                              \
+   public:                                                                                    \
+    using param_type = name##_parameters<Real>;                                               \
+    name##_distribution() : name##_distribution(first_default) {}                             \
+    explicit name##_distribution(Real first) : base(param_type(first)) {}                     \
+    explicit name##_distribution(const param_type &p) : base(p) {}                            \
+    Real first() const { return this->param_.first(); }                                       \
+    Real min() const { return lowest; }                                                       \
+    Real max() const { return highest; }                                                      \
+                                                                                              \
+   private:                                                                                   \
+    KESTREL_REAL_PRIVATE_(fill, arguments, per_value, value)                                  \
+  };
+#define KESTREL_REAL_PRIVATE_(fill, arguments, per_value, value)                              \
+  static constexpr bool has_stream_fill = true;                                               \
+  static int fill_stream(kestrel_stream s, const param_type &p, std::size_t n, Real *out) {   \
+    if constexpr (std::is_same_v<Real, float>)                                                \
+      return kestrel_stream_fill_##fill##_float(s, KESTREL_UNPAREN_ arguments, n, out);        \
+    else                                                                                      \
+      return kestrel_stream_fill_##fill##_double(s, KESTREL_UNPAREN_ arguments, n, out);       \
+  }                                                                                           \
+  static constexpr unsigned raw_values_per_value(int) { return per_value; }                   \
+  template <class G>                                                                          \
+  Real generate([[maybe_unused]] G &g, [[maybe_unused]] const param_type &p) {                \
+    return KESTREL_UNPAREN_ value;                                                            \
+  }
+#define KESTREL_TWIN_2_(name, first, first_default, first_check, second, second_default,       \
+                        second_check, lowest, fill, arguments, per_value)                      \
+  KESTREL_REAL_2_(name, first, first_default, first_check, second, second_default,            \
+                  second_check, lowest, std::numeric_limits<Real>::infinity(),                \
+                  (std::name##_distribution<Real>), fill, arguments, per_value,               \
+                  (this->generic_(g, typename std::name##_distribution<Real>::param_type(     \
+                                         p.first(), p.second()))))
+#define KESTREL_TWIN_1_(name, first, first_default, first_check, lowest, fill, arguments,      \
+                        per_value)                                                             \
+  KESTREL_REAL_1_(name, first, first_default, first_check, lowest,                            \
+                  std::numeric_limits<Real>::infinity(), (std::name##_distribution<Real>),    \
+                  fill, arguments, per_value,                                                 \
+                  (this->generic_(                                                            \
+                      g, typename std::name##_distribution<Real>::param_type(p.first()))))
 #define KESTREL_UNPAREN_(...) __VA_ARGS__
+#define KESTREL_INFINITY_ std::numeric_limits<Real>::infinity()
 
 // Shape alpha and scale beta; rejection, so the raw values per value vary.
-KESTREL_TWIN_(gamma, alpha, 1, unless_positive, beta, 1, unless_positive, Real(0), gamma,
-              (p.alpha(), p.beta()), 0)
+KESTREL_TWIN_2_(gamma, alpha, 1, unless_positive, beta, 1, unless_positive, Real(0), gamma,
+                (p.alpha(), p.beta()), 0)
 // exp(m + s z).
-KESTREL_TWIN_(lognormal, m, 0, unless_finite, s, 1, unless_positive, Real(0), lognormal,
-              (p.m(), p.s()), 1)
+KESTREL_TWIN_2_(lognormal, m, 0, unless_finite, s, 1, unless_positive, Real(0), lognormal,
+                (p.m(), p.s()), 1)
 // a + b tan(pi (u - 1/2)).
-KESTREL_TWIN_(cauchy, a, 0, unless_finite, b, 1, unless_positive,
-              -std::numeric_limits<Real>::infinity(), cauchy, (p.a(), p.b()), 1)
+KESTREL_TWIN_2_(cauchy, a, 0, unless_finite, b, 1, unless_positive, -KESTREL_INFINITY_, cauchy,
+                (p.a(), p.b()), 1)
 // a - b log(-log u): the Gumbel distribution.
-KESTREL_TWIN_(extreme_value, a, 0, unless_finite, b, 1, unless_positive,
-              -std::numeric_limits<Real>::infinity(), gumbel, (p.a(), p.b()), 1)
+KESTREL_TWIN_2_(extreme_value, a, 0, unless_finite, b, 1, unless_positive, -KESTREL_INFINITY_,
+                gumbel, (p.a(), p.b()), 1)
 // Shape a, scale b: b (-log u)^(1/a).
-KESTREL_TWIN_(weibull, a, 1, unless_positive, b, 1, unless_positive, Real(0), weibull,
-              (p.a(), p.b()), 1)
-#undef KESTREL_TWIN_
+KESTREL_TWIN_2_(weibull, a, 1, unless_positive, b, 1, unless_positive, Real(0), weibull,
+                (p.a(), p.b()), 1)
+// n degrees of freedom: gamma(n / 2, 2).
+KESTREL_TWIN_1_(chi_squared, n, 1, unless_positive, Real(0), chi_square, (p.n()), 0)
+// n degrees of freedom: Bailey's polar rejection.
+KESTREL_TWIN_1_(student_t, n, 1, unless_positive, -KESTREL_INFINITY_, student_t, (p.n()), 0)
+// m and n degrees of freedom: (n / m) X / (1 - X), X of beta(m / 2, n / 2).
+KESTREL_TWIN_2_(fisher_f, m, 1, unless_positive, n, 1, unless_positive, Real(0), fisher_f,
+                (p.m(), p.n()), 0)
+
+// kestrel's own, in the same shape (other generators: the same method, on
+// canonical<Real> values other than 0 as u).
+// Location a, scale b: a + b log(2u) below u = 1/2, a - b log(2 (1 - u)) from it.
+KESTREL_REAL_2_(laplace, a, 0, unless_finite, b, 1, unless_positive, -KESTREL_INFINITY_,
+                KESTREL_INFINITY_, (detail::no_state), laplace, (p.a(), p.b()), 1,
+                ([&] {
+                  const Real u = detail::open_canonical<Real>(g);
+                  return u < Real(0.5) ? p.a() + p.b() * std::log(2 * u)
+                                       : p.a() - p.b() * std::log(2 * (1 - u));
+                }()))
+// Location a, scale b: a + b log(u / (1 - u)).
+KESTREL_REAL_2_(logistic, a, 0, unless_finite, b, 1, unless_positive, -KESTREL_INFINITY_,
+                KESTREL_INFINITY_, (detail::no_state), logistic, (p.a(), p.b()), 1,
+                ([&] {
+                  const Real u = detail::open_canonical<Real>(g);
+                  return p.a() + p.b() * std::log(u / (1 - u));
+                }()))
+// Scale sigma: sigma sqrt(-2 log u).
+KESTREL_REAL_1_(rayleigh, sigma, 1, unless_positive, Real(0), KESTREL_INFINITY_,
+                (detail::no_state), rayleigh, (p.sigma()), 1,
+                (p.sigma() * std::sqrt(-2 * std::log(detail::open_canonical<Real>(g)))))
+// Shape a, scale b: b u^(-1/a), at least b.
+KESTREL_REAL_2_(pareto, a, 1, unless_positive, b, 1, unless_positive, this->param_.b(),
+                KESTREL_INFINITY_, (detail::no_state), pareto, (p.a(), p.b()), 1,
+                (p.b() * std::pow(detail::open_canonical<Real>(g), -1 / p.a())))
+// Shapes alpha and beta: Cheng's rejections BB and BC.
+KESTREL_REAL_2_(beta, alpha, 1, unless_positive, beta, 1, unless_positive, Real(0), Real(1),
+                (detail::no_state), beta, (p.alpha(), p.beta()), 0,
+                (Real(detail::cheng_beta(g, p.alpha(), p.beta(), false, 0))))
+#undef KESTREL_TWIN_1_
+#undef KESTREL_TWIN_2_
+#undef KESTREL_REAL_1_
+#undef KESTREL_REAL_2_
+#undef KESTREL_REAL_PRIVATE_
+#undef KESTREL_INFINITY_
 #undef KESTREL_UNPAREN_
 
 // Rate lambda: -log(u) / lambda, from the stream's exponential fill of scale

@@ -1,6 +1,6 @@
 /* SPDX-License-Identifier: Apache-2.0 */
 /*
- * The 114 operations of the kestrel vector interface, listed once.
+ * The 130 operations of the kestrel vector interface, listed once.
  *
  * Every variant (sse2, archavx2, archavx512) exports each of them as
  * __regcall3__kestrel_<variant>_<operation>.  This list is expanded into the
@@ -176,6 +176,38 @@
   KESTREL_OP(kestrel_distribution, update_gamma_distribution_double,           \
              (kestrel_distribution distribution, double shape,                \
               double scale))                                                  \
+  KESTREL_OP(kestrel_distribution, new_chi_square_distribution_float,          \
+             (float degrees))                                                  \
+  KESTREL_OP(kestrel_distribution, new_chi_square_distribution_double,         \
+             (double degrees))                                                 \
+  KESTREL_OP(kestrel_distribution, update_chi_square_distribution_float,       \
+             (kestrel_distribution distribution, float degrees))               \
+  KESTREL_OP(kestrel_distribution, update_chi_square_distribution_double,      \
+             (kestrel_distribution distribution, double degrees))              \
+  KESTREL_OP(kestrel_distribution, new_student_t_distribution_float,           \
+             (float degrees))                                                  \
+  KESTREL_OP(kestrel_distribution, new_student_t_distribution_double,          \
+             (double degrees))                                                 \
+  KESTREL_OP(kestrel_distribution, update_student_t_distribution_float,        \
+             (kestrel_distribution distribution, float degrees))               \
+  KESTREL_OP(kestrel_distribution, update_student_t_distribution_double,       \
+             (kestrel_distribution distribution, double degrees))              \
+  KESTREL_OP(kestrel_distribution, new_beta_distribution_float,                \
+             (float a, float b))                                               \
+  KESTREL_OP(kestrel_distribution, new_beta_distribution_double,               \
+             (double a, double b))                                             \
+  KESTREL_OP(kestrel_distribution, update_beta_distribution_float,             \
+             (kestrel_distribution distribution, float a, float b))            \
+  KESTREL_OP(kestrel_distribution, update_beta_distribution_double,            \
+             (kestrel_distribution distribution, double a, double b))          \
+  KESTREL_OP(kestrel_distribution, new_fisher_f_distribution_float,            \
+             (float d1, float d2))                                             \
+  KESTREL_OP(kestrel_distribution, new_fisher_f_distribution_double,           \
+             (double d1, double d2))                                           \
+  KESTREL_OP(kestrel_distribution, update_fisher_f_distribution_float,         \
+             (kestrel_distribution distribution, float d1, float d2))          \
+  KESTREL_OP(kestrel_distribution, update_fisher_f_distribution_double,        \
+             (kestrel_distribution distribution, double d1, double d2))        \
   KESTREL_OP(kestrel_distribution, new_poisson_distribution_int,               \
              (double lambda))                                                 \
   KESTREL_OP(kestrel_distribution, update_poisson_distribution_int,            \

@@ -281,6 +281,29 @@ KESTREL_STREAM_API int kestrel_stream_fill_gamma_float(kestrel_stream stream, fl
 KESTREL_STREAM_API int kestrel_stream_fill_gamma_double(kestrel_stream stream, double shape,
                                                       double scale, size_t n, double *out);
 
+/* Chi-square values of `degrees` degrees of freedom (finite, > 0): gamma
+ * (degrees / 2, 2), the gamma fill's values.  Student's t values of `degrees`
+ * (finite, > 0): Bailey's polar rejection.  Beta values of shapes a and b
+ * (finite, > 0) and F values of d1 and d2 degrees of freedom (finite, > 0):
+ * Cheng's rejections BB and BC.  STATUS_BAD_ARGUMENT otherwise; the values
+ * depend only on the stream and the request, not on how requests are split. */
+KESTREL_STREAM_API int kestrel_stream_fill_chi_square_float(kestrel_stream stream,
+                                                            float degrees, size_t n, float *out);
+KESTREL_STREAM_API int kestrel_stream_fill_chi_square_double(kestrel_stream stream,
+                                                             double degrees, size_t n, double *out);
+KESTREL_STREAM_API int kestrel_stream_fill_student_t_float(kestrel_stream stream,
+                                                           float degrees, size_t n, float *out);
+KESTREL_STREAM_API int kestrel_stream_fill_student_t_double(kestrel_stream stream,
+                                                            double degrees, size_t n, double *out);
+KESTREL_STREAM_API int kestrel_stream_fill_beta_float(kestrel_stream stream,
+                                                      float a, float b, size_t n, float *out);
+KESTREL_STREAM_API int kestrel_stream_fill_beta_double(kestrel_stream stream,
+                                                       double a, double b, size_t n, double *out);
+KESTREL_STREAM_API int kestrel_stream_fill_fisher_f_float(kestrel_stream stream,
+                                                          float d1, float d2, size_t n, float *out);
+KESTREL_STREAM_API int kestrel_stream_fill_fisher_f_double(kestrel_stream stream,
+                                                           double d1, double d2, size_t n, double *out);
+
 /* Poisson counts of mean lambda, 0 <= lambda <= 10^9 (STATUS_BAD_ARGUMENT
  * otherwise): inversion below lambda = 10, rejection (PTRS) above; the
  * values depend only on the stream and the request, not on its split. */

@@ -69,6 +69,10 @@ static int fill(kestrel_stream s, const char *name, double a, double b, size_t n
     PARSE(double, strtod(next, &next));
     return kestrel_stream_fill_gamma_double(s, a, b, n, out);
   }
+  if (strcmp(name, "beta_double") == 0) {
+    PARSE(double, strtod(next, &next));
+    return kestrel_stream_fill_beta_double(s, a, b, n, out);
+  }
   if (strcmp(name, "geometric_int32") == 0) {
     PARSE(int32_t, strtol(next, &next, 10));
     return kestrel_stream_fill_geometric_int32(s, a, n, out);

@@ -173,6 +173,17 @@ const std::vector<Fill> &fills() {
        [](kestrel_engine e, kestrel_distribution d) { return bits_of(V(generate_int)(e, d)); }},
       KT_TRANSFORMED(gamma, float, 0.5f, 2.0f),
       KT_TRANSFORMED(gamma, double, 2.5, 1.0),
+      KT_TRANSFORMED(chi_square, float, 3.0f),
+      KT_TRANSFORMED(chi_square, double, 0.5),
+      // the far branch below nu = 0.2
+      KT_TRANSFORMED(student_t, float, 2.5f),
+      KT_TRANSFORMED(student_t, double, 0.1),
+      // BC, then BB
+      KT_TRANSFORMED(beta, float, 0.5f, 3.0f),
+      KT_TRANSFORMED(beta, double, 0.2, 0.3),
+      KT_TRANSFORMED(beta, double, 2.5, 4.0),
+      KT_TRANSFORMED(fisher_f, float, 3.0f, 7.0f),
+      KT_TRANSFORMED(fisher_f, double, 0.4, 2.0),
   };
   return table;
 }

@@ -22,7 +22,8 @@ values (Weibull with shape 0.05, gamma with shape 0.01) run in double only, as d
 scale is so far below the location that float's spacing there is a visible
 fraction of a bin.
 
-usage: transformed_fit_test.py LIBRARY   (the built libkestrel.so)
+usage: transformed_fit_test.py LIBRARY [NAME...]   (the built libkestrel.so;
+       NAMEs: only those continuous distributions, and no counts)
 """
 import ctypes
 import math
@@ -57,6 +58,17 @@ CASES = [
      lambda a, s: stats.pareto(b=a, scale=s)),
     ("gamma", 2, [(1.0, 1.0), (0.7, 2.0), (0.01, 1.0, "double"), (3.5, 1e-3), (100.0, 1.0), (1e4, 5.0)],
      lambda a, s: stats.gamma(a=a, scale=s)),
+    ("chi_square", 1, [(1.0,), (0.02, "double"), (2.0,), (7.5,), (1e4,)], lambda k: stats.chi2(k)),
+    # nu below 0.2 takes the far branch; 1e6 the near-normal one
+    ("student_t", 1, [(1.0,), (0.3,), (0.05, "double"), (2.5,), (30.0,), (1e6,)],
+     lambda nu: stats.t(nu)),
+    # BC where the smaller shape is at most 1, BB above
+    ("beta", 2, [(1.0, 1.0), (0.5, 0.5), (0.05, 2.0, "double"), (0.1, 5.0), (0.3, 50.0),
+                 (3.0, 0.7), (1.0001, 2.0), (2.0, 3.0), (40.0, 7.0), (1e4, 1e4), (5.0, 1e6)],
+     lambda a, b: stats.beta(a, b)),
+    ("fisher_f", 2, [(1.0, 1.0), (0.5, 0.5, "double"), (5.0, 2.0), (2.0, 7.0), (10.0, 50.0),
+                     (1e3, 1e4), (3.0, 1e6)],
+     lambda d1, d2: stats.f(d1, d2)),
 ]
 
 
@@ -175,7 +187,10 @@ def main():
         if lib.kestrel_variant_supported(VARIANT[variant]):
             runs.append((variant, 10 ** 6))
     case = 0
+    only = sys.argv[2:]
     for name, arity, rows, scipy_distribution in CASES:
+        if only and name not in only:
+            continue
         for row in rows:
             parameters = tuple(p for p in row if not isinstance(p, str))
             elements = [p for p in row if isinstance(p, str)] or ["double", "float"]
@@ -203,8 +218,8 @@ def main():
                     print(f"{'FAILED' if bad else 'ok':6} {name}{parameters} {element} {variant} "
                           f"{kind} n={n}: chi2 {statistic:.1f} (p {p_chi:.3g}), KS p {p_ks:.3g}, "
                           f"moment z {' '.join(f'{z:.2f}' for z in scores) or '-'}")
-    count_cases = [((lam,), stats.poisson(lam)) for lam in POISSON]
-    count_cases += [((trials, p), stats.binom(trials, p)) for trials, p in BINOMIAL]
+    count_cases = [] if only else [((lam,), stats.poisson(lam)) for lam in POISSON]
+    count_cases += [] if only else [((trials, p), stats.binom(trials, p)) for trials, p in BINOMIAL]
     for parameters, distribution in count_cases:
         lam = distribution.mean()
         moments = exact_moments(distribution)

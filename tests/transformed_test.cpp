@@ -223,6 +223,10 @@ TEST_F(Transformations, RecordsRefuseParametersOutsideTheirDomainAndUpdatesKeepT
       KT_REFUSAL_2(weibull, kBadShapeScale, {1, 2}),
       KT_REFUSAL_2(pareto, kBadShapeScale, {1, 2}),
       KT_REFUSAL_2(gamma, kBadShapeScale, {1, 2}),
+      KT_REFUSAL_1(chi_square, kBadScale, {2, 0}),
+      KT_REFUSAL_1(student_t, kBadScale, {2, 0}),
+      KT_REFUSAL_2(beta, kBadShapeScale, {1, 2}),
+      KT_REFUSAL_2(fisher_f, kBadShapeScale, {1, 2}),
   };
   for (const Refusal &r : refusals) {
     for (int element = 0; element < 2; ++element) {
@@ -343,6 +347,31 @@ TEST_F(Transformations, BinomialRefusesParametersOutsideItsDomainInBothInterface
   }
   V(delete_engine)(engine);
   V(delete_distribution)(d);
+}
+
+}  // namespace
+
+namespace {
+
+// The smallest positive parameters are in every domain: records are made
+// (halving the degrees of chi-square and F must not round them to 0), and
+// their values are numbers.
+TEST_F(Transformations, TheSmallestPositiveParametersAreAccepted) {
+  const double tiny = std::numeric_limits<double>::denorm_min();
+  const kestrel_distribution records[] = {
+      V(new_chi_square_distribution_double)(tiny),
+      V(new_student_t_distribution_double)(tiny),
+      V(new_beta_distribution_double)(tiny, tiny),
+      V(new_fisher_f_distribution_double)(tiny, tiny),
+      V(new_fisher_f_distribution_double)(tiny, 1e300),
+  };
+  kestrel_engine engine = V(new_mt19937_engine)(11);
+  for (kestrel_distribution d : records) {
+    ASSERT_NE(d, nullptr);
+    for (int i = 0; i < 64; ++i) EXPECT_FALSE(std::isnan(V(generate_double)(engine, d)));
+    V(delete_distribution)(d);
+  }
+  V(delete_engine)(engine);
 }
 
 }  // namespace

@@ -1207,8 +1207,8 @@ py::object standard_normal(Engine &engine, PyObject *const *args) {
   return engine.normal(0.0, 1.0, args[0], args[1], args[2]);
 }
 
-// The library's fills of one transformation (and gamma), as numpy's
-// Generator methods take them: `first` and `second` in the fill's order; a
+// The library's fills of one transformation (and gamma, chi-square, t, beta
+// and F), as numpy's Generator methods take them: `first` and `second` in the fill's order; a
 // location is any finite number, the other parameters finite and > 0.
 // Parameters outside that (numpy's edge cases such as scale 0, and its
 // refusals) are numpy's: the method returns NotImplemented.
@@ -1238,6 +1238,12 @@ constexpr Transformed kTransformed[] = {
     {false, kestrel_stream_fill_weibull_float, kestrel_stream_fill_weibull_double, 1},
     {false, kestrel_stream_fill_pareto_float, kestrel_stream_fill_pareto_double, 1},
     {false, kestrel_stream_fill_gamma_float, kestrel_stream_fill_gamma_double, 0},
+    {false, one_parameter<float, kestrel_stream_fill_chi_square_float>,
+     one_parameter<double, kestrel_stream_fill_chi_square_double>, 0},
+    {false, one_parameter<float, kestrel_stream_fill_student_t_float>,
+     one_parameter<double, kestrel_stream_fill_student_t_double>, 0},
+    {false, kestrel_stream_fill_beta_float, kestrel_stream_fill_beta_double, 0},
+    {false, kestrel_stream_fill_fisher_f_float, kestrel_stream_fill_fisher_f_double, 0},
 };
 
 bool positive_finite(double value) { return std::isfinite(value) && value > 0; }

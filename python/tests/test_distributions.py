@@ -30,6 +30,17 @@ CONTINUOUS = [
     ("standard_gamma", (0.05,), stats.gamma(0.05)),
     ("standard_gamma", (3.5,), stats.gamma(3.5)),
 ]
+# chi-square, t, beta and F, their edges among them
+CONTINUOUS += [
+    ("chisquare", (3.0,), stats.chi2(3.0)),
+    ("chisquare", (0.1,), stats.chi2(0.1)),
+    ("standard_t", (2.5,), stats.t(2.5)),
+    ("standard_t", (0.1,), stats.t(0.1)),
+    ("beta", (0.5, 3.0), stats.beta(0.5, 3.0)),
+    ("beta", (2.0, 30.0), stats.beta(2.0, 30.0)),
+    ("f", (4.0, 9.0), stats.f(4.0, 9.0)),
+    ("f", (0.7, 1.5), stats.f(0.7, 1.5)),
+]
 
 # (method, arguments, scipy distribution of the counts)
 DISCRETE = [
@@ -125,6 +136,11 @@ NUMPY_CALLS = [
     ("binomial", (10, [0.1, 0.9])), ("standard_exponential", (4,), {"method": "other"}),
     ("geometric", ([0.5, 0.1],)), ("geometric", (1e-8, 3)),
 ]
+NUMPY_CALLS += [
+    ("chisquare", ([1.0, 2.0],)), ("chisquare", (np.inf, 2)), ("standard_t", ([1.0, 5.0],)),
+    ("standard_t", (np.inf, 2)), ("beta", ([0.5, 2.0], 1.0)), ("beta", (1.0, np.inf, 2)),
+    ("f", (1.0, [2.0, 3.0])), ("f", (np.inf, 2.0, 2)), ("beta", (np.nan, 1.0, 2)),
+]
 
 
 @pytest.mark.parametrize("entry", NUMPY_CALLS, ids=repr)
@@ -149,6 +165,11 @@ BAD_CALLS = [
     ("gamma", (2.0, 1.0, "7")), ("poisson", (3.0, 2.5)),
     ("geometric", (0.0,)), ("geometric", (1.5,)), ("geometric", (np.nan,)),
     ("standard_exponential", (3,), {"out": np.zeros(3, dtype=np.float32)}),
+]
+BAD_CALLS += [
+    ("chisquare", (0.0,)), ("chisquare", (-1.0,)), ("standard_t", (0.0,)), ("standard_t", (-2.0,)),
+    ("beta", (0.0, 1.0)), ("beta", (1.0, -1.0)), ("f", (0.0, 1.0)),
+    ("f", (1.0, -1.0)), ("f", (1.0, 2.0, "3")),
 ]
 
 

@@ -8,9 +8,11 @@
 #include "dispatch/engine_rows.h"
 #include "distributions/distributions.h"
 #include "distributions/binomial.h"
+#include "distributions/beta.h"
 #include "distributions/bernoulli.h"
 #include "distributions/geometric.h"
 #include "distributions/gamma.h"
+#include "distributions/student_t.h"
 #include "distributions/poisson.h"
 #include "distributions/transformed.h"
 #include "frame/methods.h"
@@ -69,6 +71,22 @@ KESTREL_TRANSFORMED_DISTRIBUTIONS(KESTREL_TRANSFORMED_METHODS_)
 #define KESTREL_GAMMA_DOUBLE(n) &gamma_block<Element::double_, n>
 constexpr DistributionMethods gamma_methods = KESTREL_DISTRIBUTION_METHODS(
     kGamma, KESTREL_UNSUPPORTED_INT_D, KESTREL_GAMMA_FLOAT, KESTREL_GAMMA_DOUBLE);
+
+constexpr DistributionMethods chi_square_methods = KESTREL_DISTRIBUTION_METHODS(
+    kChiSquare, KESTREL_UNSUPPORTED_INT_D, KESTREL_GAMMA_FLOAT, KESTREL_GAMMA_DOUBLE);
+
+#define KESTREL_STUDENT_T_FLOAT(n) &student_t_block<Element::float_, n>
+#define KESTREL_STUDENT_T_DOUBLE(n) &student_t_block<Element::double_, n>
+constexpr DistributionMethods student_t_methods = KESTREL_DISTRIBUTION_METHODS(
+    kStudentT, KESTREL_UNSUPPORTED_INT_D, KESTREL_STUDENT_T_FLOAT, KESTREL_STUDENT_T_DOUBLE);
+
+// F blocks are beta blocks of F records.
+#define KESTREL_BETA_FLOAT(n) &beta_block<Element::float_, n>
+#define KESTREL_BETA_DOUBLE(n) &beta_block<Element::double_, n>
+constexpr DistributionMethods beta_methods = KESTREL_DISTRIBUTION_METHODS(
+    kBeta, KESTREL_UNSUPPORTED_INT_D, KESTREL_BETA_FLOAT, KESTREL_BETA_DOUBLE);
+constexpr DistributionMethods fisher_f_methods = KESTREL_DISTRIBUTION_METHODS(
+    kFisherF, KESTREL_UNSUPPORTED_INT_D, KESTREL_BETA_FLOAT, KESTREL_BETA_DOUBLE);
 
 #define KESTREL_POISSON_INT(n) &poisson_block<n>
 #define KESTREL_UNSUPPORTED_FLOAT_D(n) KESTREL_UNSUPPORTED_DISTRIBUTION(float_, n)

@@ -32,7 +32,11 @@ namespace KESTREL_VARIANT {
   X(Poisson, poisson, 13)             \
   X(Binomial, binomial, 14)           \
   X(Bernoulli, bernoulli, 15)         \
-  X(Geometric, geometric, 16)
+  X(Geometric, geometric, 16)         \
+  X(ChiSquare, chi_square, 17)        \
+  X(StudentT, student_t, 18)          \
+  X(Beta, beta, 19)                   \
+  X(FisherF, fisher_f, 20)
 
 #define KESTREL_DISTRIBUTION_KIND_CONSTANT_(Name, name, number) k##Name = number,
 enum : int32_t { KESTREL_DISTRIBUTION_KINDS(KESTREL_DISTRIBUTION_KIND_CONSTANT_) };
@@ -69,6 +73,31 @@ kestrel_distribution make_record(int32_t kind, const RecordLanes &lanes);
 // The record with its lanes replaced, or null (STATUS_NULL_DISTRIBUTION).
 kestrel_distribution update_record(kestrel_distribution distribution, const RecordLanes &lanes);
 static_assert(offsetof(DistributionRecord, location) == kVectorBytes, "layout");
+
+// new_<name>_distribution_<element> parameters and its update, through
+// `bool rejected_<name>(arguments..., RecordLanes &)` (true: refused,
+// STATUS_BAD_ARGUMENT, before any allocation and before the handle check of
+// the update), for a record of `kind`.
+#define KESTREL_RECORD_CONSTRUCTORS(name, kind, element, parameters, arguments)                 \
+  KESTREL_ENTRY kestrel_distribution KESTREL_EXPORT(new_##name##_distribution_##element)       \
+  parameters {                                                                                 \
+    RecordLanes lanes;                                                                         \
+    if (rejected_##name(KESTREL_RECORD_ARGUMENTS_ arguments, lanes)) {                        \
+      report(STATUS_BAD_ARGUMENT);                                                             \
+      return nullptr;                                                                          \
+    }                                                                                          \
+    return make_record(kind, lanes);                                                           \
+  }                                                                                            \
+  KESTREL_ENTRY kestrel_distribution KESTREL_EXPORT(update_##name##_distribution_##element)(    \
+      kestrel_distribution distribution, KESTREL_RECORD_ARGUMENTS_ parameters) {               \
+    RecordLanes lanes;                                                                         \
+    if (rejected_##name(KESTREL_RECORD_ARGUMENTS_ arguments, lanes)) {                        \
+      report(STATUS_BAD_ARGUMENT);                                                             \
+      return nullptr;                                                                          \
+    }                                                                                          \
+    return update_record(distribution, lanes);                                                 \
+  }
+#define KESTREL_RECORD_ARGUMENTS_(...) __VA_ARGS__
 
 inline DistributionRecord *as_record(kestrel_distribution distribution) {
   return reinterpret_cast<DistributionRecord *>(distribution);

@@ -2,7 +2,8 @@
 // Gamma records (distributions/gamma.h): shape and scale finite and above
 // zero, else STATUS_BAD_ARGUMENT, before any allocation and before the
 // handle check of an update.  The record holds the method's constants in
-// double lanes for both elements.
+// double lanes for both elements.  Chi-square records of k degrees of
+// freedom (finite, > 0) are those of gamma(k / 2, 2) under their own kind.
 #include "distributions/gamma.h"
 #include "distributions/parameters.h"
 
@@ -21,29 +22,21 @@ bool rejected_gamma(double shape, double scale, RecordLanes &out) {
   return false;
 }
 
+// Half of a degree count, the smallest subnormal where halving underflows.
+double half_of(double degrees) {
+  const double half = degrees / 2;
+  return half > 0 ? half : __builtin_nextafter(0.0, 1.0);
+}
+
+bool rejected_chi_square(double degrees, RecordLanes &out) {
+  return !parameters::positive_finite(degrees) || rejected_gamma(half_of(degrees), 2, out);
+}
+
 }  // namespace
 
-#define KESTREL_GAMMA_CONSTRUCTORS_(element, T)                                             \
-  KESTREL_ENTRY kestrel_distribution KESTREL_EXPORT(new_gamma_distribution_##element)(      \
-      T shape, T scale) {                                                                 \
-    RecordLanes lanes;                                                                    \
-    if (rejected_gamma(shape, scale, lanes)) {                                            \
-      report(STATUS_BAD_ARGUMENT);                                                        \
-      return nullptr;                                                                     \
-    }                                                                                     \
-    return make_record(kGamma, lanes);                                                    \
-  }                                                                                       \
-  KESTREL_ENTRY kestrel_distribution KESTREL_EXPORT(update_gamma_distribution_##element)(   \
-      kestrel_distribution distribution, T shape, T scale) {                              \
-    RecordLanes lanes;                                                                    \
-    if (rejected_gamma(shape, scale, lanes)) {                                            \
-      report(STATUS_BAD_ARGUMENT);                                                        \
-      return nullptr;                                                                     \
-    }                                                                                     \
-    return update_record(distribution, lanes);                                            \
-  }
-
 extern "C" {
-KESTREL_GAMMA_CONSTRUCTORS_(float, float)
-KESTREL_GAMMA_CONSTRUCTORS_(double, double)
+KESTREL_RECORD_CONSTRUCTORS(gamma, kGamma, float, (float shape, float scale), (shape, scale))
+KESTREL_RECORD_CONSTRUCTORS(gamma, kGamma, double, (double shape, double scale), (shape, scale))
+KESTREL_RECORD_CONSTRUCTORS(chi_square, kChiSquare, float, (float degrees), (degrees))
+KESTREL_RECORD_CONSTRUCTORS(chi_square, kChiSquare, double, (double degrees), (degrees))
 }  // extern "C"

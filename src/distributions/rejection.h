@@ -62,7 +62,7 @@ struct Candidates {
 // judge(candidates, value) returns all ones in the lanes it accepts and sets
 // their values.  per_candidate raw values (1 to 3) make a candidate.
 // After kHopelessRejections candidates in a row are rejected (no stream of
-// full period does that: each kernel accepts at least half of them; a
+// full period does that: each kernel accepts at least a fifth of them; a
 // degenerate congruential stream, such as the constant mcg59 stream from
 // seed 2^57, can) the rest of the values are 0 and STATUS_UNSUPPORTED is
 // reported, as a failed block reports, instead of never returning.

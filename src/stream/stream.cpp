@@ -250,6 +250,10 @@ template <class T>
 bool usable_shape_scale(T shape, T scale) {
   return usable_scale(shape, shape) && usable_scale(scale, scale);
 }
+template <class T>
+bool usable_shapes(T first, T second) {
+  return usable_shape_scale(first, second);
+}
 
 // Shapes sampled by rejection (distributions/rejection.h).
 bool rejects(Shape shape) {

@@ -11,10 +11,12 @@
 #include "distributions/candidates.h"
 #include "distributions/distributions.h"
 #include "distributions/ranges.h"
+#include "distributions/beta.h"
 #include "distributions/binomial.h"
 #include "distributions/discrete.h"
 #include "distributions/geometric.h"
 #include "distributions/gamma.h"
+#include "distributions/student_t.h"
 #include "distributions/transformed.h"
 #include "frame/variant.h"
 #include "simd/processor.h"
@@ -112,6 +114,25 @@ struct GammaValues {
   __attribute__((always_inline)) static auto make(kestrel_engine engine,
                                                   kestrel_distribution record) {
     return gamma_block<E, N, Row>(engine, record);
+  }
+};
+// Student's t and beta: F records fill through the beta blocks.
+template <Element E>
+struct StudentTValues {
+  static constexpr bool kStreams = false;
+  template <int N, const EngineMethods *Row>
+  __attribute__((always_inline)) static auto make(kestrel_engine engine,
+                                                  kestrel_distribution record) {
+    return student_t_block<E, N, Row>(engine, record);
+  }
+};
+template <Element E>
+struct BetaValues {
+  static constexpr bool kStreams = false;
+  template <int N, const EngineMethods *Row>
+  __attribute__((always_inline)) static auto make(kestrel_engine engine,
+                                                  kestrel_distribution record) {
+    return beta_block<E, N, Row>(engine, record);
   }
 };
 struct PoissonValues {
@@ -328,8 +349,18 @@ void fill_distribution(kestrel_engine engine, kestrel_distribution record, size_
       KESTREL_TRANSFORMED_DISTRIBUTIONS(KESTREL_TRANSFORMED_FILL_CASE)
 #undef KESTREL_TRANSFORMED_FILL_CASE
     case kGamma:
+    case kChiSquare:
       if constexpr (E != Element::int_)
         return fill_by_kind<T, GammaValues<E>>(engine, record, n, out);
+      break;
+    case kStudentT:
+      if constexpr (E != Element::int_)
+        return fill_by_kind<T, StudentTValues<E>>(engine, record, n, out);
+      break;
+    case kBeta:
+    case kFisherF:
+      if constexpr (E != Element::int_)
+        return fill_by_kind<T, BetaValues<E>>(engine, record, n, out);
       break;
     case kPoisson:
       if constexpr (E == Element::int_)

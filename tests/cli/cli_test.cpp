@@ -172,6 +172,26 @@ std::vector<ValueCase> value_cases() {
                          [](kestrel_stream s, size_t n, double *out) {
                            return kestrel_stream_fill_gamma_double(s, 0.7, 2, n, out);
                          }),
+      value_case<double>("--engine mcg59 --raw-seed 9 --distribution beta --alpha 0.4 --beta 3",
+                         KESTREL_ENGINE_MCG59, 9,
+                         [](kestrel_stream s, size_t n, double *out) {
+                           return kestrel_stream_fill_beta_double(s, 0.4, 3, n, out);
+                         }),
+      value_case<float>("--engine rand --raw-seed 3 --type f32 --distribution fisher_f --d2 7",
+                        KESTREL_ENGINE_RAND, 3,
+                        [](kestrel_stream s, size_t n, float *out) {
+                          return kestrel_stream_fill_fisher_f_float(s, 1, 7, n, out);
+                        }),
+      value_case<double>("--engine mt19937 --raw-seed 5 --distribution student_t --degrees 2.5",
+                         KESTREL_ENGINE_MT19937, 5,
+                         [](kestrel_stream s, size_t n, double *out) {
+                           return kestrel_stream_fill_student_t_double(s, 2.5, n, out);
+                         }),
+      value_case<double>("--engine mcg31m1 --raw-seed 7 --distribution chi_square",
+                         KESTREL_ENGINE_MCG31M1, 7,
+                         [](kestrel_stream s, size_t n, double *out) {
+                           return kestrel_stream_fill_chi_square_double(s, 1, n, out);
+                         }),
       value_case<float>("--engine mcg59 --raw-seed 8 --type f32 --distribution exponential --scale 3",
                         KESTREL_ENGINE_MCG59, 8,
                         [](kestrel_stream s, size_t n, float *out) {
@@ -457,6 +477,15 @@ TEST_F(Cli, EveryOptionIsCheckedBeforeAnythingIsWritten) {
       {"--distribution geometric --p 0", 2, "--p 0: --distribution geometric takes from 1e-7 to 1"},
       {"--distribution geometric --type f32", 2, "--distribution geometric: counts are --type i32"},
       {"--distribution poisson --type f64", 2, "--distribution poisson: counts are --type i32"},
+      {"--distribution beta --alpha 0 --beta 0", 2,
+       "--alpha 0: --distribution beta takes above 0; --beta 0: --distribution beta takes"},
+      {"--distribution beta --beta inf", 2, "--beta: inf is not a finite number"},
+      {"--distribution fisher_f --d1 1e39 --type f32", 2,
+       "--d1 1e39: --distribution fisher_f takes above 0 (and finite as f32)"},
+      {"--distribution student_t --degrees -1", 2, "--degrees -1: --distribution student_t takes"},
+      {"--distribution chi_square --d2 3", 2, "--d2 3: applies to --distribution fisher_f only"},
+      {"--distribution gamma --degrees 3", 2,
+       "--degrees 3: applies to --distribution chi_square or student_t only"},
       {"--distribution gumbel --type i32 --a 0 --b 1", 2, "--type i32 values are uniform or integers"},
       {"--distribution exponential --shape 2", 2,
        "--shape 2: applies to --distribution weibull, pareto or gamma only"},

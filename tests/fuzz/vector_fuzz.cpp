@@ -219,7 +219,9 @@ KT_FUZZ_DECLARE(archavx512)
           const double first = take<double>(in), second = take<double>(in);                 \
           int32_t trials;                                                                   \
           memcpy(&trials, &second, sizeof trials);                                          \
-          const int which = take<uint8_t>(in) % 15;                                         \
+          /* 0-14 the transformed ones, gamma, Poisson, binomial, Bernoulli and geometric; */ \
+          /* 252-255 from 15 on */                                                           \
+          const int pick = take<uint8_t>(in), which = pick >= 252 ? pick - 237 : pick % 15;  \
           kestrel_distribution d = nullptr;                                                 \
           switch (which) {                                                                  \
             case 0: d = kestrel_##variant##_new_open_uniform_distribution_double(); break;  \
@@ -234,13 +236,17 @@ KT_FUZZ_DECLARE(archavx512)
             case 9: d = kestrel_##variant##_new_pareto_distribution_double(first, second); break; \
             case 10: d = kestrel_##variant##_new_gamma_distribution_double(first, second); break; \
             case 11: d = kestrel_##variant##_new_poisson_distribution_int(first); break;    \
+            case 15: d = kestrel_##variant##_new_chi_square_distribution_double(first); break; \
+            case 16: d = kestrel_##variant##_new_student_t_distribution_double(first); break; \
+            case 17: d = kestrel_##variant##_new_beta_distribution_double(first, second); break; \
+            case 18: d = kestrel_##variant##_new_fisher_f_distribution_double(first, second); break; \
             case 12: /* binomial: trials from the second parameter's low bits */            \
               d = kestrel_##variant##_new_binomial_distribution_int(trials, first); break;  \
             case 13: d = kestrel_##variant##_new_bernoulli_distribution_int(first); break;  \
             default: d = kestrel_##variant##_new_geometric_distribution_int(first); break;  \
           }                                                                                 \
           /* Refused parameters leave no record; accepted ones lie in their domain. */      \
-          const bool positive_second = which >= 3 && which <= 10;                           \
+          const bool positive_second = (which >= 3 && which <= 10) || which >= 17;          \
           const bool usable = which == 0 ||                                                 \
                               (which == 14 ? first >= 1e-7 && first <= 1 :                \
                                which == 13 ? first >= 0 && first <= 1 :                     \
@@ -253,7 +259,7 @@ KT_FUZZ_DECLARE(archavx512)
           if ((d != nullptr) != usable) fail("further distribution's parameter check");     \
           if (d == nullptr) break;                                                          \
           kestrel_engine copy = kestrel_##variant##_copy_engine(e);                         \
-          if (which >= 11) {                                                                \
+          if (which >= 11 && which <= 14) {                                                 \
             auto block = kestrel_##variant##_generate8_int(copy, d);                        \
             int32_t v[8];                                                                   \
             memcpy(v, &block, sizeof v);                                                    \
@@ -264,6 +270,8 @@ KT_FUZZ_DECLARE(archavx512)
             double v[8];                                                                    \
             memcpy(v, &block, sizeof v);                                                    \
             for (double x : v) if (std::isnan(x)) fail("NaN value");                        \
+            if (which == 17)                                                                \
+              for (double x : v) if (!(x >= 0 && x <= 1)) fail("beta value outside [0, 1]"); \
           }                                                                                 \
           kestrel_##variant##_delete_engine(copy);                                          \
           kestrel_##variant##_delete_distribution(d);                                       \

@@ -305,6 +305,18 @@ TEST(WrapperRequirements, DistributionsMeetTheRequirements) {
   check_distribution<float_d>(float_d::param_type(1, 2), float_d::param_type(-1, 0));
   check_distribution<normal_d>(normal_d::param_type(0, 1), normal_d::param_type(5, 0.5));
   check_distribution<normal_f>(normal_f::param_type(-1, 2), normal_f::param_type(0, 1));
+  using chi_d = kestrel::chi_squared_distribution<double>;
+  using t_f = kestrel::student_t_distribution<float>;
+  using f_d = kestrel::fisher_f_distribution<double>;
+  using beta_d = kestrel::beta_distribution<double>;
+  using laplace_f = kestrel::laplace_distribution<float>;
+  using pareto_d = kestrel::pareto_distribution<double>;
+  check_distribution<chi_d>(chi_d::param_type(1), chi_d::param_type(7.5));
+  check_distribution<t_f>(t_f::param_type(1), t_f::param_type(0.5f));
+  check_distribution<f_d>(f_d::param_type(1, 1), f_d::param_type(3, 20));
+  check_distribution<beta_d>(beta_d::param_type(1, 1), beta_d::param_type(0.3, 7));
+  check_distribution<laplace_f>(laplace_f::param_type(0, 1), laplace_f::param_type(-2, 3));
+  check_distribution<pareto_d>(pareto_d::param_type(1, 1), pareto_d::param_type(2.5, 4));
   using bernoulli_d = kestrel::bernoulli_distribution;
   using geometric_d = kestrel::geometric_distribution<long long>;
   // One parameter: a readable value, then nothing std's distribution reads.

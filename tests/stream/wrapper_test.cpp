@@ -389,6 +389,38 @@ TEST(Wrapper, TwinsOfStdDistributionsAreTheStreamFillsOfTheirParameters) {
              [](kestrel_stream s, size_t n, int32_t *o) {
                return kestrel_stream_fill_binomial_int32(s, 1000, 0.3, n, o);
              });
+  check_twin(kestrel::chi_squared_distribution<double>(3.0),
+             [](kestrel_stream s, size_t n, double *o) {
+               return kestrel_stream_fill_chi_square_double(s, 3.0, n, o);
+             });
+  check_twin(kestrel::student_t_distribution<float>(2.5f),
+             [](kestrel_stream s, size_t n, float *o) {
+               return kestrel_stream_fill_student_t_float(s, 2.5f, n, o);
+             });
+  check_twin(kestrel::fisher_f_distribution<double>(4.0, 9.0),
+             [](kestrel_stream s, size_t n, double *o) {
+               return kestrel_stream_fill_fisher_f_double(s, 4.0, 9.0, n, o);
+             });
+  check_twin(kestrel::laplace_distribution<double>(1.0, 2.0),
+             [](kestrel_stream s, size_t n, double *o) {
+               return kestrel_stream_fill_laplace_double(s, 1.0, 2.0, n, o);
+             });
+  check_twin(kestrel::logistic_distribution<float>(),
+             [](kestrel_stream s, size_t n, float *o) {
+               return kestrel_stream_fill_logistic_float(s, 0.0f, 1.0f, n, o);
+             });
+  check_twin(kestrel::rayleigh_distribution<double>(0.5),
+             [](kestrel_stream s, size_t n, double *o) {
+               return kestrel_stream_fill_rayleigh_double(s, 0.5, n, o);
+             });
+  check_twin(kestrel::pareto_distribution<double>(3.0, 2.0),
+             [](kestrel_stream s, size_t n, double *o) {
+               return kestrel_stream_fill_pareto_double(s, 3.0, 2.0, n, o);
+             });
+  check_twin(kestrel::beta_distribution<double>(0.5, 3.0),
+             [](kestrel_stream s, size_t n, double *o) {
+               return kestrel_stream_fill_beta_double(s, 0.5, 3.0, n, o);
+             });
   check_twin(kestrel::geometric_distribution<int32_t>(0.05),
              [](kestrel_stream s, size_t n, int32_t *o) {
                return kestrel_stream_fill_geometric_int32(s, 0.05, n, o);
@@ -415,6 +447,15 @@ TEST(Wrapper, TwinsOfStdDistributionsAreTheStreamFillsOfTheirParameters) {
              });
   // Refusals name the parameter, as std's preconditions put them.
   const std::pair<std::function<void()>, const char *> refusals[] = {
+      {[] { kestrel::chi_squared_distribution<double>(0.0); }, "n must be finite and > 0"},
+      {[] { kestrel::student_t_distribution<float>(-1.0f); }, "n must be finite and > 0"},
+      {[] { kestrel::fisher_f_distribution<double>(1.0, INFINITY); }, "n must be finite and > 0"},
+      {[] { kestrel::fisher_f_distribution<double>(NAN, 1.0); }, "m must be finite and > 0"},
+      {[] { kestrel::laplace_distribution<double>(INFINITY, 1.0); }, "a must be finite"},
+      {[] { kestrel::logistic_distribution<double>(0.0, 0.0); }, "b must be finite and > 0"},
+      {[] { kestrel::rayleigh_distribution<double>(-2.0); }, "sigma must be finite and > 0"},
+      {[] { kestrel::pareto_distribution<double>(0.0, 1.0); }, "a must be finite and > 0"},
+      {[] { kestrel::beta_distribution<double>(1.0, -0.0); }, "beta must be finite and > 0"},
       {[] { kestrel::gamma_distribution<double>(0.0, 1.0); }, "alpha must be finite and > 0"},
       {[] { kestrel::gamma_distribution<double>(1.0, -2.0); }, "beta must be finite and > 0"},
       {[] { kestrel::lognormal_distribution<double>(NAN, 1.0); }, "m must be finite"},
@@ -442,6 +483,53 @@ TEST(Wrapper, TwinsOfStdDistributionsAreTheStreamFillsOfTheirParameters) {
     } catch (const std::invalid_argument &e) {
       EXPECT_NE(std::string(e.what()).find(why), std::string::npos) << e.what();
     }
+  }
+}
+
+// The values for other generators (kestrel's own method on std::mt19937's
+// words) have the exact mean and standard deviation: the sample mean of
+// 2 * 10^5 values within 5 standard errors, the sample deviation within 3 %.
+TEST(Wrapper, ValuesForOtherGeneratorsHaveTheExactMeanAndDeviation) {
+  struct Row {
+    const char *name;
+    std::function<double(std::mt19937 &)> draw;
+    double mean, deviation;
+  };
+  const double pi = 3.14159265358979323846;
+  auto beta_row = [](double a, double b) {
+    return std::sqrt(a * b / ((a + b) * (a + b) * (a + b + 1)));
+  };
+  kestrel::beta_distribution<double> small(0.5, 3.0), large(2.5, 4.0), tiny(0.05, 0.2);
+  kestrel::laplace_distribution<double> laplace(1.0, 2.0);
+  kestrel::logistic_distribution<float> logistic(-1.0f, 0.5f);
+  kestrel::rayleigh_distribution<double> rayleigh(3.0);
+  kestrel::pareto_distribution<double> pareto(5.0, 2.0);
+  const Row rows[] = {
+      {"beta 0.5 3", [&](std::mt19937 &g) { return small(g); }, 0.5 / 3.5, beta_row(0.5, 3.0)},
+      {"beta 2.5 4", [&](std::mt19937 &g) { return large(g); }, 2.5 / 6.5, beta_row(2.5, 4.0)},
+      {"beta 0.05 0.2", [&](std::mt19937 &g) { return tiny(g); }, 0.05 / 0.25,
+       beta_row(0.05, 0.2)},
+      {"laplace 1 2", [&](std::mt19937 &g) { return laplace(g); }, 1.0, 2.0 * std::sqrt(2.0)},
+      {"logistic -1 0.5", [&](std::mt19937 &g) { return double(logistic(g)); }, -1.0,
+       0.5 * pi / std::sqrt(3.0)},
+      {"rayleigh 3", [&](std::mt19937 &g) { return rayleigh(g); }, 3.0 * std::sqrt(pi / 2),
+       3.0 * std::sqrt(2 - pi / 2)},
+      {"pareto 5 2", [&](std::mt19937 &g) { return pareto(g); }, 2.0 * 5 / 4,
+       2.0 / 4 * std::sqrt(5.0 / 3)},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    std::mt19937 g(12345);
+    const int n = 200000;
+    double sum = 0, squares = 0;
+    for (int i = 0; i < n; ++i) {
+      const double x = row.draw(g);
+      sum += x;
+      squares += x * x;
+    }
+    const double mean = sum / n, deviation = std::sqrt(squares / n - mean * mean);
+    EXPECT_NEAR(mean, row.mean, 5 * row.deviation / std::sqrt(double(n)));
+    EXPECT_NEAR(deviation, row.deviation, 0.03 * row.deviation);
   }
 }
 

@@ -5,8 +5,9 @@
 through kestrel's bulk fills.  So do, for scalar parameters inside the fills'
 domains, ``exponential``, ``standard_exponential``, ``lognormal``,
 ``standard_cauchy``, ``laplace``, ``logistic``, ``gumbel``, ``weibull``,
-``rayleigh``, ``pareto``, ``gamma``, ``standard_gamma``, ``poisson``,
-``binomial``, ``geometric`` and ``choice`` with ``p`` and replacement: their
+``rayleigh``, ``pareto``, ``gamma``, ``standard_gamma``, ``chisquare``,
+``standard_t``, ``beta``, ``f``, ``poisson``, ``binomial``, ``geometric``
+and ``choice`` with ``p`` and replacement: their
 values are kestrel's transformations, rejection methods and alias tables
 (docs/distributions.md), not numpy's algorithms.  With array parameters, or
 parameters numpy takes but the fills do not (a scale of 0, Poisson means above
@@ -27,7 +28,7 @@ Size = Optional[Union[int, Tuple[int, ...]]]
 
 # The extension's fill numbers (its kTransformed rows and counts codes).
 (_EXPONENTIAL, _RAYLEIGH, _LAPLACE, _LOGISTIC, _GUMBEL, _CAUCHY, _LOGNORMAL, _WEIBULL, _PARETO,
- _GAMMA) = range(10)
+ _GAMMA, _CHI_SQUARE, _STUDENT_T, _BETA, _FISHER_F) = range(14)
 _POISSON, _BINOMIAL, _GEOMETRIC = range(3)
 
 _SIZE = """size : int or tuple of ints, optional
@@ -341,9 +342,11 @@ class Generator:
     def permuted(self, x, axis: Optional[int] = None, out: Optional[np.ndarray] = None):
         return self._numpy.permuted(x, axis=axis, out=out)
 
-    @_delegated("Beta distribution.", a="float or array_like, > 0", b="float or array_like, > 0")
+    @_delegated("Beta distribution.", fast="beta(a, b)", a="float or array_like, > 0",
+                b="float or array_like, > 0")
     def beta(self, a, b, size: Size = None):
-        return self._numpy.beta(a, b, size)
+        values = self._transformed(_BETA, a, b, size, None, None)
+        return self._numpy.beta(a, b, size) if values is NotImplemented else values
 
     @_delegated("Binomial distribution.", n="int or array_like, >= 0",
                 p="float or array_like, in [0, 1]",
@@ -352,9 +355,10 @@ class Generator:
         values = self._counts(_BINOMIAL, n, p, size)
         return self._numpy.binomial(n, p, size) if values is NotImplemented else values
 
-    @_delegated("Chi-square distribution.", df="float or array_like, > 0")
+    @_delegated("Chi-square distribution.", fast="chi_square(df)", df="float or array_like, > 0")
     def chisquare(self, df, size: Size = None):
-        return self._numpy.chisquare(df, size)
+        values = self._transformed(_CHI_SQUARE, df, 1.0, size, None, None)
+        return self._numpy.chisquare(df, size) if values is NotImplemented else values
 
     @_delegated("Dirichlet distribution.", alpha="sequence of floats, each > 0")
     def dirichlet(self, alpha, size: Size = None):
@@ -366,10 +370,11 @@ class Generator:
         values = self._transformed(_EXPONENTIAL, scale, 1.0, size, None, None)
         return self._numpy.exponential(scale, size) if values is NotImplemented else values
 
-    @_delegated("F distribution.", dfnum="float or array_like, > 0",
-                dfden="float or array_like, > 0")
+    @_delegated("F distribution.", fast="fisher_f(dfnum, dfden)",
+                dfnum="float or array_like, > 0", dfden="float or array_like, > 0")
     def f(self, dfnum, dfden, size: Size = None):
-        return self._numpy.f(dfnum, dfden, size)
+        values = self._transformed(_FISHER_F, dfnum, dfden, size, None, None)
+        return self._numpy.f(dfnum, dfden, size) if values is NotImplemented else values
 
     @_delegated("Gamma distribution.", fast="gamma(shape, scale)",
                 shape="float or array_like, >= 0",
@@ -507,9 +512,11 @@ class Generator:
             return self._numpy.standard_gamma(shape, size, dtype, out)
         return values
 
-    @_delegated("Student's t distribution.", df="float or array_like, > 0")
+    @_delegated("Student's t distribution.", fast="student_t(df)",
+                df="float or array_like, > 0")
     def standard_t(self, df, size: Size = None):
-        return self._numpy.standard_t(df, size)
+        values = self._transformed(_STUDENT_T, df, 1.0, size, None, None)
+        return self._numpy.standard_t(df, size) if values is NotImplemented else values
 
     @_delegated("Triangular distribution.", left="float or array_like",
                 mode="float or array_like, in [left, right]", right="float or array_like")
