@@ -1834,6 +1834,8 @@ struct bernoulli_parameters : detail::parameters<bernoulli_parameters, double, 1
     return {};
   }
 };
+// std::bernoulli_distribution's twin: true with probability p, from one
+// open uniform value u per value (u < p).
 class bernoulli_distribution
     : public detail::distribution<bernoulli_distribution, bool, bernoulli_parameters,
                                   std::bernoulli_distribution> {
@@ -1973,6 +1975,7 @@ class discrete_parameters {
   friend bool operator==(const discrete_parameters &x, const discrete_parameters &y) {
     return x.p_ == y.p_;
   }
+  // Unequal when some probability is.
   friend bool operator!=(const discrete_parameters &x, const discrete_parameters &y) {
     return !(x == y);
   }
@@ -2053,6 +2056,7 @@ class discrete_distribution
   IntType max() const { return IntType(this->param_.probabilities().size() - 1); }
   // The parameters; setting them drops the values operator() holds drawn.
   using base::param;
+  // Sets the parameters and drops the values operator() holds drawn.
   void param(const param_type &p) {
     base::param(p);
     keep_generic();
