@@ -8,7 +8,6 @@
 #include <string.h>
 
 #include <memory>
-#include <new>
 
 #include "kestrel_stream.h"
 #include "distributions/alias_table.h"
@@ -98,6 +97,18 @@ bool object_bytes(size_t count, size_t size, size_t *bytes) {
   if (!checked_product(count, size, PTRDIFF_MAX, &product)) return false;
   *bytes = size_t(product);
   return true;
+}
+
+struct FreeDeleter {
+  void operator()(void *memory) const { free(memory); }
+};
+
+// k elements of T, or null when they do not fit in memory.
+template <typename T>
+std::unique_ptr<T[], FreeDeleter> allocate_array(size_t k) {
+  size_t bytes = 0;
+  T *memory = object_bytes(k, sizeof(T), &bytes) ? static_cast<T *>(malloc(bytes)) : nullptr;
+  return std::unique_ptr<T[], FreeDeleter>(memory);
 }
 
 // An output of n elements of `size` bytes that some buffer could be:
@@ -895,9 +906,11 @@ int kestrel_stream_fill_discrete_int32(kestrel_stream stream, size_t k, const do
   if (stream == nullptr) return fail(nullptr, STATUS_NULL_ENGINE);
   if (!output_possible(out, n, sizeof(int32_t))) return fail(stream->ops, STATUS_BAD_ARGUMENT);
   if (n == 0) return STATUS_OK;
-  std::unique_ptr<double[]> threshold(new (std::nothrow) double[k]);
-  std::unique_ptr<int32_t[]> alias(new (std::nothrow) int32_t[k]);
-  std::unique_ptr<int32_t[]> work(new (std::nothrow) int32_t[k]);
+  // malloc, not operator new: the stream layer keeps the C++ exception runtime
+  // (and, statically linked, its thread library) out of the shared library.
+  const auto threshold = allocate_array<double>(k);
+  const auto alias = allocate_array<int32_t>(k);
+  const auto work = allocate_array<int32_t>(k);
   if (!threshold || !alias || !work) return fail(stream->ops, STATUS_NO_MEMORY);
   kestrel::build_alias_table(k, weights, threshold.get(), alias.get(), work.get());
   stream->ops->fill_alias(stream->engine, int32_t(k), threshold.get(), alias.get(), n, out);
