@@ -42,7 +42,8 @@ namespace {
 constexpr size_t kReleaseGilFrom = 4096;
 
 // Large fills of values that each take a fixed number of raw values run on
-// up to fill_threads threads, in parts of at least this many values: each
+// up to fill_threads threads, in parts of at least this many values (less
+// up to 2 MiB where part_starts moves a part's ends to page boundaries): each
 // part fills from a copy of the stream skipped ahead to its first raw value,
 // so the values are those of one fill.  A part's skip costs up to about
 // 0.5 ms on mt19937, a few percent of a part's fill.
