@@ -10,7 +10,8 @@
 //     results are rounded twice); 1.5 ulp, float and double.
 //   tan_pi_centred_of: u in (0, 1); 3.5 ulp, float and double.
 // The variants may differ in the last bit: sse2 rounds every product and
-// sum, the others fuse them.
+// sum, the others fuse them.  (tests/elementary_exhaustive.cpp checks every
+// float argument of log and exp against the bounds below.)
 #ifndef KESTREL_DISTRIBUTIONS_KERNELS_ELEMENTARY_H
 #define KESTREL_DISTRIBUTIONS_KERNELS_ELEMENTARY_H
 
@@ -20,6 +21,10 @@ namespace kestrel {
 namespace KESTREL_VARIANT {
 
 using VI64 = int64_t __attribute__((vector_size(kVectorBytes)));
+
+// The bounds above of log_of and exp_of, in ulps.
+constexpr double kLogBoundUlp = 2.0;
+constexpr double kExpBoundUlp = 1.5;
 
 template <class To, class From>
 inline To bits_as(From v) {
