@@ -217,6 +217,26 @@ module kestrel
       integer(c_int32_t), intent(inout) :: out(*)
       integer(c_int) :: kestrel_stream_fill_geometric_int32
     end function
+    ! Negative binomial counts (failures before the k-th success, k real) and
+    ! hypergeometric ones (good items among sample drawn from good + bad).
+    function kestrel_stream_fill_negative_binomial_int32(stream, k, p, n, out) &
+        bind(C, name='kestrel_stream_fill_negative_binomial_int32')
+      import :: c_ptr, c_int, c_size_t, c_double, c_int32_t
+      type(c_ptr), value :: stream
+      real(c_double), value :: k, p
+      integer(c_size_t), value :: n
+      integer(c_int32_t), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_negative_binomial_int32
+    end function
+    function kestrel_stream_fill_hypergeometric_int32(stream, good, bad, sample, n, out) &
+        bind(C, name='kestrel_stream_fill_hypergeometric_int32')
+      import :: c_ptr, c_int, c_size_t, c_int32_t
+      type(c_ptr), value :: stream
+      integer(c_int32_t), value :: good, bad, sample
+      integer(c_size_t), value :: n
+      integer(c_int32_t), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_hypergeometric_int32
+    end function
     ! Indices 0 .. k-1 of probabilities weights / sum(weights), by an alias table.
     function kestrel_stream_fill_discrete_int32(stream, k, weights, n, out) &
         bind(C, name='kestrel_stream_fill_discrete_int32')
