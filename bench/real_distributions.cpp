@@ -22,6 +22,7 @@
 #include <boost/random/laplace_distribution.hpp>
 #include <boost/random/lognormal_distribution.hpp>
 #include <boost/random/mersenne_twister.hpp>
+#include <boost/random/negative_binomial_distribution.hpp>
 #include <boost/random/poisson_distribution.hpp>
 #include <boost/random/student_t_distribution.hpp>
 #include <boost/random/weibull_distribution.hpp>
@@ -143,6 +144,24 @@ int main() {
       {"geometric(.01)", fill([=] { kestrel_stream_fill_geometric_int32(stream, 0.01, kValues, c); }),
        one_at_a_time(std::geometric_distribution<int32_t>(0.01), std_engine, counts),
        one_at_a_time(boost::random::geometric_distribution<int32_t>(0.01), boost_engine, counts)},
+      // Gamma-Poisson mixtures; hypergeometric by inversion and by HRUA (no
+      // peer in <random> or Boost).
+      {"neg_binomial(5, .3)",
+       fill([=] { kestrel_stream_fill_negative_binomial_int32(stream, 5, 0.3, kValues, c); }),
+       one_at_a_time(std::negative_binomial_distribution<int32_t>(5, 0.3), std_engine, counts),
+       one_at_a_time(boost::random::negative_binomial_distribution<int32_t>(5, 0.3), boost_engine,
+                     counts)},
+      {"neg_binomial(1, .9)",
+       fill([=] { kestrel_stream_fill_negative_binomial_int32(stream, 1, 0.9, kValues, c); }),
+       one_at_a_time(std::negative_binomial_distribution<int32_t>(1, 0.9), std_engine, counts),
+       one_at_a_time(boost::random::negative_binomial_distribution<int32_t>(1, 0.9), boost_engine,
+                     counts)},
+      {"hypergeom(10,20,5)",
+       fill([=] { kestrel_stream_fill_hypergeometric_int32(stream, 10, 20, 5, kValues, c); }), {},
+       {}},
+      {"hypergeom(100,200,50)",
+       fill([=] { kestrel_stream_fill_hypergeometric_int32(stream, 100, 200, 50, kValues, c); }),
+       {}, {}},
       {"discrete(10)", fill([=] { kestrel_stream_fill_discrete_int32(stream, 10, w10, kValues, c); }),
        one_at_a_time(std::discrete_distribution<int32_t>(w10, w10 + 10), std_engine, counts),
        one_at_a_time(boost::random::discrete_distribution<int32_t>(w10, w10 + 10), boost_engine,

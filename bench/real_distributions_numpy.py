@@ -45,6 +45,13 @@ ROWS = [
     ("bernoulli(.3)", "bernoulli", (0.3,), lambda g: g.binomial(1, 0.3, N)),
     ("geometric(.3)", "geometric", (0.3,), lambda g: g.geometric(0.3, N)),
     ("geometric(.01)", "geometric", (0.01,), lambda g: g.geometric(0.01, N)),
+    ("neg_binomial(5, .3)", "negative_binomial", (5.0, 0.3),
+     lambda g: g.negative_binomial(5, 0.3, N)),
+    ("neg_binomial(1, .9)", "negative_binomial", (1.0, 0.9),
+     lambda g: g.negative_binomial(1, 0.9, N)),
+    ("hypergeom(10,20,5)", "hypergeometric", (10, 20, 5), lambda g: g.hypergeometric(10, 20, 5, N)),
+    ("hypergeom(100,200,50)", "hypergeometric", (100, 200, 50),
+     lambda g: g.hypergeometric(100, 200, 50, N)),
     # Weighted indices, weights 1 .. k: numpy's choice with p
     ("discrete(10)", "discrete", (10,), lambda g: g.choice(10, N, p=WEIGHTS[10])),
     ("discrete(1000)", "discrete", (1000,), lambda g: g.choice(1000, N, p=WEIGHTS[1000])),
@@ -62,9 +69,12 @@ def main():
     times = {name: ([], []) for name, *_ in ROWS}
     for _ in range(ROUNDS):
         for name, fill, parameters, call in ROWS:
-            integer = fill in ("poisson", "binomial", "bernoulli", "geometric", "discrete")
+            integer = fill in ("poisson", "binomial", "bernoulli", "geometric", "discrete",
+                               "negative_binomial", "hypergeometric")
             function = getattr(lib, f"kestrel_stream_fill_{fill}_{'int32' if integer else 'double'}")
             kinds = [ctypes.c_int32, ctypes.c_double] if fill == "binomial" else [ctypes.c_double] * len(parameters)
+            if fill == "hypergeometric":
+                kinds = [ctypes.c_int32] * 3
             if fill == "discrete":
                 kinds = [ctypes.c_size_t, ctypes.c_void_p]
                 parameters = (parameters[0], WEIGHTS[parameters[0]].ctypes.data)

@@ -31,10 +31,11 @@ struct Parameter {
   const char *domain;  // what the library takes, for the refusal
   bool whole = false;  // an int32 count
 };
+constexpr int kMostParameters = 3;
 struct ParameterisedDistribution {
   const char *name;
   bool counts;  // i32 counts; otherwise f32 or f64 values
-  Parameter parameters[2];
+  Parameter parameters[kMostParameters];
   ParameterFill fill;
 };
 
@@ -106,6 +107,21 @@ const ParameterisedDistribution kParameterised[] = {
      [](kestrel_stream s, Type, const double *p, size_t n, void *out) {
        return kestrel_stream_fill_geometric_int32(s, p[0], n, static_cast<int32_t *>(out));
      }},
+    {"negative_binomial", true, {{"--k", 1, "above 0, with the mean k (1 - p) / p at most 1e8"},
+                                 {"--p", 0.5, "from 1e-7 to 1"}},
+     [](kestrel_stream s, Type, const double *p, size_t n, void *out) {
+       return kestrel_stream_fill_negative_binomial_int32(s, p[0], p[1], n,
+                                                          static_cast<int32_t *>(out));
+     }},
+    {"hypergeometric", true,
+     {{"--good", 1, "a whole number from 0, good + bad below 2^31", true},
+      {"--bad", 1, "a whole number from 0, good + bad below 2^31", true},
+      {"--sample", 1, "a whole number from 0 to good + bad", true}},
+     [](kestrel_stream s, Type, const double *p, size_t n, void *out) {
+       return kestrel_stream_fill_hypergeometric_int32(
+           s, static_cast<int32_t>(p[0]), static_cast<int32_t>(p[1]), static_cast<int32_t>(p[2]),
+           n, static_cast<int32_t *>(out));
+     }},
 };
 #undef KCLI_REAL_FILL
 
@@ -116,6 +132,8 @@ const std::pair<const char *, const char *> kParameterOptions[] = {
     {"--lambda", "Mean"},       {"--trials", "Trials"}, {"--p", "Probability of a trial"},
     {"--degrees", "Degrees of freedom"}, {"--alpha", "First shape"}, {"--beta", "Second shape"},
     {"--d1", "Numerator's degrees of freedom"}, {"--d2", "Denominator's degrees of freedom"},
+    {"--k", "Successes"}, {"--good", "Good items"}, {"--bad", "Bad items"},
+    {"--sample", "Items drawn"},
 };
 
 bool takes(const ParameterisedDistribution &d, const std::string &option) {
@@ -160,7 +178,7 @@ struct Plan {
   double a = 0, b = 1, mean = 0, sigma = 1;
   int64_t lo = 0, hi = 0;  // integers
   const ParameterisedDistribution *parameterised = nullptr;
-  double parameters[2] = {0, 0};
+  double parameters[kMostParameters] = {};
   Format format;
   int variant;
   int32_t leapfrog_offset = 0, leapfrog_stride = 1;
@@ -265,8 +283,8 @@ void check_parameters(const Request &request, const std::string &type, Plan &pla
            : option == "--sigma" ? request.sigma
                                  : request.parameters.at(option);
   };
-  double fallbacks[2];
-  for (int i = 0; i < 2; ++i) {
+  double fallbacks[kMostParameters];
+  for (int i = 0; i < kMostParameters; ++i) {
     const Parameter &parameter = d.parameters[i];
     fallbacks[i] = parameter.fallback;
     plan.parameters[i] = parameter.fallback;
@@ -284,8 +302,9 @@ void check_parameters(const Request &request, const std::string &type, Plan &pla
   };
   if (!refused(plan.parameters)) return;
   std::string bad;
-  for (int i = 0; i < 2; ++i) {
-    double one[2] = {fallbacks[0], fallbacks[1]};
+  for (int i = 0; i < kMostParameters; ++i) {
+    double one[kMostParameters];
+    std::copy(fallbacks, fallbacks + kMostParameters, one);
     one[i] = plan.parameters[i];
     const Parameter &parameter = d.parameters[i];
     if (parameter.option != nullptr && refused(one))
@@ -669,7 +688,7 @@ void add_generate(CLI::App &app, Action &action) {
                       "Value type: u32 or u64 the engine's raw values (u64 for mcg59, u32 for "
                       "the others; the default without --distribution), i32 uniform or "
                       "bounded integers or counts (the default of --distribution poisson, "
-                      "binomial, bernoulli and geometric), i64 bounded integers (the default of --distribution "
+                      "binomial, bernoulli, geometric, negative_binomial and hypergeometric), i64 bounded integers (the default of --distribution "
                       "integers), f32 or f64 values of the others (f64 is the default)")
       ->check(member_of(kTypes))
       ->type_name(choices(kTypes));
@@ -705,16 +724,16 @@ void add_generate(CLI::App &app, Action &action) {
     const ParameterisedDistribution *taker = nullptr;
     for (const ParameterisedDistribution &d : kParameterised)
       if (takes(d, option)) taker = &d;
-    const Parameter &parameter =
-        taker->parameters[taker->parameters[0].option == std::string(option) ? 0 : 1];
-    std::string fallback = std::to_string(parameter.fallback);
+    const Parameter *parameter = taker->parameters;
+    while (parameter->option == nullptr || option != std::string(parameter->option)) ++parameter;
+    std::string fallback = std::to_string(parameter->fallback);
     fallback.erase(fallback.find_last_not_of('0') + 1);
     if (fallback.back() == '.') fallback.pop_back();
     command->add_option(option, request->parameters[option],
                         std::string(what) + " of --distribution " + takers(option) + ", " +
-                            parameter.domain + " (default " + fallback + ")")
+                            parameter->domain + " (default " + fallback + ")")
         ->check(real_validator())
-        ->type_name(parameter.whole ? "N" : "X");
+        ->type_name(parameter->whole ? "N" : "X");
   }
   command->add_option("--format", request->format,
                       "Output: raw (the values' bytes, little-endian), text (one decimal "

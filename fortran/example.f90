@@ -45,6 +45,9 @@ program example
   call check(kestrel_stream_fill_geometric_int32(stream, 0.2d0, size(failures, kind=c_size_t), &
                                                   failures))
   print '(a, 8(1x, i0))', 'geometric_int32 0.2 0 :', failures
+  call check(kestrel_stream_fill_negative_binomial_int32(stream, 2.5d0, 0.3d0, &
+                                                          size(failures, kind=c_size_t), failures))
+  print '(a, 8(1x, i0))', 'negative_binomial_int32 2.5 0.3 :', failures
   call check(kestrel_stream_fill_discrete_int32(stream, 3_c_size_t, [1d0, 0d0, 3d0], &
                                                  size(picks, kind=c_size_t), picks))
   print '(a, 8(1x, i0))', 'discrete_int32 1 3 :', picks

@@ -1932,6 +1932,197 @@ class geometric_distribution
   }
 };
 
+// Failures before the k-th success of trials of probability p, k > 0,
+// 10^-7 <= p <= 1 and the mean k (1 - p) / p at most 10^8 (the stream's
+// negative binomial fill: a Poisson count of mean a gamma value of shape k
+// and scale (1 - p) / p; the bounds keep the values within int32), as
+// IntType.
+template <class IntType = int>
+class negative_binomial_distribution;
+// The parameters of negative_binomial_distribution: k and p.
+template <class IntType>
+struct negative_binomial_parameters
+    : detail::parameters<negative_binomial_parameters<IntType>, double, 2> {
+  // The distribution these parameters are of, its name in messages, the
+  // constructor (which throws std::invalid_argument for what refusal
+  // names) and the values.
+  using distribution_type = negative_binomial_distribution<IntType>;
+  static constexpr const char *distribution_name = "kestrel::negative_binomial_distribution";
+  explicit negative_binomial_parameters(IntType k = 1, double p = 0.5)
+      : negative_binomial_parameters::parameters({double(k), p}) {}
+  IntType k() const { return IntType(this->values_[0]); }
+  double p() const { return this->values_[1]; }
+  // Empty where the values are usable, else the parameter, the condition
+  // and the value.
+  static std::string refusal(const std::array<double, 2> &v) {
+    if (!(v[0] > 0)) return "k must be > 0, got " + detail::shown(v[0]);
+    if (!(v[1] >= 1e-7 && v[1] <= 1)) return "p must be in [1e-7, 1], got " + detail::shown(v[1]);
+    if (!(v[0] * ((1 - v[1]) / v[1]) <= 1e8))
+      return "the mean k (1 - p) / p must be <= 1e8, got " +
+             detail::shown(v[0] * ((1 - v[1]) / v[1]));
+    return {};
+  }
+};
+template <class IntType>
+class negative_binomial_distribution
+    : public detail::distribution<negative_binomial_distribution<IntType>, IntType,
+                                  negative_binomial_parameters<IntType>,
+                                  std::negative_binomial_distribution<IntType>> {
+  static_assert(detail::is_standard_integer<IntType> && sizeof(IntType) >= 4,
+                "int, long, long long or one of their unsigned types");
+  using base = detail::distribution<negative_binomial_distribution<IntType>, IntType,
+                                    negative_binomial_parameters<IntType>,
+                                    std::negative_binomial_distribution<IntType>>;
+  friend base;
+
+ public:
+  // As the std distribution of the same name: param_type, the constructors
+  // (which throw std::invalid_argument for refused parameters, naming the
+  // parameter and its value), the parameters and the range of values.
+  using param_type = negative_binomial_parameters<IntType>;
+  negative_binomial_distribution() : negative_binomial_distribution(1) {}
+  explicit negative_binomial_distribution(IntType k, double p = 0.5) : base(param_type(k, p)) {}
+  explicit negative_binomial_distribution(const param_type &p) : base(p) {}
+  IntType k() const { return this->param_.k(); }
+  double p() const { return this->param_.p(); }
+  IntType min() const { return 0; }
+  IntType max() const { return std::numeric_limits<IntType>::max(); }
+
+ private:
+  static constexpr bool has_stream_fill = true;
+  static int fill_stream(kestrel_stream s, const param_type &p, std::size_t n, IntType *out) {
+    return detail::fill_as_int32(n, out, [&](std::size_t count, std::int32_t *to) {
+      return kestrel_stream_fill_negative_binomial_int32(s, double(p.k()), p.p(), count, to);
+    });
+  }
+  static constexpr unsigned raw_values_per_value(int) { return 0; }
+  // std's draws a gamma value of scale (1 - p) / p, 0 for p = 1: always 0.
+  template <class G>
+  IntType generate(G &g, const param_type &p) {
+    if (p.p() == 1) return 0;
+    return this->generic_(
+        g, typename std::negative_binomial_distribution<IntType>::param_type(p.k(), p.p()));
+  }
+};
+
+namespace detail {
+// A hypergeometric value from any generator: inversion from the mode, the
+// terms found by their ratios from the mode's, which comes from lgamma.
+template <class G>
+std::int64_t hypergeometric_by_inversion(G &g, std::int64_t good, std::int64_t bad,
+                                         std::int64_t sample) {
+  const std::int64_t low = std::max<std::int64_t>(0, sample - bad);
+  const std::int64_t high = std::min(sample, good);
+  if (low == high) return low;
+  const auto log_choose = [](double n, double k) {
+    return std::lgamma(n + 1) - std::lgamma(k + 1) - std::lgamma(n - k + 1);
+  };
+  const double total = double(good + bad);
+  std::int64_t mode = std::int64_t((double(sample) + 1) * (double(good) + 1) / (total + 2));
+  mode = std::min(std::max(mode, low), high);
+  const double at_mode = std::exp(log_choose(double(good), double(mode)) +
+                                  log_choose(double(bad), double(sample - mode)) -
+                                  log_choose(total, double(sample)));
+  // P(k + 1) / P(k)
+  const auto up = [&](std::int64_t k) {
+    return double(good - k) * double(sample - k) / (double(k + 1) * double(bad - sample + k + 1));
+  };
+  double u = open_canonical<double>(g);
+  std::int64_t down_k = mode, up_k = mode;
+  double down_term = at_mode, up_term = at_mode;
+  u -= at_mode;
+  while (u > 0 && (down_k > low || up_k < high)) {
+    if (up_k < high) {
+      up_term *= up(up_k);
+      ++up_k;
+      u -= up_term;
+      if (u <= 0) return up_k;
+    }
+    if (down_k > low) {
+      down_term /= up(down_k - 1);
+      --down_k;
+      u -= down_term;
+      if (u <= 0) return down_k;
+    }
+  }
+  return u <= 0 ? mode : up_k;
+}
+}  // namespace detail
+
+// The good items among `sample` drawn without replacement from `good` good
+// and `bad` bad ones, good >= 0, bad >= 0, good + bad < 2^31 and
+// 0 <= sample <= good + bad (the stream's hypergeometric fill: inversion
+// below a mean of 10, ratio-of-uniforms rejection above; other generators:
+// inversion from the mode), as IntType.
+template <class IntType = int>
+class hypergeometric_distribution;
+// The parameters of hypergeometric_distribution: good, bad and sample.
+template <class IntType>
+struct hypergeometric_parameters
+    : detail::parameters<hypergeometric_parameters<IntType>, double, 3> {
+  // The distribution these parameters are of, its name in messages, the
+  // constructor (which throws std::invalid_argument for what refusal
+  // names) and the values.
+  using distribution_type = hypergeometric_distribution<IntType>;
+  static constexpr const char *distribution_name = "kestrel::hypergeometric_distribution";
+  explicit hypergeometric_parameters(IntType good = 1, IntType bad = 1, IntType sample = 1)
+      : hypergeometric_parameters::parameters({double(good), double(bad), double(sample)}) {}
+  IntType good() const { return IntType(this->values_[0]); }
+  IntType bad() const { return IntType(this->values_[1]); }
+  IntType sample() const { return IntType(this->values_[2]); }
+  // Empty where the values are usable, else the parameter, the condition
+  // and the value.
+  static std::string refusal(const std::array<double, 3> &v) {
+    if (!(v[0] >= 0)) return "good must be >= 0, got " + detail::shown(v[0]);
+    if (!(v[1] >= 0)) return "bad must be >= 0, got " + detail::shown(v[1]);
+    if (!(v[0] + v[1] <= 2147483647.0))
+      return "good + bad must be below 2^31, got " + detail::shown(v[0] + v[1]);
+    if (!(v[2] >= 0 && v[2] <= v[0] + v[1]))
+      return "sample must be in [0, good + bad], got " + detail::shown(v[2]);
+    return {};
+  }
+};
+template <class IntType>
+class hypergeometric_distribution
+    : public detail::distribution<hypergeometric_distribution<IntType>, IntType,
+                                  hypergeometric_parameters<IntType>, detail::no_state> {
+  static_assert(detail::is_standard_integer<IntType> && sizeof(IntType) >= 4,
+                "int, long, long long or one of their unsigned types");
+  using base = detail::distribution<hypergeometric_distribution<IntType>, IntType,
+                                    hypergeometric_parameters<IntType>, detail::no_state>;
+  friend base;
+
+ public:
+  // param_type, the constructors (which throw std::invalid_argument for
+  // refused parameters, naming the parameter and its value), the
+  // parameters and the range of values.
+  using param_type = hypergeometric_parameters<IntType>;
+  hypergeometric_distribution() : hypergeometric_distribution(1, 1, 1) {}
+  explicit hypergeometric_distribution(IntType good, IntType bad, IntType sample)
+      : base(param_type(good, bad, sample)) {}
+  explicit hypergeometric_distribution(const param_type &p) : base(p) {}
+  IntType good() const { return this->param_.good(); }
+  IntType bad() const { return this->param_.bad(); }
+  IntType sample() const { return this->param_.sample(); }
+  IntType min() const { return sample() > bad() ? IntType(sample() - bad()) : IntType(0); }
+  IntType max() const { return std::min(sample(), good()); }
+
+ private:
+  static constexpr bool has_stream_fill = true;
+  static int fill_stream(kestrel_stream s, const param_type &p, std::size_t n, IntType *out) {
+    return detail::fill_as_int32(n, out, [&](std::size_t count, std::int32_t *to) {
+      return kestrel_stream_fill_hypergeometric_int32(s, std::int32_t(p.good()),
+                                                      std::int32_t(p.bad()),
+                                                      std::int32_t(p.sample()), count, to);
+    });
+  }
+  static constexpr unsigned raw_values_per_value(int) { return 0; }
+  template <class G>
+  IntType generate(G &g, const param_type &p) {
+    return IntType(detail::hypergeometric_by_inversion(g, p.good(), p.bad(), p.sample()));
+  }
+};
+
 // Indices 0 .. n-1 of probability w_i / (the sum of the weights), as
 // std::discrete_distribution draws them (the stream's weighted fill: an
 // alias table, built for each fill, and one raw value per value), as

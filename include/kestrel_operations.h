@@ -1,6 +1,6 @@
 /* SPDX-License-Identifier: Apache-2.0 */
 /*
- * The 130 operations of the kestrel vector interface, listed once.
+ * The 134 operations of the kestrel vector interface, listed once.
  *
  * Every variant (sse2, archavx2, archavx512) exports each of them as
  * __regcall3__kestrel_<variant>_<operation>.  This list is expanded into the
@@ -224,6 +224,15 @@
              (double p))                                                      \
   KESTREL_OP(kestrel_distribution, update_geometric_distribution_int,          \
              (kestrel_distribution distribution, double p))                   \
+  KESTREL_OP(kestrel_distribution, new_negative_binomial_distribution_int,     \
+             (double k, double p))                                            \
+  KESTREL_OP(kestrel_distribution, update_negative_binomial_distribution_int,  \
+             (kestrel_distribution distribution, double k, double p))         \
+  KESTREL_OP(kestrel_distribution, new_hypergeometric_distribution_int,        \
+             (int32_t good, int32_t bad, int32_t sample))                     \
+  KESTREL_OP(kestrel_distribution, update_hypergeometric_distribution_int,     \
+             (kestrel_distribution distribution, int32_t good, int32_t bad,   \
+              int32_t sample))                                                \
   KESTREL_OP(kestrel_distribution, delete_distribution,                        \
              (kestrel_distribution distribution))                              \
   KESTREL_SINGLE_VALUE(int32_t, int, generate_int,                             \

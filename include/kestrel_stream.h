@@ -327,6 +327,27 @@ KESTREL_STREAM_API int kestrel_stream_fill_bernoulli_int32(kestrel_stream stream
  * for one uniform u in (0, 1) per value. */
 KESTREL_STREAM_API int kestrel_stream_fill_geometric_int32(kestrel_stream stream, double p,
                                                          size_t n, int32_t *out);
+/* Negative binomial values, the failures before the k-th success of trials
+ * of probability p: k finite and > 0 (not only whole), 10^-7 <= p <= 1 and
+ * the mean k (1 - p) / p at most 10^8 (STATUS_BAD_ARGUMENT otherwise; the
+ * bounds keep the values within int32).  Each value is a Poisson count of
+ * mean a gamma value of shape k and scale (1 - p) / p, both drawn as the
+ * gamma and Poisson fills draw them, value after value; the values depend
+ * only on the stream and the request, not on its split. */
+KESTREL_STREAM_API int kestrel_stream_fill_negative_binomial_int32(kestrel_stream stream,
+                                                                 double k, double p, size_t n,
+                                                                 int32_t *out);
+/* Hypergeometric values, the good items among `sample` drawn without
+ * replacement from `good` good and `bad` bad ones: good >= 0, bad >= 0,
+ * good + bad < 2^31 and 0 <= sample <= good + bad (STATUS_BAD_ARGUMENT
+ * otherwise).  Inversion below a mean of 10 (of the smaller class and the
+ * smaller of sample and its complement), ratio-of-uniforms rejection (HRUA)
+ * above; the values depend only on the stream and the request, not on its
+ * split. */
+KESTREL_STREAM_API int kestrel_stream_fill_hypergeometric_int32(kestrel_stream stream,
+                                                              int32_t good, int32_t bad,
+                                                              int32_t sample, size_t n,
+                                                              int32_t *out);
 /* Indices 0 .. k-1 drawn with probabilities weights[i] / (the sum of the
  * weights), as std::discrete_distribution draws them: 1 <= k < 2^31
  * weights, each finite and >= 0, not all 0 (STATUS_BAD_ARGUMENT otherwise;

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: Apache-2.0
 """Goodness of fit of the stream fills of counts made from one uniform value
-each (Bernoulli, geometric, weighted indices by an alias table), with fixed
-seeds, against scipy's exact pmfs:
+each (Bernoulli, geometric, weighted indices by an alias table) and of the
+negative binomial and hypergeometric fills, with fixed seeds, against
+scipy's exact pmfs:
 
   - chi-square over up to 200 bins of whole numbers, cut at scipy's
     quantiles, each bin's expected count from the exact CDF: 10^7 values on
@@ -13,7 +14,10 @@ seeds, against scipy's exact pmfs:
 
 Parameters include the edges of each domain: p 0 and 1, p near 0 and 1,
 the smallest geometric p (10^-7); weights with zeros (never drawn), of
-one outcome, spanning 300 orders of magnitude, and 10^5 of them.
+one outcome, spanning 300 orders of magnitude, and 10^5 of them; negative
+binomial k tiny and large, p near 0 and 1, both methods of the Poisson
+stage; hypergeometric samples of 0 and of the whole population, no good
+items, both methods and every mapping back, populations up to 2^31 - 1.
 
 usage: counts_fit_test.py LIBRARY   (the built libkestrel.so)
 """
@@ -35,6 +39,71 @@ CASES = [
     ("geometric", [1e-7, 1e-4, 0.01, 0.3, 0.5, 0.9, 1 - 1e-6, 1.0],
      lambda p: stats.geom(p, loc=-1)),
 ]
+
+
+# Negative binomial (k, p): scipy's nbinom counts the failures before the
+# k-th success, as the fill does.
+NEGATIVE_BINOMIAL = [(1.0, 0.5), (5.0, 0.3), (0.01, 0.5), (0.3, 0.05), (0.5, 1e-3),
+                     (2.5, 1 - 1e-6), (1e4, 0.99), (100.0, 0.01), (1e6, 0.5), (3.0, 1e-7),
+                     (1e-3, 1e-7), (7.0, 1.0)]
+# Hypergeometric (good, bad, sample): scipy's hypergeom(total, good, sample).
+HYPERGEOMETRIC = [(0, 10, 5), (10, 20, 0), (10, 20, 30), (1, 1, 1), (10, 20, 5), (7, 3, 6),
+                  (50, 50, 50), (1000, 50, 300), (500, 300, 600), (40, 160, 100),
+                  (10 ** 6, 10 ** 6, 10 ** 5), (5, 10 ** 8, 10 ** 7), (30, 10 ** 9, 5 * 10 ** 8),
+                  (2 ** 30, 2 ** 30 - 1, 2 ** 29)]
+PARAMETER_CASES = [
+    ("negative_binomial", [ctypes.c_double, ctypes.c_double], NEGATIVE_BINOMIAL),
+    ("hypergeometric", [ctypes.c_int32] * 3, HYPERGEOMETRIC),
+]
+
+
+def hypergeometric_window(good, bad, sample):
+    """The whole numbers within 60 standard deviations of the mean, inside
+    the support, and scipy's exact pmf there (scipy's moments and
+    quantiles are wrong or slow for populations near 2^31)."""
+    total = good + bad
+    mean = sample * good / total if total else 0.0
+    deviation = math.sqrt(sample * (good / total) * (bad / total) * (total - sample) /
+                          (total - 1)) if total > 1 else 0.0
+    low = max(0, sample - bad, int(mean - 60 * deviation) - 1)
+    high = min(sample, good, int(mean + 60 * deviation) + 1)
+    support = np.arange(low, high + 1)
+    return support, stats.hypergeom(total, good, sample).pmf(support)
+
+
+def window_moments(support, pmf):
+    """(E X^k, E X^2k) for k = 1 ... 4 from a pmf on `support`, through the
+    central moments, which keep their digits."""
+    pmf = pmf / pmf.sum()
+    x = support.astype(np.float64)
+    centre = float((x * pmf).sum())
+    central = [float(((x - centre) ** j * pmf).sum()) for j in range(9)]
+    raw = [sum(math.comb(k, j) * central[j] * centre ** (k - j) for j in range(k + 1))
+           for k in range(9)]
+    return [(raw[k], raw[2 * k]) for k in range(1, 5)]
+
+
+def window_chi_square(values, support, pmf):
+    """Chi-square of the counts in up to BINS bins of whole numbers cut at
+    the quantiles of the pmf on `support`; a value outside it fails."""
+    cdf = np.cumsum(pmf)
+    cdf /= cdf[-1]
+    cuts = np.unique(np.searchsorted(cdf, np.linspace(0, 1, BINS + 1)[1:-1]))
+    edges = np.concatenate([support[cuts], [support[-1]]])  # bin i: (edges[i-1], edges[i]]
+    edges = np.unique(edges)
+    if np.any(values < support[0]) or np.any(values > support[-1]):
+        return math.inf, 0.0
+    bins = np.searchsorted(edges, values, side="left")
+    counts = np.bincount(bins, minlength=len(edges)).astype(float)
+    probabilities = np.diff(np.concatenate([[0.0], cdf[np.searchsorted(support, edges)]]))
+    used = probabilities > 0
+    if np.any(counts[~used] > 0):
+        return math.inf, 0.0
+    expected = len(values) * probabilities[used]
+    statistic = float(((counts[used] - expected) ** 2 / expected).sum())
+    if used.sum() < 2:
+        return statistic, 1.0
+    return statistic, float(stats.chi2.sf(statistic, int(used.sum()) - 1))
 
 
 def binned_chi_square(values, distribution):
@@ -67,6 +136,18 @@ def fill(lib, name, kind, variant, seed, p, n):
     lib.kestrel_stream_delete(stream)
     if status != 0:
         raise SystemExit(f"FAILED: {name}({p}): status {status}")
+    return out
+
+
+def fill_parameters(lib, name, argtypes, kind, variant, seed, parameters, n):
+    stream = lib.kestrel_stream_new(KIND[kind], seed, VARIANT[variant])
+    function = getattr(lib, f"kestrel_stream_fill_{name}_int32")
+    function.argtypes = [ctypes.c_void_p, *argtypes, ctypes.c_size_t, ctypes.c_void_p]
+    out = np.empty(n, dtype=np.int32)
+    status = function(stream, *parameters, n, out.ctypes.data)
+    lib.kestrel_stream_delete(stream)
+    if status != 0:
+        raise SystemExit(f"FAILED: {name}{parameters}: status {status}")
     return out
 
 
@@ -121,6 +202,36 @@ def main():
                 failures += bad
                 print(f"{'FAILED' if bad else 'ok':6} {name}({p}) int32 {variant} {kind} n={n}: "
                       f"chi2 {statistic:.1f} (p {p_chi:.3g}), "
+                      f"moment z {' '.join(f'{z:.2f}' for z in scores) or '-'}")
+    for name, argtypes, rows in PARAMETER_CASES:
+        for parameters in rows:
+            if name == "negative_binomial":
+                distribution = stats.nbinom(*parameters)
+                constant = parameters[1] == 1
+                moments = [] if constant else exact_moments(distribution)
+            else:
+                support, pmf = hypergeometric_window(*parameters)
+                constant = len(support) == 1
+                moments = [] if constant else window_moments(support, pmf)
+            for variant, n in runs:
+                case += 1
+                kind = ("mt19937", "mcg59", "mcg31m1")[case % 3]
+                seed = (case * 0x9E3779B97F4A7C15) % (2 ** 59 if kind == "mcg59" else 2 ** 31 - 1)
+                values = fill_parameters(lib, name, argtypes, kind, variant, seed, parameters, n)
+                if constant:
+                    statistic, p_chi = 0.0, 1.0
+                    bad = bool(np.any(values != (0 if name == "negative_binomial"
+                                                 else support[0])))
+                    scores = []
+                else:
+                    statistic, p_chi = (binned_chi_square(values, distribution)
+                                        if name == "negative_binomial"
+                                        else window_chi_square(values, support, pmf))
+                    scores = moment_z_scores(values.astype(np.float64), moments)
+                    bad = p_chi < THRESHOLD or any(z > 6 for z in scores)
+                failures += bad
+                print(f"{'FAILED' if bad else 'ok':6} {name}{parameters} int32 {variant} {kind} "
+                      f"n={n}: chi2 {statistic:.1f} (p {p_chi:.3g}), "
                       f"moment z {' '.join(f'{z:.2f}' for z in scores) or '-'}")
     for label, weights in weight_tables():
         weights = np.asarray(weights, dtype=np.float64)

@@ -77,6 +77,10 @@ static int fill(kestrel_stream s, const char *name, double a, double b, size_t n
     PARSE(int32_t, strtol(next, &next, 10));
     return kestrel_stream_fill_geometric_int32(s, a, n, out);
   }
+  if (strcmp(name, "negative_binomial_int32") == 0) {
+    PARSE(int32_t, strtol(next, &next, 10));
+    return kestrel_stream_fill_negative_binomial_int32(s, a, b, n, out);
+  }
   if (strcmp(name, "discrete_int32") == 0) {
     /* Weights a, 0, b. */
     const double weights[3] = {a, 0.0, b};

@@ -184,6 +184,30 @@ const std::vector<Fill> &fills() {
       KT_TRANSFORMED(beta, double, 2.5, 4.0),
       KT_TRANSFORMED(fisher_f, float, 3.0f, 7.0f),
       KT_TRANSFORMED(fisher_f, double, 0.4, 2.0),
+      {"negative binomial 2.5 0.4", false, false,
+       filler<int32_t>([](kestrel_stream s, size_t n, int32_t *out) {
+         return kestrel_stream_fill_negative_binomial_int32(s, 2.5, 0.4, n, out);
+       }),
+       [] { return V(new_negative_binomial_distribution_int)(2.5, 0.4); },
+       [](kestrel_engine e, kestrel_distribution d) { return bits_of(V(generate_int)(e, d)); }},
+      {"negative binomial 0.5 0.01 (boost, rejection)", false, false,
+       filler<int32_t>([](kestrel_stream s, size_t n, int32_t *out) {
+         return kestrel_stream_fill_negative_binomial_int32(s, 0.5, 0.01, n, out);
+       }),
+       [] { return V(new_negative_binomial_distribution_int)(0.5, 0.01); },
+       [](kestrel_engine e, kestrel_distribution d) { return bits_of(V(generate_int)(e, d)); }},
+      {"hypergeometric 20 30 10 (inversion)", false, false,
+       filler<int32_t>([](kestrel_stream s, size_t n, int32_t *out) {
+         return kestrel_stream_fill_hypergeometric_int32(s, 20, 30, 10, n, out);
+       }),
+       [] { return V(new_hypergeometric_distribution_int)(20, 30, 10); },
+       [](kestrel_engine e, kestrel_distribution d) { return bits_of(V(generate_int)(e, d)); }},
+      {"hypergeometric 500 300 600 (rejection, both mapped back)", false, false,
+       filler<int32_t>([](kestrel_stream s, size_t n, int32_t *out) {
+         return kestrel_stream_fill_hypergeometric_int32(s, 500, 300, 600, n, out);
+       }),
+       [] { return V(new_hypergeometric_distribution_int)(500, 300, 600); },
+       [](kestrel_engine e, kestrel_distribution d) { return bits_of(V(generate_int)(e, d)); }},
   };
   return table;
 }

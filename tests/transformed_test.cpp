@@ -349,6 +349,129 @@ TEST_F(Transformations, BinomialRefusesParametersOutsideItsDomainInBothInterface
   V(delete_distribution)(d);
 }
 
+// Negative binomial and hypergeometric parameters outside their domains:
+// refused in both interfaces with STATUS_BAD_ARGUMENT, nothing made,
+// written or moved, an update keeping the record's bytes.
+struct CountRefusal {
+  std::string label;
+  std::function<kestrel_distribution()> make;
+  std::function<kestrel_distribution(kestrel_distribution)> update;
+  std::function<int(kestrel_stream, size_t, int32_t *)> fill;
+};
+CountRefusal negative_binomial_refusal(double k, double p) {
+  return {"negative binomial " + std::to_string(k) + " " + std::to_string(p),
+          [=] { return V(new_negative_binomial_distribution_int)(k, p); },
+          [=](kestrel_distribution d) { return V(update_negative_binomial_distribution_int)(d, k, p); },
+          [=](kestrel_stream s, size_t n, int32_t *out) {
+            return kestrel_stream_fill_negative_binomial_int32(s, k, p, n, out);
+          }};
+}
+CountRefusal hypergeometric_refusal(int32_t good, int32_t bad, int32_t sample) {
+  return {"hypergeometric " + std::to_string(good) + " " + std::to_string(bad) + " " +
+              std::to_string(sample),
+          [=] { return V(new_hypergeometric_distribution_int)(good, bad, sample); },
+          [=](kestrel_distribution d) {
+            return V(update_hypergeometric_distribution_int)(d, good, bad, sample);
+          },
+          [=](kestrel_stream s, size_t n, int32_t *out) {
+            return kestrel_stream_fill_hypergeometric_int32(s, good, bad, sample, n, out);
+          }};
+}
+
+TEST_F(Transformations, NegativeBinomialAndHypergeometricRefuseParametersOutsideTheirDomains) {
+  const CountRefusal refusals[] = {
+      negative_binomial_refusal(0, 0.5), negative_binomial_refusal(-1, 0.5),
+      negative_binomial_refusal(kNaN, 0.5), negative_binomial_refusal(kInf, 0.5),
+      negative_binomial_refusal(2, 0), negative_binomial_refusal(2, 1e-7 * (1 - 1e-12)),
+      negative_binomial_refusal(2, 1 + 1e-15), negative_binomial_refusal(2, kNaN),
+      // the mean k (1 - p) / p above 10^8
+      negative_binomial_refusal(1e8 + 2, 0.5), negative_binomial_refusal(11, 1e-7),
+      hypergeometric_refusal(-1, 5, 2), hypergeometric_refusal(5, -1, 2),
+      hypergeometric_refusal(5, 5, -1), hypergeometric_refusal(5, 5, 11),
+      hypergeometric_refusal(INT32_MAX, 1, 1), hypergeometric_refusal(INT32_MIN, 5, 0),
+      hypergeometric_refusal(1 << 30, 1 << 30, 0)};
+  for (const CountRefusal &refusal : refusals) {
+    SCOPED_TRACE(refusal.label);
+    const bool negative_binomial = refusal.label[0] == 'n';
+    kestrel_distribution d = negative_binomial
+                                 ? V(new_negative_binomial_distribution_int)(3, 0.4)
+                                 : V(new_hypergeometric_distribution_int)(30, 40, 20);
+    ASSERT_NE(d, nullptr);
+    const size_t bytes = sizeof(kt::variant::DistributionRecord);
+    const std::vector<unsigned char> before = kt::record_bytes(d, bytes);
+    V(set_status)(STATUS_OK);
+    EXPECT_EQ(refusal.make(), nullptr);
+    EXPECT_EQ(V(get_status)(), STATUS_BAD_ARGUMENT);
+    EXPECT_EQ(refusal.update(d), nullptr);
+    EXPECT_EQ(kt::record_bytes(d, bytes), before);
+    kestrel_stream stream = kestrel_stream_new(KESTREL_ENGINE_MCG59, 1, KESTREL_VARIANT_AUTO);
+    kestrel_stream twin = kestrel_stream_new(KESTREL_ENGINE_MCG59, 1, KESTREL_VARIANT_AUTO);
+    int32_t out[4] = {-7, -7, -7, -7};
+    EXPECT_EQ(refusal.fill(stream, 4, out), STATUS_BAD_ARGUMENT);
+    for (int32_t v : out) EXPECT_EQ(v, -7);
+    uint64_t next, fresh;
+    ASSERT_EQ(kestrel_stream_fill_u64(stream, 1, &next), STATUS_OK);
+    ASSERT_EQ(kestrel_stream_fill_u64(twin, 1, &fresh), STATUS_OK);
+    EXPECT_EQ(next, fresh);
+    kestrel_stream_delete(twin);
+    kestrel_stream_delete(stream);
+    V(delete_distribution)(d);
+  }
+}
+
+// The edges of both domains: constants where the count cannot vary, and
+// every value inside the support where it can.
+TEST_F(Transformations, NegativeBinomialAndHypergeometricEdgesStayInTheirSupport) {
+  kestrel_engine engine = V(new_mt19937_engine)(11);
+  struct Constant {
+    kestrel_distribution record;
+    int32_t value;
+  };
+  const Constant constants[] = {
+      {V(new_negative_binomial_distribution_int)(3, 1.0), 0},
+      {V(new_negative_binomial_distribution_int)(1e-300, 0.5), 0},
+      {V(new_hypergeometric_distribution_int)(0, 10, 5), 0},
+      {V(new_hypergeometric_distribution_int)(10, 0, 5), 5},
+      {V(new_hypergeometric_distribution_int)(30, 40, 0), 0},
+      {V(new_hypergeometric_distribution_int)(30, 40, 70), 30},
+      {V(new_hypergeometric_distribution_int)(0, 0, 0), 0},
+      {V(new_hypergeometric_distribution_int)(INT32_MAX, 0, INT32_MAX), INT32_MAX}};
+  for (const Constant &c : constants) {
+    ASSERT_NE(c.record, nullptr);
+    for (int i = 0; i < 64; ++i) EXPECT_EQ(V(generate_int)(engine, c.record), c.value);
+    V(delete_distribution)(c.record);
+  }
+  // Largest means and populations: every value inside the support.
+  struct Support {
+    kestrel_distribution record;
+    int32_t low, high;
+  };
+  const Support supports[] = {
+      {V(new_negative_binomial_distribution_int)(1e8, 0.5), 0, INT32_MAX},
+      {V(new_negative_binomial_distribution_int)(10, 1e-7), 0, INT32_MAX},
+      {V(new_negative_binomial_distribution_int)(1e-3, 1e-7), 0, INT32_MAX},
+      {V(new_hypergeometric_distribution_int)(1 << 30, (1 << 30) - 1, 1 << 29), 0, 1 << 29},
+      {V(new_hypergeometric_distribution_int)(7, INT32_MAX - 7, 1 << 30), 0, 7},
+      {V(new_hypergeometric_distribution_int)(INT32_MAX - 9, 9, INT32_MAX - 20), INT32_MAX - 29,
+       INT32_MAX - 20}};
+  for (const Support &s : supports) {
+    ASSERT_NE(s.record, nullptr);
+    int32_t block[32];
+    V(set_status)(STATUS_OK);
+    for (int i = 0; i < 8; ++i) {
+      const auto values = V(generate32_int)(engine, s.record);
+      memcpy(block, &values, sizeof block);
+      for (int32_t v : block) {
+        EXPECT_GE(v, s.low);
+        EXPECT_LE(v, s.high);
+      }
+    }
+    EXPECT_EQ(V(get_status)(), STATUS_OK);
+    V(delete_distribution)(s.record);
+  }
+  V(delete_engine)(engine);
+}
+
 }  // namespace
 
 namespace {

@@ -110,6 +110,11 @@ HISTOGRAMS = [
     ("binomial (20, 0.3)", "binomial --trials 20 --p 0.3", lambda s: s.binom(20, 0.3), (0, 20)),
     ("binomial (1000, 0.5)", "binomial --trials 1000 --p 0.5", lambda s: s.binom(1000, 0.5),
      (430, 570)),
+    # negative binomial and hypergeometric
+    ("negative binomial (5, 0.3)", "negative_binomial --k 5 --p 0.3", lambda s: s.nbinom(5, 0.3),
+     (0, 60)),
+    ("hypergeometric (100, 200, 50)", "hypergeometric --good 100 --bad 200 --sample 50",
+     lambda s: s.hypergeom(300, 100, 50), (3, 32)),
 ]
 
 

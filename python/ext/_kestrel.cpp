@@ -1320,11 +1320,22 @@ int widened_int32_fill(size_t n, int64_t *out, int64_t offset, Fill fill) {
 
 // counts(code, first, second, size): 0 Poisson(first), 1 binomial(first
 // trials, probability second), 2 geometric trials up to the first success
-// of probability first (the fill's failures + 1); NotImplemented outside
-// the fills' domains.
+// of probability first (the fill's failures + 1), 3 negative binomial
+// failures before the first-th success of probability second;
+// NotImplemented outside the fills' domains.
 py::object counts(Engine &engine, PyObject *const *args) {
   const long code = PyLong_AsLong(args[0]);
   if (code == -1 && PyErr_Occurred()) throw py::error_already_set();
+  if (code == 3) {
+    double k, p;
+    if (!scalar_double(args[1], &k) || !scalar_double(args[2], &p) || !positive_finite(k) ||
+        !(p >= 1e-7 && p <= 1) || !(k * ((1 - p) / p) <= 1e8))
+      return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+    return counts_as_int64(engine.fill<int32_t>(args[3], py::none(), [=](kestrel_stream s, size_t n,
+                                                                  int32_t *out) {
+      return kestrel_stream_fill_negative_binomial_int32(s, k, p, n, out);
+    }));
+  }
   if (code == 2) {
     double p;
     if (!scalar_double(args[1], &p) || !(p >= 1e-7 && p <= 1))
@@ -1351,6 +1362,21 @@ py::object counts(Engine &engine, PyObject *const *args) {
   return counts_as_int64(engine.fill<int32_t>(args[3], py::none(), [=](kestrel_stream s, size_t n,
                                                                 int32_t *out) {
     return kestrel_stream_fill_binomial_int32(s, trials, p, n, out);
+  }));
+}
+
+// hypergeometric(good, bad, sample, size): the good items among sample
+// drawn from good + bad, as int64, for ints with good + bad below 10^9
+// (numpy's bound) and sample in [0, good + bad]; NotImplemented otherwise.
+py::object hypergeometric(Engine &engine, PyObject *const *args) {
+  int32_t good, bad, sample;
+  if (!scalar_trials(args[0], &good) || !scalar_trials(args[1], &bad) ||
+      !scalar_trials(args[2], &sample) || int64_t(good) + bad >= 1000000000 ||
+      sample > int64_t(good) + bad)
+    return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+  return counts_as_int64(engine.fill<int32_t>(args[3], py::none(), [=](kestrel_stream s, size_t n,
+                                                                int32_t *out) {
+    return kestrel_stream_fill_hypergeometric_int32(s, good, bad, sample, n, out);
   }));
 }
 
@@ -1415,7 +1441,8 @@ PyMethodDef kFastMethods[] = {
     {"counts", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(
                    &fast_method<counts, 4>)),
      METH_FASTCALL,
-     "counts(code, first, second, size): 0 Poisson, 1 binomial, 2 geometric, as int64; "
+     "counts(code, first, second, size): 0 Poisson, 1 binomial, 2 geometric, 3 negative "
+     "binomial, as int64; "
      "NotImplemented for "
      "array parameters or parameters outside the fills' domains"},
     {"weighted", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(
@@ -1423,6 +1450,11 @@ PyMethodDef kFastMethods[] = {
      METH_FASTCALL,
      "weighted(weights, size): indices of probability weights[i] / their sum, as int64 (the "
      "alias-table fill); NotImplemented for anything but a 1-d float64 array"},
+    {"hypergeometric", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(
+                           &fast_method<hypergeometric, 4>)),
+     METH_FASTCALL,
+     "hypergeometric(good, bad, sample, size): the good items among sample drawn, as int64; "
+     "NotImplemented for array parameters or parameters outside numpy's domain"},
 };
 
 }  // namespace

@@ -51,6 +51,10 @@ DISCRETE = [
     ("binomial", (np.int64(60), 0.9), stats.binom(60, 0.9)),
     ("geometric", (0.3,), stats.geom(0.3)),
     ("geometric", (0.002,), stats.geom(0.002)),
+    ("negative_binomial", (3.5, 0.2), stats.nbinom(3.5, 0.2)),
+    ("negative_binomial", (0.3, 0.9), stats.nbinom(0.3, 0.9)),
+    ("hypergeometric", (20, 30, 10), stats.hypergeom(50, 20, 10)),
+    ("hypergeometric", (np.int64(700), 300, 600), stats.hypergeom(1000, 700, 600)),
 ]
 
 
@@ -135,6 +139,9 @@ NUMPY_CALLS = [
     ("binomial", ([5, 10], 0.5)), ("binomial", (5.5, 0.5, 3)), ("binomial", (2**31, 0.5, 2)),
     ("binomial", (10, [0.1, 0.9])), ("standard_exponential", (4,), {"method": "other"}),
     ("geometric", ([0.5, 0.1],)), ("geometric", (1e-8, 3)),
+    ("negative_binomial", ([1.0, 2.0], 0.5)), ("negative_binomial", (2.0, 1e-8, 3)),
+    ("negative_binomial", (1e9, 0.5, 2)), ("hypergeometric", ([5, 6], 7, 3)),
+    ("hypergeometric", (5.0, 7, 3)), ("hypergeometric", (10, 20, [1, 2])),
 ]
 NUMPY_CALLS += [
     ("chisquare", ([1.0, 2.0],)), ("chisquare", (np.inf, 2)), ("standard_t", ([1.0, 5.0],)),
@@ -164,6 +171,11 @@ BAD_CALLS = [
     ("binomial", ("ten", 0.5)), ("exponential", (1.0, -3)), ("standard_cauchy", ((2, -1),)),
     ("gamma", (2.0, 1.0, "7")), ("poisson", (3.0, 2.5)),
     ("geometric", (0.0,)), ("geometric", (1.5,)), ("geometric", (np.nan,)),
+    ("negative_binomial", (0.0, 0.5)), ("negative_binomial", (2.0, 0.0)),
+    ("negative_binomial", (2.0, 1.5)), ("negative_binomial", (np.nan, 0.5)),
+    ("hypergeometric", (-1, 5, 2)), ("hypergeometric", (5, -1, 2)),
+    ("hypergeometric", (5, 5, 11)), ("hypergeometric", (5, 5, -1)),
+    ("hypergeometric", (10 ** 9, 1, 2)),
     ("standard_exponential", (3,), {"out": np.zeros(3, dtype=np.float32)}),
 ]
 BAD_CALLS += [

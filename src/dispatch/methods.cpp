@@ -11,6 +11,8 @@
 #include "distributions/beta.h"
 #include "distributions/bernoulli.h"
 #include "distributions/geometric.h"
+#include "distributions/hypergeometric.h"
+#include "distributions/negative_binomial.h"
 #include "distributions/gamma.h"
 #include "distributions/student_t.h"
 #include "distributions/poisson.h"
@@ -105,6 +107,16 @@ constexpr DistributionMethods bernoulli_methods = KESTREL_DISTRIBUTION_METHODS(
 #define KESTREL_GEOMETRIC_INT(n) &geometric_block<n>
 constexpr DistributionMethods geometric_methods = KESTREL_DISTRIBUTION_METHODS(
     kGeometric, KESTREL_GEOMETRIC_INT, KESTREL_UNSUPPORTED_FLOAT_D, KESTREL_UNSUPPORTED_DOUBLE_D);
+
+#define KESTREL_NEGATIVE_BINOMIAL_INT(n) &negative_binomial_block<n>
+constexpr DistributionMethods negative_binomial_methods =
+    KESTREL_DISTRIBUTION_METHODS(kNegativeBinomial, KESTREL_NEGATIVE_BINOMIAL_INT,
+                                 KESTREL_UNSUPPORTED_FLOAT_D, KESTREL_UNSUPPORTED_DOUBLE_D);
+
+#define KESTREL_HYPERGEOMETRIC_INT(n) &hypergeometric_block<n>
+constexpr DistributionMethods hypergeometric_methods =
+    KESTREL_DISTRIBUTION_METHODS(kHypergeometric, KESTREL_HYPERGEOMETRIC_INT,
+                                 KESTREL_UNSUPPORTED_FLOAT_D, KESTREL_UNSUPPORTED_DOUBLE_D);
 
 // Whether every slot of a row is set.
 #define KESTREL_SLOT_SET_(element, n) &&row.element##n != nullptr

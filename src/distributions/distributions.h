@@ -36,7 +36,9 @@ namespace KESTREL_VARIANT {
   X(ChiSquare, chi_square, 17)        \
   X(StudentT, student_t, 18)          \
   X(Beta, beta, 19)                   \
-  X(FisherF, fisher_f, 20)
+  X(FisherF, fisher_f, 20)            \
+  X(NegativeBinomial, negative_binomial, 21) \
+  X(Hypergeometric, hypergeometric, 22)
 
 #define KESTREL_DISTRIBUTION_KIND_CONSTANT_(Name, name, number) k##Name = number,
 enum : int32_t { KESTREL_DISTRIBUTION_KINDS(KESTREL_DISTRIBUTION_KIND_CONSTANT_) };

@@ -9,16 +9,20 @@
 
 using namespace kestrel::KESTREL_VARIANT;
 
+RecordLanes kestrel::KESTREL_VARIANT::gamma_lanes(double shape, double scale) {
+  const bool boosted = shape < 1;
+  const double d = (boosted ? shape + 1 : shape) - 1.0 / 3;
+  return {simd::splat_f64(d), simd::splat_f64(scale), simd::splat_f64(1 / shape),
+          boosted ? 1 : 0, simd::splat_f64(1 / __builtin_sqrt(9 * d))};
+}
+
 namespace {
 
 bool rejected_gamma(double shape, double scale, RecordLanes &out) {
   if (!parameters::positive_finite(shape) ||
       !parameters::positive_finite(scale))
     return true;
-  const bool boosted = shape < 1;
-  const double d = (boosted ? shape + 1 : shape) - 1.0 / 3;
-  out = {simd::splat_f64(d), simd::splat_f64(scale), simd::splat_f64(1 / shape),
-         boosted ? 1 : 0, simd::splat_f64(1 / __builtin_sqrt(9 * d))};
+  out = gamma_lanes(shape, scale);
   return false;
 }
 

@@ -18,6 +18,10 @@
 namespace kestrel {
 namespace KESTREL_VARIANT {
 
+// The lanes of a record of shape > 0 and scale >= 0, both finite (scale 0
+// gives values 0).
+RecordLanes gamma_lanes(double shape, double scale);
+
 template <Element E, int N, const EngineMethods *Row = nullptr>
 KESTREL_BLOCK_KERNEL Block<E, N> gamma_block(kestrel_engine engine,
                                         kestrel_distribution distribution) {

@@ -9,17 +9,10 @@ using namespace kestrel::KESTREL_VARIANT;
 
 namespace {
 
-constexpr double kLargestLambda = 1e9;
-constexpr double kRejectionFrom = 10;
-
 bool rejected_poisson(double lambda, RecordLanes &out) {
   if (!(lambda == 0 || parameters::positive_finite(lambda)) || lambda > kLargestLambda)
     return true;
-  const double b = 0.931 + 2.53 * __builtin_sqrt(lambda);
-  const double a = -0.059 + 0.02483 * b;
-  const double v_r = 0.9277 - 3.6224 / (b - 2);
-  out = {simd::splat_f64(lambda), simd::splat_f64(b), simd::splat_f64(a),
-         lambda >= kRejectionFrom ? 1 : 0, simd::splat_f64(v_r)};
+  out = poisson_lanes(lambda);
   return false;
 }
 

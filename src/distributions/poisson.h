@@ -81,6 +81,21 @@ inline F64 log_factorial(F64 k) {
   return select((VI64)(small >= simd::splat_f64(0.0)), small, stirling);
 }
 
+// Rejection from this lambda on, inversion below; the largest lambda (the
+// values then fit int32 with room to spare).
+constexpr double kRejectionFrom = 10;
+constexpr double kLargestLambda = 1e9;
+
+// The lanes of a record of lambda in [0, kLargestLambda].
+inline RecordLanes poisson_lanes(double lambda) {
+  const double b = 0.931 + 2.53 * __builtin_sqrt(lambda);
+  const double a = -0.059 + 0.02483 * b;
+  const double v_r = 0.9277 - 3.6224 / (b - 2);
+  return {simd::splat_f64(lambda), simd::splat_f64(b), simd::splat_f64(a),
+          lambda >= kRejectionFrom ? 1 : 0,
+          simd::splat_f64(v_r)};
+}
+
 template <int N, const EngineMethods *Row = nullptr>
 KESTREL_BLOCK_KERNEL Block<Element::int_, N> poisson_block(kestrel_engine engine,
                                                       kestrel_distribution distribution) {

@@ -38,7 +38,7 @@ struct kestrel_stream_record {
   // One record per kind of values, made on first use, with the parameters
   // it holds.
   kestrel_distribution records[kShapes];
-  double parameters[kShapes][2];
+  double parameters[kShapes][3];
 };
 
 namespace {
@@ -218,17 +218,19 @@ bool fits_seed(int kind, uint64_t seed) {
 // The stream's record for `shape`, made on first use and updated when the
 // parameters change; STATUS_NO_MEMORY when it cannot be made.
 int prepare_record(kestrel_stream stream, Shape shape, double first, double second,
-                   kestrel_distribution *record) {
+                   double third, kestrel_distribution *record) {
   const int index = int(shape);
   kestrel_distribution &held = stream->records[index];
+  double *parameters = stream->parameters[index];
   if (held == nullptr) {
-    held = stream->ops->new_distribution(shape, first, second);
+    held = stream->ops->new_distribution(shape, first, second, third);
     if (held == nullptr) return fail(stream->ops, STATUS_NO_MEMORY);
-  } else if (stream->parameters[index][0] != first || stream->parameters[index][1] != second) {
-    stream->ops->update_distribution(shape, held, first, second);
+  } else if (parameters[0] != first || parameters[1] != second || parameters[2] != third) {
+    stream->ops->update_distribution(shape, held, first, second, third);
   }
-  stream->parameters[index][0] = first;
-  stream->parameters[index][1] = second;
+  parameters[0] = first;
+  parameters[1] = second;
+  parameters[2] = third;
   *record = held;
   return STATUS_OK;
 }
@@ -276,6 +278,8 @@ bool rejects(Shape shape) {
 #undef KESTREL_REJECTING_SHAPE_
     case Shape::poisson_int:
     case Shape::binomial_int:
+    case Shape::negative_binomial_int:
+    case Shape::hypergeometric_int:
       return true;
     default:
       return false;
@@ -315,13 +319,14 @@ int fill_or_give_up(kestrel_stream stream, Fill fill) {
 template <class T>
 int fill_shape(kestrel_stream stream, Shape shape, bool usable, int parameter_status,
                double first, double second, size_t n, T *out,
-               void (*VariantOps::*fill)(kestrel_engine, kestrel_distribution, size_t, T *)) {
+               void (*VariantOps::*fill)(kestrel_engine, kestrel_distribution, size_t, T *),
+               double third = 0) {
   if (!usable) return fail(stream == nullptr ? nullptr : stream->ops, parameter_status);
   if (stream == nullptr) return fail(nullptr, STATUS_NULL_ENGINE);
   if (!output_possible(out, n, sizeof(T))) return fail(stream->ops, STATUS_BAD_ARGUMENT);
   if (n == 0) return STATUS_OK;
   kestrel_distribution record;
-  const int status = prepare_record(stream, shape, first, second, &record);
+  const int status = prepare_record(stream, shape, first, second, third, &record);
   if (status != STATUS_OK) return status;
   if (rejects(shape)) {
     return fill_or_give_up(stream, [&](kestrel_engine engine) {
@@ -897,6 +902,22 @@ int kestrel_stream_fill_geometric_int32(kestrel_stream stream, double p, size_t 
                                         int32_t *out) {
   return fill_shape(stream, Shape::geometric_int, p >= 1e-7 && p <= 1, STATUS_BAD_ARGUMENT, p,
                     0, n, out, &VariantOps::fill_int);
+}
+
+int kestrel_stream_fill_negative_binomial_int32(kestrel_stream stream, double k, double p,
+                                                size_t n, int32_t *out) {
+  const bool usable = isfinite(k) && k > 0 && p >= 1e-7 && p <= 1 && k * ((1 - p) / p) <= 1e8;
+  return fill_shape(stream, Shape::negative_binomial_int, usable, STATUS_BAD_ARGUMENT, k, p, n,
+                    out, &VariantOps::fill_int);
+}
+
+int kestrel_stream_fill_hypergeometric_int32(kestrel_stream stream, int32_t good, int32_t bad,
+                                             int32_t sample, size_t n, int32_t *out) {
+  const int64_t total = int64_t(good) + bad;
+  const bool usable =
+      good >= 0 && bad >= 0 && total <= INT32_MAX && sample >= 0 && sample <= total;
+  return fill_shape(stream, Shape::hypergeometric_int, usable, STATUS_BAD_ARGUMENT, good, bad, n,
+                    out, &VariantOps::fill_int, sample);
 }
 
 int kestrel_stream_fill_discrete_int32(kestrel_stream stream, size_t k, const double *weights,

@@ -15,6 +15,8 @@
 #include "distributions/binomial.h"
 #include "distributions/discrete.h"
 #include "distributions/geometric.h"
+#include "distributions/hypergeometric.h"
+#include "distributions/negative_binomial.h"
 #include "distributions/gamma.h"
 #include "distributions/student_t.h"
 #include "distributions/transformed.h"
@@ -172,6 +174,22 @@ struct GeometricValues {
   __attribute__((always_inline)) static auto make(kestrel_engine engine,
                                                   kestrel_distribution record) {
     return geometric_block<N, Row>(engine, record);
+  }
+};
+struct NegativeBinomialValues {
+  static constexpr bool kStreams = false;
+  template <int N, const EngineMethods *Row>
+  __attribute__((always_inline)) static auto make(kestrel_engine engine,
+                                                  kestrel_distribution record) {
+    return negative_binomial_block<N, Row>(engine, record);
+  }
+};
+struct HypergeometricValues {
+  static constexpr bool kStreams = false;
+  template <int N, const EngineMethods *Row>
+  __attribute__((always_inline)) static auto make(kestrel_engine engine,
+                                                  kestrel_distribution record) {
+    return hypergeometric_block<N, Row>(engine, record);
   }
 };
 // Any distribution kind through the exported blocks, dispatched per block:
@@ -377,6 +395,14 @@ void fill_distribution(kestrel_engine engine, kestrel_distribution record, size_
       if constexpr (E == Element::int_)
         return fill_by_kind<T, GeometricValues>(engine, record, n, out);
       break;
+    case kNegativeBinomial:
+      if constexpr (E == Element::int_)
+        return fill_by_kind<T, NegativeBinomialValues>(engine, record, n, out);
+      break;
+    case kHypergeometric:
+      if constexpr (E == Element::int_)
+        return fill_by_kind<T, HypergeometricValues>(engine, record, n, out);
+      break;
   }
   fill_blocks<T, ExportedValues<E>, nullptr>(n, out, engine, record);
 }
@@ -547,7 +573,8 @@ int32_t write_state(kestrel_engine engine, const EngineState &state) {
 #define KESTREL_UPDATE_CASES_1(name) KESTREL_UPDATE_CASES_N(name, 1)
 #define KESTREL_UPDATE_CASES_2(name) KESTREL_UPDATE_CASES_N(name, 2)
 
-kestrel_distribution new_distribution(Shape shape, double first, double second) {
+kestrel_distribution new_distribution(Shape shape, double first, double second,
+                                      double third) {
   switch (shape) {
     case Shape::uniform_int:
       return KESTREL_EXPORT(new_uniform_distribution_int)(int32_t(first), int32_t(second));
@@ -573,12 +600,18 @@ kestrel_distribution new_distribution(Shape shape, double first, double second) 
       return KESTREL_EXPORT(new_binomial_distribution_int)(int32_t(first), second);
     case Shape::bernoulli_int: return KESTREL_EXPORT(new_bernoulli_distribution_int)(first);
     case Shape::geometric_int: return KESTREL_EXPORT(new_geometric_distribution_int)(first);
+    case Shape::negative_binomial_int:
+      return KESTREL_EXPORT(new_negative_binomial_distribution_int)(first, second);
+    case Shape::hypergeometric_int:
+      return KESTREL_EXPORT(new_hypergeometric_distribution_int)(int32_t(first), int32_t(second),
+                                                                 int32_t(third));
     case Shape::count: break;
   }
   return nullptr;
 }
 
-void update_distribution(Shape shape, kestrel_distribution record, double first, double second) {
+void update_distribution(Shape shape, kestrel_distribution record, double first, double second,
+                         double third) {
   switch (shape) {
     case Shape::uniform_int:
       KESTREL_EXPORT(update_uniform_distribution_int)(record, int32_t(first), int32_t(second));
@@ -610,6 +643,13 @@ void update_distribution(Shape shape, kestrel_distribution record, double first,
       return;
     case Shape::geometric_int:
       KESTREL_EXPORT(update_geometric_distribution_int)(record, first);
+      return;
+    case Shape::negative_binomial_int:
+      KESTREL_EXPORT(update_negative_binomial_distribution_int)(record, first, second);
+      return;
+    case Shape::hypergeometric_int:
+      KESTREL_EXPORT(update_hypergeometric_distribution_int)(record, int32_t(first),
+                                                             int32_t(second), int32_t(third));
       return;
     case Shape::count: return;
   }

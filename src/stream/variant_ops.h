@@ -34,6 +34,8 @@ enum class Shape {
   binomial_int,
   bernoulli_int,
   geometric_int,
+  negative_binomial_int,
+  hypergeometric_int,
   count
 };
 #undef KESTREL_TRANSFORMED_SHAPES_
@@ -55,10 +57,11 @@ struct VariantOps {
   int32_t (*write_state)(kestrel_engine engine, const EngineState &state);
 
   // A record for parameters already checked, or null (out of memory); an
-  // update of such a record cannot fail.
-  kestrel_distribution (*new_distribution)(Shape shape, double first, double second);
+  // update of such a record cannot fail.  third: the hypergeometric sample.
+  kestrel_distribution (*new_distribution)(Shape shape, double first, double second,
+                                           double third);
   void (*update_distribution)(Shape shape, kestrel_distribution record, double first,
-                              double second);
+                              double second, double third);
   void (*delete_distribution)(kestrel_distribution record);
 
   // n values into out: the values of the blocks of 32 and then of the

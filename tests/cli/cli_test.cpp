@@ -231,6 +231,19 @@ std::vector<ValueCase> value_cases() {
                           [](kestrel_stream s, size_t n, int32_t *out) {
                             return kestrel_stream_fill_geometric_int32(s, 0.5, n, out);
                           }),
+      value_case<int32_t>("--engine mcg31m1 --raw-seed 9 --distribution negative_binomial --k 2.5 "
+                          "--p 0.1",
+                          KESTREL_ENGINE_MCG31M1, 9,
+                          [](kestrel_stream s, size_t n, int32_t *out) {
+                            return kestrel_stream_fill_negative_binomial_int32(s, 2.5, 0.1, n, out);
+                          }),
+      value_case<int32_t>("--raw-seed 3 --distribution hypergeometric --good 400 --bad 300 "
+                          "--sample 600",
+                          KESTREL_ENGINE_MT19937, 3,
+                          [](kestrel_stream s, size_t n, int32_t *out) {
+                            return kestrel_stream_fill_hypergeometric_int32(s, 400, 300, 600, n,
+                                                                            out);
+                          }),
   };
 }
 
@@ -457,6 +470,19 @@ TEST_F(Cli, EveryOptionIsCheckedBeforeAnythingIsWritten) {
       {"--distribution binomial --trials 2147483647 --p 1", 0, ""},
       {"--distribution bernoulli --p 0", 0, ""},
       {"--distribution geometric --p 1e-7", 0, ""},
+      {"--distribution negative_binomial --k 1e-300 --p 1", 0, ""},
+      {"--distribution hypergeometric --good 2147483647 --bad 0 --sample 2147483647", 0, ""},
+      {"--distribution negative_binomial --k 0", 2,
+       "--k 0: --distribution negative_binomial takes above 0"},
+      {"--distribution negative_binomial --k 1e9 --p 0.5", 2,
+       "--k 1e9: --distribution negative_binomial takes above 0, with the mean"},
+      {"--distribution hypergeometric --good 5 --bad 5 --sample 11", 2,
+       "--sample 11: --distribution hypergeometric takes a whole number from 0 to good + bad"},
+      {"--distribution hypergeometric --good -1", 2,
+       "--good -1: --distribution hypergeometric takes a whole number from 0"},
+      {"--distribution hypergeometric --sample 2.5", 2,
+       "--sample 2.5: --distribution hypergeometric takes a whole number"},
+      {"--distribution poisson --good 3", 2, "--good 3: applies to --distribution hypergeometric only"},
       {"--distribution weibull --shape 0", 2, "--shape 0: --distribution weibull takes above 0"},
       {"--distribution gamma --shape 2 --scale -1", 2, "--scale -1: --distribution gamma takes above 0"},
       {"--distribution gamma --shape 0 --scale 0", 2,
@@ -491,7 +517,8 @@ TEST_F(Cli, EveryOptionIsCheckedBeforeAnythingIsWritten) {
        "--shape 2: applies to --distribution weibull, pareto or gamma only"},
       {"--distribution open_uniform --scale 2", 2, "--scale 2: applies to --distribution exponential"},
       {"--distribution normal --lambda 3", 2, "--lambda 3: applies to --distribution poisson only"},
-      {"--p 0.5", 2, "--p 0.5: applies to --distribution binomial, bernoulli or geometric only"},
+      {"--p 0.5", 2, "--p 0.5: applies to --distribution binomial, bernoulli, geometric or "
+                "negative_binomial only"},
       {"--distribution normal --type u32", 2, "--distribution normal: --type u32 is the engine's raw"},
       {"--distribution normal --type i32 --a 0 --b 1", 2, "--distribution normal: --type i32 values are uniform"},
       {"--type i32 --b 5", 2, "--type i32: give the bounds, --a and --b"},

@@ -217,11 +217,14 @@ KT_FUZZ_DECLARE(archavx512)
         }                                                                                   \
         case 4: { /* a further distribution, any parameters, from a copy of the engine */   \
           const double first = take<double>(in), second = take<double>(in);                 \
-          int32_t trials;                                                                   \
+          int32_t trials, good_bad[2];                                                      \
           memcpy(&trials, &second, sizeof trials);                                          \
+          memcpy(good_bad, &first, sizeof good_bad);                                        \
+          const int64_t population = int64_t(good_bad[0]) + good_bad[1];                    \
           /* 0-14 the transformed ones, gamma, Poisson, binomial, Bernoulli and geometric; */ \
-          /* 252-255 from 15 on */                                                           \
-          const int pick = take<uint8_t>(in), which = pick >= 252 ? pick - 237 : pick % 15;  \
+          /* 252-255 from 15 on; 250 and 251 the negative binomial and hypergeometric */     \
+          const int pick = take<uint8_t>(in);                                               \
+          const int which = pick >= 252 ? pick - 237 : pick >= 250 ? pick - 231 : pick % 15; \
           kestrel_distribution d = nullptr;                                                 \
           switch (which) {                                                                  \
             case 0: d = kestrel_##variant##_new_open_uniform_distribution_double(); break;  \
@@ -240,6 +243,12 @@ KT_FUZZ_DECLARE(archavx512)
             case 16: d = kestrel_##variant##_new_student_t_distribution_double(first); break; \
             case 17: d = kestrel_##variant##_new_beta_distribution_double(first, second); break; \
             case 18: d = kestrel_##variant##_new_fisher_f_distribution_double(first, second); break; \
+            case 19:                                                                        \
+              d = kestrel_##variant##_new_negative_binomial_distribution_int(first, second); break; \
+            case 20: /* good and bad from the first parameter's bits, sample the trials */  \
+              d = kestrel_##variant##_new_hypergeometric_distribution_int(good_bad[0], good_bad[1], \
+                                                                          trials);          \
+              break;                                                                        \
             case 12: /* binomial: trials from the second parameter's low bits */            \
               d = kestrel_##variant##_new_binomial_distribution_int(trials, first); break;  \
             case 13: d = kestrel_##variant##_new_bernoulli_distribution_int(first); break;  \
@@ -248,6 +257,12 @@ KT_FUZZ_DECLARE(archavx512)
           /* Refused parameters leave no record; accepted ones lie in their domain. */      \
           const bool positive_second = (which >= 3 && which <= 10) || which >= 17;          \
           const bool usable = which == 0 ||                                                 \
+                              (which == 20 ? good_bad[0] >= 0 && good_bad[1] >= 0 &&       \
+                                                 population <= INT32_MAX && trials >= 0 &&  \
+                                                 trials <= population :                     \
+                               which == 19 ? std::isfinite(first) && first > 0 &&          \
+                                                 second >= 1e-7 && second <= 1 &&           \
+                                                 first * ((1 - second) / second) <= 1e8 :   \
                               (which == 14 ? first >= 1e-7 && first <= 1 :                \
                                which == 13 ? first >= 0 && first <= 1 :                     \
                                which == 12 ? trials >= 0 && first >= 0 && first <= 1 :     \
@@ -255,16 +270,19 @@ KT_FUZZ_DECLARE(archavx512)
                                            : std::isfinite(first) &&                        \
                                                  (which >= 3 && which <= 7 || first > 0) && \
                                                  (!positive_second ||                       \
-                                                  (std::isfinite(second) && second > 0)));  \
+                                                  (std::isfinite(second) && second > 0))));  \
           if ((d != nullptr) != usable) fail("further distribution's parameter check");     \
           if (d == nullptr) break;                                                          \
           kestrel_engine copy = kestrel_##variant##_copy_engine(e);                         \
-          if (which >= 11 && which <= 14) {                                                 \
+          if ((which >= 11 && which <= 14) || which >= 19) {                                \
             auto block = kestrel_##variant##_generate8_int(copy, d);                        \
             int32_t v[8];                                                                   \
             memcpy(v, &block, sizeof v);                                                    \
             for (int32_t x : v)                                                             \
-              if (x < 0 || (which == 12 && x > trials) || (which == 13 && x > 1)) fail("count"); \
+              if (x < 0 || (which == 12 && x > trials) || (which == 13 && x > 1) ||         \
+                  (which == 20 && (x > trials || x > good_bad[0] ||                         \
+                                   x < int64_t(trials) - good_bad[1])))                     \
+                fail("count");                                                              \
           } else {                                                                          \
             auto block = kestrel_##variant##_generate8_double(copy, d);                     \
             double v[8];                                                                    \

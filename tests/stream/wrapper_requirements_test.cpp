@@ -324,6 +324,13 @@ TEST(WrapperRequirements, DistributionsMeetTheRequirements) {
                                   "0.5 nonsense");
   check_distribution<geometric_d>(geometric_d::param_type(0.2), geometric_d::param_type(0.01),
                                   "0.5 nonsense");
+  using negative_binomial_d = kestrel::negative_binomial_distribution<int>;
+  using hypergeometric_d = kestrel::hypergeometric_distribution<unsigned long>;
+  check_distribution<negative_binomial_d>(negative_binomial_d::param_type(1, 0.5),
+                                          negative_binomial_d::param_type(7, 0.05));
+  check_distribution<hypergeometric_d>(hypergeometric_d::param_type(10, 20, 5),
+                                       hypergeometric_d::param_type(400, 300, 500),
+                                       "4 5 10 nonsense");
   using discrete_d = kestrel::discrete_distribution<int>;
   check_distribution<discrete_d>(discrete_d::param_type({1.0, 2.0, 3.0}),
                                  discrete_d::param_type({5.0, 0.0}), "2 0.5 0.5 nonsense");

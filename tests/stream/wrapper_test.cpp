@@ -432,6 +432,18 @@ TEST(Wrapper, TwinsOfStdDistributionsAreTheStreamFillsOfTheirParameters) {
                std::copy(counts.begin(), counts.end(), o);
                return status;
              });
+  check_twin(kestrel::negative_binomial_distribution<int32_t>(3, 0.2),
+             [](kestrel_stream s, size_t n, int32_t *o) {
+               return kestrel_stream_fill_negative_binomial_int32(s, 3, 0.2, n, o);
+             });
+  check_twin(kestrel::hypergeometric_distribution<long>(500, 300, 600),
+             [](kestrel_stream s, size_t n, long *o) {
+               std::vector<int32_t> counts(n);
+               const int status =
+                   kestrel_stream_fill_hypergeometric_int32(s, 500, 300, 600, n, counts.data());
+               std::copy(counts.begin(), counts.end(), o);
+               return status;
+             });
   const std::vector<double> weights = {1.0, 0.0, 2.5, 4.0, 1e-3};
   check_twin(kestrel::discrete_distribution<int32_t>(weights.begin(), weights.end()),
              [&](kestrel_stream s, size_t n, int32_t *o) {
@@ -470,6 +482,17 @@ TEST(Wrapper, TwinsOfStdDistributionsAreTheStreamFillsOfTheirParameters) {
       {[] { kestrel::bernoulli_distribution(NAN); }, "p must be in [0, 1]"},
       {[] { kestrel::geometric_distribution<int>(0.0); }, "p must be in [1e-7, 1], got 0"},
       {[] { kestrel::geometric_distribution<long>(1.5); }, "p must be in [1e-7, 1], got 1.5"},
+      {[] { kestrel::negative_binomial_distribution<int>(0, 0.5); }, "k must be > 0, got 0"},
+      {[] { kestrel::negative_binomial_distribution<int>(2, 0.0); },
+       "p must be in [1e-7, 1], got 0"},
+      {[] { kestrel::negative_binomial_distribution<long>(1000, 1e-6); },
+       "the mean k (1 - p) / p must be <= 1e8"},
+      {[] { kestrel::hypergeometric_distribution<int>(-1, 5, 2); }, "good must be >= 0, got -1"},
+      {[] { kestrel::hypergeometric_distribution<int>(5, -2, 2); }, "bad must be >= 0, got -2"},
+      {[] { kestrel::hypergeometric_distribution<long>(2000000000, 2000000000, 2); },
+       "good + bad must be below 2^31"},
+      {[] { kestrel::hypergeometric_distribution<int>(5, 5, 11); },
+       "sample must be in [0, good + bad], got 11"},
       {[] { kestrel::discrete_distribution<int>({1.0, -2.0}); },
        "weights must be finite and >= 0, got w[1] = -2"},
       {[] { kestrel::discrete_distribution<int>({0.0, 0.0}); }, "weights must not all be 0"},
@@ -504,7 +527,19 @@ TEST(Wrapper, ValuesForOtherGeneratorsHaveTheExactMeanAndDeviation) {
   kestrel::logistic_distribution<float> logistic(-1.0f, 0.5f);
   kestrel::rayleigh_distribution<double> rayleigh(3.0);
   kestrel::pareto_distribution<double> pareto(5.0, 2.0);
+  auto hypergeometric_row = [](double good, double bad, double sample) {
+    const double total = good + bad;
+    return std::sqrt(sample * good / total * bad / total * (total - sample) / (total - 1));
+  };
+  kestrel::hypergeometric_distribution<int> few(10, 20, 5), many(400, 300, 500),
+      rare(2, 1000000, 500000);
   const Row rows[] = {
+      {"hypergeometric 10 20 5", [&](std::mt19937 &g) { return double(few(g)); }, 5.0 / 3,
+       hypergeometric_row(10, 20, 5)},
+      {"hypergeometric 400 300 500", [&](std::mt19937 &g) { return double(many(g)); },
+       500.0 * 4 / 7, hypergeometric_row(400, 300, 500)},
+      {"hypergeometric 2 10^6 500000", [&](std::mt19937 &g) { return double(rare(g)); },
+       500000.0 * 2 / 1000002, hypergeometric_row(2, 1000000, 500000)},
       {"beta 0.5 3", [&](std::mt19937 &g) { return small(g); }, 0.5 / 3.5, beta_row(0.5, 3.0)},
       {"beta 2.5 4", [&](std::mt19937 &g) { return large(g); }, 2.5 / 6.5, beta_row(2.5, 4.0)},
       {"beta 0.05 0.2", [&](std::mt19937 &g) { return tiny(g); }, 0.05 / 0.25,

@@ -277,7 +277,7 @@ std::vector<uint8_t> probed_block(const Variant &variant, const BlockEntry &entr
 TEST(LoadedAtRunTime, FindsEveryExportByItsExactName) {
   Library dll;
   ASSERT_TRUE(dll.loaded()) << "LoadLibrary(kestrel.dll) failed: " << GetLastError();
-  EXPECT_EQ(sizeof kOperations / sizeof kOperations[0], 130u);
+  EXPECT_EQ(sizeof kOperations / sizeof kOperations[0], 134u);
   for (const Variant &variant : variants()) {
     for (const char *operation : kOperations) {
       const std::string name = std::string("__regcall3__kestrel_") + variant.tag + "_" + operation;

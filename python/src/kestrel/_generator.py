@@ -29,7 +29,7 @@ Size = Optional[Union[int, Tuple[int, ...]]]
 # The extension's fill numbers (its kTransformed rows and counts codes).
 (_EXPONENTIAL, _RAYLEIGH, _LAPLACE, _LOGISTIC, _GUMBEL, _CAUCHY, _LOGNORMAL, _WEIBULL, _PARETO,
  _GAMMA, _CHI_SQUARE, _STUDENT_T, _BETA, _FISHER_F) = range(14)
-_POISSON, _BINOMIAL, _GEOMETRIC = range(3)
+_POISSON, _BINOMIAL, _GEOMETRIC, _NEGATIVE_BINOMIAL = range(4)
 
 _SIZE = """size : int or tuple of ints, optional
     Output shape.  None: a single value when the parameters are scalars,
@@ -135,6 +135,7 @@ class Generator:
         self._transformed = engine.transformed
         self._counts = engine.counts
         self._weighted = engine.weighted
+        self._hypergeometric = engine.hypergeometric
 
     @classmethod
     def from_raw_seed(cls, kind: str, seed, variant: str = "auto") -> "Generator":
@@ -398,9 +399,13 @@ class Generator:
         return self._numpy.gumbel(loc, scale, size) if values is NotImplemented else values
 
     @_delegated("Hypergeometric distribution.", ngood="int or array_like, >= 0",
-                nbad="int or array_like, >= 0", nsample="int or array_like, in [0, ngood + nbad]")
+                nbad="int or array_like, >= 0", nsample="int or array_like, in [0, ngood + nbad]",
+                fast="hypergeometric_int32(ngood, nbad, nsample) (int parameters)")
     def hypergeometric(self, ngood, nbad, nsample, size: Size = None):
-        return self._numpy.hypergeometric(ngood, nbad, nsample, size)
+        values = self._hypergeometric(ngood, nbad, nsample, size)
+        if values is NotImplemented:
+            return self._numpy.hypergeometric(ngood, nbad, nsample, size)
+        return values
 
     @_delegated("Laplace distribution.", fast="laplace(loc, scale)",
                 loc="float or array_like, optional",
@@ -446,9 +451,11 @@ class Generator:
         return self._numpy.multivariate_normal(mean, cov, size, check_valid, tol, method=method)
 
     @_delegated("Negative binomial distribution.", n="float or array_like, > 0",
-                p="float or array_like, in (0, 1]")
+                p="float or array_like, in (0, 1]",
+                fast="negative_binomial_int32(n, p) (p from 1e-7, mean n (1 - p) / p up to 1e8)")
     def negative_binomial(self, n, p, size: Size = None):
-        return self._numpy.negative_binomial(n, p, size)
+        values = self._counts(_NEGATIVE_BINOMIAL, n, p, size)
+        return self._numpy.negative_binomial(n, p, size) if values is NotImplemented else values
 
     @_delegated("Noncentral chi-square distribution.", df="float or array_like, > 0",
                 nonc="float or array_like, >= 0")
