@@ -18,10 +18,14 @@ namespace KESTREL_VARIANT {
 constexpr int kPhiloxWords = 256;
 // Words of the batches whose rounds run interleaved (engines/philox/philox.cpp):
 // a refill makes kPhiloxWords / kPhiloxGroupWords groups, write_words whole
-// groups in place.
+// groups in place.  Sixteen vector registers hold the words of two batches
+// besides the multipliers and a round's products (a third or fourth batch
+// goes to the stack, measured slower); archavx512's 32 hold four.
 constexpr int kPhiloxBatchWords = 4 * kWordLanes;
-constexpr int kPhiloxGroupWords =
-    2 * kPhiloxBatchWords <= kPhiloxWords ? 2 * kPhiloxBatchWords : kPhiloxWords;
+constexpr int kPhiloxInterleaved = kVectorBytes == 64 ? 4 : 2;
+constexpr int kPhiloxGroupWords = kPhiloxInterleaved * kPhiloxBatchWords <= kPhiloxWords
+                                      ? kPhiloxInterleaved * kPhiloxBatchWords
+                                      : kPhiloxWords;
 static_assert(kPhiloxWords % kPhiloxGroupWords == 0, "whole groups of batches fill the buffer");
 // Words a block may still need from before a refill: up to a ulong block of
 // 32 less one word; and a vector more, for the double blocks' loads, which
