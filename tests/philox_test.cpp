@@ -3,8 +3,8 @@
 // rounds (librandom123-dev): its published known answers, then the stream
 // from a table of keys and counters (carries across the counter's words, the
 // wrap at 2^128) in blocks of every size, u64 values as word pairs,
-// skip-ahead and leapfrog against the counter arithmetic, and construction
-// errors.
+// skip-ahead and leapfrog against the counter arithmetic, the stream
+// interface's raw fills, and construction errors.
 #include <Random123/philox.h>
 
 #include <random>
@@ -240,6 +240,44 @@ TEST_F(Philox, LeapfrogTakesEveryStrideThValue) {
   EXPECT_EQ(V(get_status)(), STATUS_BAD_STRIDE);
   EXPECT_EQ(kt::record_bytes(engine, sizeof(variant::PhiloxEngine)), before);
   V(delete_engine)(engine);
+}
+
+// The stream interface's raw fills, which make whole groups of counters in
+// the output: Random123's words from every start, after skips that leave
+// the stream inside a counter, as u32 and as u64 word pairs, and leapfrogged.
+TEST_F(Philox, RawStreamFillsAreRandom123sWords) {
+  for (const Start &start : kStarts) {
+    const std::vector<uint32_t> all =
+        reference_words(start.key, counter_of(start.low, start.high), 9000);
+    const uint64_t seeds[3] = {start.key, start.high, start.low};
+    for (uint64_t skip : {0, 1, 3, 258}) {
+      SCOPED_TRACE(std::string(start.what) + ", skip " + std::to_string(skip));
+      kestrel_stream stream =
+          kestrel_stream_new_ex(KESTREL_ENGINE_PHILOX4X32_10, 3, seeds, kt::kThisVariant);
+      ASSERT_NE(stream, nullptr);
+      ASSERT_EQ(kestrel_stream_skip_ahead(stream, skip), STATUS_OK);
+      std::vector<uint32_t> words(3001);
+      ASSERT_EQ(kestrel_stream_fill_u32(stream, 3001, words.data()), STATUS_OK);
+      std::vector<uint64_t> pairs(1001);  // from an odd word
+      ASSERT_EQ(kestrel_stream_fill_u64(stream, 1001, pairs.data()), STATUS_OK);
+      uint32_t next;
+      ASSERT_EQ(kestrel_stream_fill_u32(stream, 1, &next), STATUS_OK);
+      for (size_t k = 0; k < words.size(); ++k) ASSERT_EQ(words[k], all[skip + k]) << k;
+      const size_t at = skip + words.size();
+      for (size_t k = 0; k < pairs.size(); ++k) {
+        ASSERT_EQ(pairs[k], uint64_t(all[at + 2 * k + 1]) << 32 | all[at + 2 * k]) << k;
+      }
+      EXPECT_EQ(next, all[at + 2 * pairs.size()]);
+      kestrel_stream_delete(stream);
+    }
+    kestrel_stream stream = kestrel_stream_new_ex(KESTREL_ENGINE_PHILOX4X32_10, 3, seeds,
+                                                  kt::kThisVariant);
+    ASSERT_EQ(kestrel_stream_leapfrog(stream, 2, 3), STATUS_OK);
+    std::vector<uint32_t> words(2000);
+    ASSERT_EQ(kestrel_stream_fill_u32(stream, words.size(), words.data()), STATUS_OK);
+    for (size_t k = 0; k < words.size(); ++k) ASSERT_EQ(words[k], all[2 + 3 * k]) << k;
+    kestrel_stream_delete(stream);
+  }
 }
 
 TEST_F(Philox, ConstructionChecksTheCountThenTheSeeds) {

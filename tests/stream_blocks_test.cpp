@@ -15,14 +15,6 @@
 
 namespace {
 
-#if defined(KESTREL_VARIANT_sse2)
-constexpr int kThisVariant = KESTREL_VARIANT_SSE2;
-#elif defined(KESTREL_VARIANT_archavx2)
-constexpr int kThisVariant = KESTREL_VARIANT_ARCHAVX2;
-#else
-constexpr int kThisVariant = KESTREL_VARIANT_ARCHAVX512;
-#endif
-
 template <class T>
 uint64_t bits_of(T value) {
   uint64_t bits = 0;
@@ -251,7 +243,7 @@ TEST_F(StreamBlocks, FillsEqualTheBlocksAndMoveTheEngineExactlyNValues) {
           continue;
         SCOPED_TRACE(std::string(fill.name) + ", kind " + std::to_string(kind.kind) + ", n " +
                      std::to_string(n));
-        kestrel_stream stream = kestrel_stream_new(kind.kind, kind.seed, kThisVariant);
+        kestrel_stream stream = kestrel_stream_new(kind.kind, kind.seed, kt::kThisVariant);
         ASSERT_NE(stream, nullptr);
         kestrel_engine engine = kind.make(kind.seed);
         kestrel_distribution record = fill.make_record();
@@ -283,7 +275,7 @@ TEST_F(StreamBlocks, FillsStoredPastTheCachesEqualTheBlocks) {
       for (size_t n : {size_t(64), size_t(95), size_t(1000)}) {
         SCOPED_TRACE(std::string(fill.name) + ", kind " + std::to_string(kind.kind) + ", n " +
                      std::to_string(n));
-        kestrel_stream stream = kestrel_stream_new(kind.kind, kind.seed, kThisVariant);
+        kestrel_stream stream = kestrel_stream_new(kind.kind, kind.seed, kt::kThisVariant);
         kestrel_engine engine = kind.make(kind.seed);
         kestrel_distribution record = fill.make_record();
         std::vector<uint64_t> got, expected;
@@ -301,7 +293,7 @@ TEST_F(StreamBlocks, FillsStoredPastTheCachesEqualTheBlocks) {
     SCOPED_TRACE("start " + std::to_string(start));
     alignas(64) uint32_t words[1200];
     memset(words, 0xA5, sizeof words);
-    kestrel_stream stream = kestrel_stream_new(KESTREL_ENGINE_MT19937, 9, kThisVariant);
+    kestrel_stream stream = kestrel_stream_new(KESTREL_ENGINE_MT19937, 9, kt::kThisVariant);
     kestrel_engine engine = V(new_mt19937_engine)(9);
     const size_t n = 1100;
     ASSERT_EQ(kestrel_stream_fill_u32(stream, n, words + start), STATUS_OK);
@@ -320,7 +312,7 @@ TEST_F(StreamBlocks, FillsStoredPastTheCachesEqualTheBlocks) {
 // are zero, so that sums come out exactly zero (compared by value: rounding
 // down, the conversion of a zero word gives -0, and so does a zero sum).
 TEST_F(StreamBlocks, Mt19937UniformDoublesRoundOnceInEveryMode) {
-  kestrel_stream seeded = kestrel_stream_new(KESTREL_ENGINE_MT19937, 5489, kThisVariant);
+  kestrel_stream seeded = kestrel_stream_new(KESTREL_ENGINE_MT19937, 5489, kt::kThisVariant);
   kestrel_stream zeros = kestrel_stream_copy(seeded);
   size_t size = 0;
   ASSERT_EQ(kestrel_stream_save(zeros, nullptr, 0, &size), STATUS_OK);
@@ -372,13 +364,13 @@ TEST_F(StreamBlocks, AFillSplitAnywhereGivesTheValuesOfOneFill) {
   for (const Kind &kind : kKinds) {
     for (const Fill &fill : fills()) {
       if (!applies(fill, kind.kind)) continue;
-      kestrel_stream whole = kestrel_stream_new(kind.kind, kind.seed, kThisVariant);
+      kestrel_stream whole = kestrel_stream_new(kind.kind, kind.seed, kt::kThisVariant);
       std::vector<uint64_t> expected;
       ASSERT_EQ(fill.stream_fill(whole, n, expected), STATUS_OK);
       for (size_t first : {size_t(1), size_t(17), size_t(32), size_t(33), size_t(999)}) {
         SCOPED_TRACE(std::string(fill.name) + ", kind " + std::to_string(kind.kind) +
                      ", split at " + std::to_string(first));
-        kestrel_stream split = kestrel_stream_new(kind.kind, kind.seed, kThisVariant);
+        kestrel_stream split = kestrel_stream_new(kind.kind, kind.seed, kt::kThisVariant);
         std::vector<uint64_t> got;
         ASSERT_EQ(fill.stream_fill(split, first, got), STATUS_OK);
         ASSERT_EQ(fill.stream_fill(split, n - first, got), STATUS_OK);
@@ -391,9 +383,9 @@ TEST_F(StreamBlocks, AFillSplitAnywhereGivesTheValuesOfOneFill) {
 }
 
 TEST_F(StreamBlocks, StreamFailuresAlsoLandInThisVariantsStatusWord) {
-  kestrel_stream stream = kestrel_stream_new(KESTREL_ENGINE_MCG59, 1, kThisVariant);
+  kestrel_stream stream = kestrel_stream_new(KESTREL_ENGINE_MCG59, 1, kt::kThisVariant);
   ASSERT_NE(stream, nullptr);
-  EXPECT_EQ(kestrel_stream_variant(stream), kThisVariant);
+  EXPECT_EQ(kestrel_stream_variant(stream), kt::kThisVariant);
   uint32_t word = 0;
   EXPECT_EQ(kestrel_stream_fill_u32(stream, 1, &word), STATUS_UNSUPPORTED);
   EXPECT_EQ(V(get_status)(), STATUS_UNSUPPORTED);
@@ -405,11 +397,11 @@ TEST_F(StreamBlocks, StreamFailuresAlsoLandInThisVariantsStatusWord) {
 TEST_F(StreamBlocks, AllocationFailuresAreReportedAndLeaveEverythingAsItWas) {
   const long live = kestrel::testing::live_records();
   kestrel::testing::fail_next_allocations(1);
-  EXPECT_EQ(kestrel_stream_new(KESTREL_ENGINE_MT19937, 1, kThisVariant), nullptr);
+  EXPECT_EQ(kestrel_stream_new(KESTREL_ENGINE_MT19937, 1, kt::kThisVariant), nullptr);
   EXPECT_EQ(kestrel_stream_get_status(), STATUS_NO_MEMORY);
 
-  kestrel_stream stream = kestrel_stream_new(KESTREL_ENGINE_RAND, 1, kThisVariant);
-  kestrel_stream twin = kestrel_stream_new(KESTREL_ENGINE_RAND, 1, kThisVariant);
+  kestrel_stream stream = kestrel_stream_new(KESTREL_ENGINE_RAND, 1, kt::kThisVariant);
+  kestrel_stream twin = kestrel_stream_new(KESTREL_ENGINE_RAND, 1, kt::kThisVariant);
   ASSERT_NE(stream, nullptr);
   double values[40];
   memset(values, 0x5A, sizeof values);
@@ -422,8 +414,8 @@ TEST_F(StreamBlocks, AllocationFailuresAreReportedAndLeaveEverythingAsItWas) {
   kestrel::testing::fail_next_allocations(1);  // the first child's record
   EXPECT_EQ(kestrel_stream_spawn(stream, 2, 1000, children), STATUS_NO_MEMORY);
   // mt19937's jumps and long skips need a table.
-  kestrel_stream mt = kestrel_stream_new(KESTREL_ENGINE_MT19937, 1, kThisVariant);
-  kestrel_stream mt_twin = kestrel_stream_new(KESTREL_ENGINE_MT19937, 1, kThisVariant);
+  kestrel_stream mt = kestrel_stream_new(KESTREL_ENGINE_MT19937, 1, kt::kThisVariant);
+  kestrel_stream mt_twin = kestrel_stream_new(KESTREL_ENGINE_MT19937, 1, kt::kThisVariant);
   kestrel::testing::fail_next_allocations(1);
   EXPECT_EQ(kestrel_stream_jump(mt, 1), STATUS_NO_MEMORY);
   kestrel::testing::fail_next_allocations(1);

@@ -61,28 +61,42 @@ struct UniformValues {
   }
 };
 #if defined(KESTREL_VARIANT_archavx2)
-// mt19937's uniform doubles with the conversion's bias folded into the
-// record's location (word_doubles_folded), which fused_fill has replaced
-// by the folded offset.
-struct FoldedMt19937Doubles {
+// The word engines' (mt19937's, philox4x32_10's) double blocks with the
+// conversion's bias folded into the offset (word_doubles_folded).
+template <const EngineMethods *Row>
+constexpr bool kFoldsWordBias =
+    Row->kind == KESTREL_ENGINE_MT19937 || Row->kind == KESTREL_ENGINE_PHILOX4X32_10;
+template <int N, const EngineMethods *Row>
+__attribute__((always_inline)) inline auto folded_word_doubles(kestrel_engine engine,
+                                                               F64 folded_offset, F64 factor) {
+  if constexpr (Row->kind == KESTREL_ENGINE_MT19937) {
+    return mt19937_block<N, word_doubles_folded<N, Tempering>, F64, F64>(engine, folded_offset,
+                                                                         factor);
+  } else {
+    static_assert(Row->kind == KESTREL_ENGINE_PHILOX4X32_10, "a word engine");
+    return philox_block<N, word_doubles_folded<N, Untransformed>, F64, F64>(engine, folded_offset,
+                                                                            factor);
+  }
+}
+// Their uniform doubles, the record's location replaced by fused_fill by
+// the folded offset.
+struct FoldedWordDoubles {
   template <int N, const EngineMethods *Row>
   __attribute__((always_inline)) static auto make(kestrel_engine engine,
                                                   kestrel_distribution record) {
     const DistributionRecord &d = *as_record(record);
-    return mt19937_block<N, word_doubles_folded<N, Tempering>, F64, F64>(
-        engine, d.location, simd::mul(d.spread, Row->double_scale));
+    return folded_word_doubles<N, Row>(engine, d.location, simd::mul(d.spread, Row->double_scale));
   }
 };
-// Its normal doubles, made from uniform ones of offset -1 and factor 2^-31,
+// Their normal doubles, made from uniform ones of offset -1 and factor 2^-31,
 // folded (fill_blocks' caller checks the constant).
-struct FoldedMt19937Normals {
+struct FoldedWordNormals {
   static constexpr double kFoldedOffset = -1.0 - 2 * 0x1p-32 * simd::kU32Bias;
   template <int N, const EngineMethods *Row>
   __attribute__((always_inline)) static auto make(kestrel_engine engine,
                                                   kestrel_distribution record) {
     return normal_doubles_of<N>(*as_record(record), Row->double_scale, [&](F64, F64 f) {
-      return mt19937_block<N, word_doubles_folded<N, Tempering>, F64, F64>(
-          engine, simd::splat_f64(kFoldedOffset), f);
+      return folded_word_doubles<N, Row>(engine, simd::splat_f64(kFoldedOffset), f);
     });
   }
 };
@@ -312,23 +326,28 @@ __attribute__((flatten)) void fused_fill(kestrel_engine engine, kestrel_distribu
   const kestrel_distribution local_record =
       record != nullptr ? reinterpret_cast<kestrel_distribution>(&parameters) : nullptr;
   const bool streaming = streams<T, Values>(n);
+  // philox4x32_10's raw words come from its rounds straight into `out` (those
+  // past the caches from its blocks).
+  if constexpr (Row->kind == KESTREL_ENGINE_PHILOX4X32_10 &&
+                (std::is_same_v<Values, RawValues<Element::uint_>> ||
+                 std::is_same_v<Values, RawValues<Element::ulong_>>)) {
+    if (!streaming) return write_words(as_record<PhiloxEngine>(engine), out, n * (sizeof(T) / 4));
+  }
 #if defined(KESTREL_VARIANT_archavx2)
-  if constexpr (Row->kind == KESTREL_ENGINE_MT19937 &&
-                std::is_same_v<Values, UniformValues<Element::double_>>) {
+  if constexpr (kFoldsWordBias<Row> && std::is_same_v<Values, UniformValues<Element::double_>>) {
     double folded;
     if (parameters.bounded == 0 &&
         fold_word_bias(parameters.location[0], simd::mul(parameters.spread, Row->double_scale)[0],
                        folded)) {
       parameters.location = simd::splat_f64(folded);
-      return fill_blocks<T, FoldedMt19937Doubles, Row>(n, out, engine, local_record, streaming);
+      return fill_blocks<T, FoldedWordDoubles, Row>(n, out, engine, local_record, streaming);
     }
   }
-  if constexpr (Row->kind == KESTREL_ENGINE_MT19937 &&
-                std::is_same_v<Values, NormalValues<Element::double_>>) {
+  if constexpr (kFoldsWordBias<Row> && std::is_same_v<Values, NormalValues<Element::double_>>) {
     double folded;
     if (fold_word_bias(-1.0, 2 * Row->double_scale[0], folded) &&
-        folded == FoldedMt19937Normals::kFoldedOffset) {
-      return fill_blocks<T, FoldedMt19937Normals, Row>(n, out, engine, local_record, streaming);
+        folded == FoldedWordNormals::kFoldedOffset) {
+      return fill_blocks<T, FoldedWordNormals, Row>(n, out, engine, local_record, streaming);
     }
   }
 #endif

@@ -6,6 +6,7 @@
 #define KESTREL_TESTS_VARIANT_UNDER_TEST_H
 
 #include <gtest/gtest.h>
+#include <kestrel_stream.h>
 #include <stdint.h>
 #include <string.h>
 
@@ -25,6 +26,15 @@ namespace kt {
 
 namespace variant = kestrel::KESTREL_VARIANT;
 using variant::Element;
+
+// The stream interface's number of the variant under test.
+#if defined(KESTREL_VARIANT_sse2)
+constexpr int kThisVariant = KESTREL_VARIANT_SSE2;
+#elif defined(KESTREL_VARIANT_archavx2)
+constexpr int kThisVariant = KESTREL_VARIANT_ARCHAVX2;
+#else
+constexpr int kThisVariant = KESTREL_VARIANT_ARCHAVX512;
+#endif
 
 inline const char *variant_name() { return KESTREL_TEST_VARIANT_NAME(KESTREL_VARIANT); }
 

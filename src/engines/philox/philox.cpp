@@ -18,11 +18,10 @@ using philox::Position;
 // order in which simd::store_by_counter stores them as they come.  Two of
 // the four vectors have lanes 1 and 2 of every four swapped, the order the
 // rounds keep them in (below).
-constexpr int kBatchWords = 4 * kWordLanes;
+constexpr int kBatchWords = kPhiloxBatchWords;
 // Batches interleaved, so that each one's products overlap the others'.
-constexpr int kInterleaved = 4 * kBatchWords <= kPhiloxWords ? 4 : kPhiloxWords / kBatchWords;
-constexpr int kGroupWords = kInterleaved * kBatchWords;
-static_assert(kPhiloxWords % kGroupWords == 0, "whole groups of batches fill the buffer");
+constexpr int kGroupWords = kPhiloxGroupWords;
+constexpr int kInterleaved = kGroupWords / kBatchWords;
 
 constexpr int counter_of_lane(int lane) { return lane % 4 * (kWordLanes / 4) + lane / 4; }
 constexpr int swapped_lane(int lane) {
@@ -47,10 +46,12 @@ inline VU32 as_vu32(U32 x) { return (VU32)x; }
 // their own.
 template <int B>
 __attribute__((always_inline)) inline void rounds(U32 (&x)[B][4], const PhiloxRoundKeys &keys) {
-  const U64 m0 = simd::splat_u64(philox::kMultiplier0);
-  const U64 m2 = simd::splat_u64(philox::kMultiplier1);
+  // The products of the even lanes read the low word of each 64-bit lane, so
+  // one vector of the multiplier in every word serves both kinds of product.
   const U32 words_m0 = simd::splat_u32(philox::kMultiplier0);
   const U32 words_m2 = simd::splat_u32(philox::kMultiplier1);
+  const U64 m0 = (U64)words_m0;
+  const U64 m2 = (U64)words_m2;
 #pragma unroll
   for (int round = 0; round < philox::kRounds; ++round) {
 #pragma unroll
@@ -102,17 +103,15 @@ void consecutive_counters(Wide first, U32 (&x)[4]) {
   for (int j = 1; j < 4; ++j) x[j] = simd::splat_u32(uint32_t(first >> (32 * j)));
 }
 
-// A buffer of consecutive words from word 0 of counter `first`.
-void fill_consecutive(uint32_t *words, Wide first, const PhiloxRoundKeys &keys) {
-  for (int group = 0; group < kPhiloxWords; group += kGroupWords) {
+// `groups` groups of consecutive words from word 0 of counter `first`.
+void fill_consecutive(uint32_t *words, Wide first, size_t groups, const PhiloxRoundKeys &keys) {
+  for (; groups != 0; --groups, words += kGroupWords, first += kGroupWords / 4) {
     U32 x[kInterleaved][4];
     for (int b = 0; b < kInterleaved; ++b) {
-      consecutive_counters(first + uint32_t((group + b * kBatchWords) / 4), x[b]);
+      consecutive_counters(first + uint32_t(b * kBatchWords / 4), x[b]);
     }
     rounds(x, keys);
-    for (int b = 0; b < kInterleaved; ++b) {
-      simd::store_by_counter(words + group + b * kBatchWords, x[b]);
-    }
+    for (int b = 0; b < kInterleaved; ++b) simd::store_by_counter(words + b * kBatchWords, x[b]);
   }
 }
 
@@ -150,7 +149,7 @@ void fill_strided(uint32_t *words, Position position, uint64_t stride,
 KESTREL_REGCALL void refill(PhiloxEngine *engine) {
   uint32_t *words = words_of(engine);
   if (engine->stride == 1) {
-    fill_consecutive(words, counter_of(engine->next), engine->keys);
+    fill_consecutive(words, counter_of(engine->next), kPhiloxWords / kGroupWords, engine->keys);
     engine->position = int32_t(engine->next.word);
     const Wide after = counter_of(engine->next) + kPhiloxWords / 4;
     engine->next = {{uint64_t(after), uint64_t(after >> 64)}, 0};
@@ -158,6 +157,31 @@ KESTREL_REGCALL void refill(PhiloxEngine *engine) {
     fill_strided(words, engine->next, engine->stride, engine->keys);
     engine->position = 0;
     engine->next = philox::advance(engine->next, kPhiloxWords, 0, engine->stride);
+  }
+}
+
+void write_words(PhiloxEngine *engine, void *out, size_t count) {
+  unsigned char *bytes = static_cast<unsigned char *>(out);
+  while (count != 0) {
+    if (engine->position == kPhiloxWords) {
+      const size_t groups = count / kGroupWords;
+      if (groups != 0 && engine->stride == 1 && engine->next.word == 0) {
+        const Wide first = counter_of(engine->next);
+        fill_consecutive(reinterpret_cast<uint32_t *>(bytes), first, groups, engine->keys);
+        const Wide after = first + Wide(groups) * (kGroupWords / 4);
+        engine->next = {{uint64_t(after), uint64_t(after >> 64)}, 0};
+        bytes += groups * kGroupWords * 4;
+        count -= groups * kGroupWords;
+        continue;
+      }
+      refill(engine);
+    }
+    const size_t left = size_t(kPhiloxWords - engine->position);
+    const size_t taken = count < left ? count : left;
+    __builtin_memcpy(bytes, words_of(engine) + engine->position, taken * 4);
+    engine->position += int32_t(taken);
+    bytes += taken * 4;
+    count -= taken;
   }
 }
 

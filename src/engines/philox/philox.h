@@ -16,6 +16,17 @@ namespace KESTREL_VARIANT {
 // Words per refill: more spread a refill's fixed cost over more words, fewer
 // make the first value after a skip cheaper.
 constexpr int kPhiloxWords = 256;
+// Words of the batches whose rounds run interleaved (engines/philox/philox.cpp):
+// a refill makes kPhiloxWords / kPhiloxGroupWords groups, write_words whole
+// groups in place.  Sixteen vector registers hold the words of two batches
+// besides the multipliers and a round's products (a third or fourth batch
+// goes to the stack, measured slower); archavx512's 32 hold four.
+constexpr int kPhiloxBatchWords = 4 * kWordLanes;
+constexpr int kPhiloxInterleaved = kVectorBytes == 64 ? 4 : 2;
+constexpr int kPhiloxGroupWords = kPhiloxInterleaved * kPhiloxBatchWords <= kPhiloxWords
+                                      ? kPhiloxInterleaved * kPhiloxBatchWords
+                                      : kPhiloxWords;
+static_assert(kPhiloxWords % kPhiloxGroupWords == 0, "whole groups of batches fill the buffer");
 // Words a block may still need from before a refill: up to a ulong block of
 // 32 less one word; and a vector more, for the double blocks' loads, which
 // reach two words before their first (simd::load_u32_for_f64).
@@ -49,6 +60,13 @@ inline uint32_t *words_of(PhiloxEngine *engine) { return engine->buffer + kCarry
 // `next` on by as many strides.  A refill with stride 1 starts at the counter of `next`: it
 // sets `position` to the word of `next` (0 unless a skip left it elsewhere).
 KESTREL_REGCALL void refill(PhiloxEngine *engine);
+
+// The next `count` values, stored word after word at `out` (so also as the
+// count / 2 ulong values of the ulong blocks): the words left in the buffer,
+// then, with stride 1, whole groups made where they are stored, then
+// refills' words for the rest.  The engine is left as `count` values taken
+// one by one would leave it.
+void write_words(PhiloxEngine *engine, void *out, size_t count);
 
 // A block of `Words` words, made by make(words, parameters...), when it
 // reaches past the buffer: the words left are copied before the buffer,
