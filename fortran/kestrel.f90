@@ -228,6 +228,19 @@ module kestrel
       integer(c_int32_t), intent(inout) :: out(*)
       integer(c_int) :: kestrel_stream_fill_discrete_int32
     end function
+    ! n multinomial rows of k counts of `trials` trials, row i at out(i k + 1 .. i k + k)
+    ! (a k by n array's column i + 1), by conditional binomials (docs/distributions.md).
+    function kestrel_stream_fill_multinomial_int32(stream, trials, k, probabilities, n, out) &
+        bind(C, name='kestrel_stream_fill_multinomial_int32')
+      import :: c_ptr, c_int, c_size_t, c_double, c_int32_t
+      type(c_ptr), value :: stream
+      integer(c_int32_t), value :: trials
+      integer(c_size_t), value :: k
+      real(c_double), intent(in) :: probabilities(*)
+      integer(c_size_t), value :: n
+      integer(c_int32_t), intent(inout) :: out(*)
+      integer(c_int) :: kestrel_stream_fill_multinomial_int32
+    end function
     ! The further real-valued distributions (docs/distributions.md).
     function kestrel_stream_fill_open_uniform_float(stream, n, out) &
         bind(C, name='kestrel_stream_fill_open_uniform_float')

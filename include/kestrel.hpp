@@ -2108,12 +2108,10 @@ class multinomial_parameters {
   multinomial_parameters() : trials_(1), p_{1.0} {}
   template <class InputIt>
   multinomial_parameters(IntType trials, InputIt first, InputIt last)
-      : trials_(trials), p_(first, last) {
-    const std::string why = refusal(static_cast<long long>(trials), p_);
-    if (!why.empty()) detail::refuse(distribution_name, why);
-  }
+      : trials_(trials), p_(checked(trials, std::vector<double>(first, last))) {}
   multinomial_parameters(IntType trials, std::initializer_list<double> probabilities)
       : multinomial_parameters(trials, probabilities.begin(), probabilities.end()) {}
+  // The trials, and the probabilities of the categories.
   IntType trials() const { return trials_; }
   std::vector<double> probabilities() const { return p_; }
   // Empty where the parameters are usable, else what is wrong.
@@ -2167,6 +2165,11 @@ class multinomial_parameters {
   }
 
  private:
+  static std::vector<double> checked(IntType trials, std::vector<double> p) {
+    const std::string why = refusal(static_cast<long long>(trials), p);
+    if (!why.empty()) detail::refuse(distribution_name, why);
+    return p;
+  }
   IntType trials_;
   std::vector<double> p_;
 };
@@ -2192,11 +2195,11 @@ class multinomial_distribution {
   // The parameters, and their parts: the trials, the probabilities, and
   // their count k (the counts a row has).
   param_type param() const { return param_; }
-  // Sets the parameters.
-  void param(const param_type &p) { param_ = p; }
   IntType trials() const { return param_.trials(); }
   std::vector<double> probabilities() const { return param_.probabilities(); }
   std::size_t categories() const { return param_.probabilities().size(); }
+  // Sets the parameters.
+  void param(const param_type &p) { param_ = p; }
   // The smallest and largest row, count by count: k zeros, k times trials.
   result_type min() const { return result_type(categories(), IntType(0)); }
   result_type max() const { return result_type(categories(), trials()); }
