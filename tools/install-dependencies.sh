@@ -18,7 +18,8 @@
 #   --bench     the benchmark's libraries
 #   --emulator  what tools/run-avx512 boots
 #   --windows   the cross toolchain of kestrel.dll; --wine what its tests run with
-#   --ci        everything above, with the processor emulators and sanitizer runtimes of CI
+#   --ci        everything above, with the processor emulators, sanitizer runtimes and
+#               compiler cache of CI
 #   --all       the same as --ci
 # When another apt-get holds the package manager's locks, it waits for them.
 set -eu
@@ -46,7 +47,7 @@ add() {
     --wine) packages="$packages googletest wine64" ;;
     --ci | --all)
       for part in $parts; do add "$part"; done
-      packages="$packages qemu-user libclang-rt-14-dev" ;;
+      packages="$packages qemu-user libclang-rt-14-dev ccache" ;;
     *) echo "unknown option $1 (options: $parts --ci --all)" >&2; exit 2 ;;
   esac
 }

@@ -37,7 +37,8 @@ using stream::Shape;
 // Values::kStreams: whether fills larger than the last-level cache store
 // past it; measured (docs/performance.md), it pays for the fills that make
 // values about as fast as memory takes them, raw and uniform reals, and
-// costs the slower ones a little.
+// costs the slower ones a little.  The folded mt19937 forms below keep the
+// decision of the fill they stand in for.
 
 // Raw outputs (E uint_ or ulong_).
 template <Element E>
@@ -63,7 +64,6 @@ struct UniformValues {
 // record's location (word_doubles_folded), which fused_fill has replaced
 // by the folded offset.
 struct FoldedMt19937Doubles {
-  static constexpr bool kStreams = true;
   template <int N, const EngineMethods *Row>
   __attribute__((always_inline)) static auto make(kestrel_engine engine,
                                                   kestrel_distribution record) {
@@ -75,7 +75,6 @@ struct FoldedMt19937Doubles {
 // Its normal doubles, made from uniform ones of offset -1 and factor 2^-31,
 // folded (fill_blocks' caller checks the constant).
 struct FoldedMt19937Normals {
-  static constexpr bool kStreams = false;
   static constexpr double kFoldedOffset = -1.0 - 2 * 0x1p-32 * simd::kU32Bias;
   template <int N, const EngineMethods *Row>
   __attribute__((always_inline)) static auto make(kestrel_engine engine,

@@ -21,7 +21,10 @@ consumer_by_cmake() {  # consumer_by_cmake BUILD_DIR CMAKE_ARGS...
   shift
   cmake -S "$here" -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" > "$dir.log" 2>&1 ||
     { cat "$dir.log"; exit 1; }
-  cmake --build "$dir" -j "$jobs" > "$dir.log" 2>&1 || { cat "$dir.log"; exit 1; }
+  # Only what the consumer links: a project that adds kestrel as a
+  # subdirectory builds its own targets, not the tool, bindings or examples.
+  cmake --build "$dir" -j "$jobs" --target consumer > "$dir.log" 2>&1 ||
+    { cat "$dir.log"; exit 1; }
   "$dir/consumer"
 }
 
