@@ -64,6 +64,17 @@ const std::vector<Family> &families() {
   return rows;
 }
 
+// A refused call moved nothing: the next raw value of the mcg59 stream is
+// its twin's.  Deletes both.
+void expect_unmoved(kestrel_stream stream, kestrel_stream twin) {
+  uint64_t next, fresh;
+  ASSERT_EQ(kestrel_stream_fill_u64(stream, 1, &next), STATUS_OK);
+  ASSERT_EQ(kestrel_stream_fill_u64(twin, 1, &fresh), STATUS_OK);
+  EXPECT_EQ(next, fresh);
+  kestrel_stream_delete(twin);
+  kestrel_stream_delete(stream);
+}
+
 class Counts : public VariantTest {};
 
 TEST_F(Counts, ValuesAreTheDefinitionOfTheOpenUniformValues) {
@@ -118,12 +129,7 @@ TEST_F(Counts, RefuseProbabilitiesOutsideTheirDomainInBothInterfaces) {
       int32_t out[4] = {-7, -7, -7, -7};
       EXPECT_EQ(family.fill(stream, p, 4, out), STATUS_BAD_ARGUMENT);
       for (int32_t v : out) EXPECT_EQ(v, -7);
-      uint64_t next, fresh;
-      ASSERT_EQ(kestrel_stream_fill_u64(stream, 1, &next), STATUS_OK);
-      ASSERT_EQ(kestrel_stream_fill_u64(twin, 1, &fresh), STATUS_OK);
-      EXPECT_EQ(next, fresh);
-      kestrel_stream_delete(twin);
-      kestrel_stream_delete(stream);
+      expect_unmoved(stream, twin);
     }
     V(delete_distribution)(d);
   }
@@ -209,12 +215,7 @@ TEST_F(Counts, WeightedIndicesRefuseWeightsThatMakeNoDistribution) {
     EXPECT_EQ(kestrel_stream_fill_discrete_int32(stream, weights.size(), weights.data(), 4, out),
               STATUS_BAD_ARGUMENT);
     for (int32_t v : out) EXPECT_EQ(v, -7);
-    uint64_t next, fresh;
-    ASSERT_EQ(kestrel_stream_fill_u64(stream, 1, &next), STATUS_OK);
-    ASSERT_EQ(kestrel_stream_fill_u64(twin, 1, &fresh), STATUS_OK);
-    EXPECT_EQ(next, fresh);
-    kestrel_stream_delete(twin);
-    kestrel_stream_delete(stream);
+    expect_unmoved(stream, twin);
   }
   int32_t out[4] = {-7, -7, -7, -7};
   EXPECT_EQ(kestrel_stream_fill_discrete_int32(nullptr, 1, nullptr, 4, out), STATUS_BAD_ARGUMENT);
@@ -368,12 +369,7 @@ TEST_F(Counts, MultinomialRefusesWhatMakesNoDistributionOrNoBuffer) {
               r.status);
     EXPECT_EQ(kestrel_stream_get_status(), r.status);
     for (int32_t v : out) EXPECT_EQ(v, -7);
-    uint64_t next, fresh;
-    ASSERT_EQ(kestrel_stream_fill_u64(stream, 1, &next), STATUS_OK);
-    ASSERT_EQ(kestrel_stream_fill_u64(twin, 1, &fresh), STATUS_OK);
-    EXPECT_EQ(next, fresh);
-    kestrel_stream_delete(twin);
-    kestrel_stream_delete(stream);
+    expect_unmoved(stream, twin);
   }
   const double half[] = {0.5, 0.5};
   int32_t out[4] = {-7, -7, -7, -7};
