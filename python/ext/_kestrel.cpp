@@ -42,7 +42,8 @@ namespace {
 constexpr size_t kReleaseGilFrom = 4096;
 
 // Large fills of values that each take a fixed number of raw values run on
-// up to fill_threads threads, in parts of at least this many values: each
+// up to fill_threads threads, in parts of at least this many values (less
+// up to 2 MiB where part_starts moves a part's ends to page boundaries): each
 // part fills from a copy of the stream skipped ahead to its first raw value,
 // so the values are those of one fill.  A part's skip costs up to about
 // 0.5 ms on mt19937, a few percent of a part's fill.
@@ -593,7 +594,7 @@ class Engine {
 
   // fill_values(stream, n, out) in `parts` parts on as many threads, each
   // from a copy of stream skipped ahead by per_value raw values for each
-  // value before its part; the stream then takes the last part's copy,
+  // value before its part (part_starts: where each part starts); the stream then takes the last part's copy,
   // which ends where one fill would have left it.  With rejects, a part
   // that did not start where the one before it ended (a rejected value took
   // more raw values) is filled again, it and the parts after it moved on by
@@ -605,8 +606,7 @@ class Engine {
   template <class T, class Fill>
   int fill_in_parts(kestrel_stream &stream, size_t n, T *out, Fill fill_values,
                     unsigned per_value, bool rejects, size_t parts) {
-    const size_t part = (n + parts - 1) / parts;
-    parts = (n + part - 1) / part;
+    const std::vector<size_t> first = part_starts(out, n, parts);
     Streams filled(parts), starts(rejects ? parts : 0);
     for (kestrel_stream &copy : filled)
       if ((copy = kestrel_stream_copy(stream)) == nullptr) return fill_values(stream, n, out);
@@ -614,17 +614,16 @@ class Engine {
     std::vector<char> placed(parts, 0);
     // Each part's first fill skips to its start on its own thread.
     auto draw = [&](size_t t) {
-      const size_t first = t * part;
       int status = KESTREL_STATUS_OK;
       if (!placed[t]) {
         placed[t] = 1;
-        status = kestrel_stream_skip_ahead(filled[t], first * per_value);
+        status = kestrel_stream_skip_ahead(filled[t], first[t] * per_value);
         if (status == KESTREL_STATUS_OK && rejects &&
             (starts[t] = kestrel_stream_copy(filled[t])) == nullptr)
           status = KESTREL_STATUS_NO_MEMORY;
       }
       if (status == KESTREL_STATUS_OK)
-        status = fill_values(filled[t], std::min(part, n - first), out + first);
+        status = fill_values(filled[t], first[t + 1] - first[t], out + first[t]);
       statuses[t] = status;
     };
     for (size_t from = 0, round = 0; from < parts; ++round) {
@@ -637,7 +636,7 @@ class Engine {
         const uint64_t shift = shift_to(starts[t], filled[t - 1]);
         if (shift == 0 || round == kMostRounds) {
           // The rest on this thread, after part t - 1.
-          const int status = fill_values(filled[t - 1], n - t * part, out + t * part);
+          const int status = fill_values(filled[t - 1], n - first[t], out + first[t]);
           if (status != KESTREL_STATUS_OK) return fill_values(stream, n, out);
           std::swap(filled[t - 1], filled.back());
           break;
@@ -662,6 +661,27 @@ class Engine {
     }
     std::swap(stream, filled.back());
     return KESTREL_STATUS_OK;
+  }
+
+  // The first value of each of `parts` parts of out[0, n), and n: parts of
+  // about equal size whose starts lie on the boundaries of 2 MiB pages (the
+  // huge pages a large array is given), so that no two threads take the
+  // first touch of one page, whose zeroing the kernel does while the other
+  // waits.  An array whose address is not a multiple of T's size keeps the
+  // equal starts.
+  template <class T>
+  static std::vector<size_t> part_starts(const T *out, size_t n, size_t parts) {
+    constexpr uintptr_t kPage = uintptr_t{1} << 21;
+    const uintptr_t address = reinterpret_cast<uintptr_t>(out);
+    std::vector<size_t> first(parts + 1, n);
+    for (size_t t = 0; t < parts; ++t) {
+      first[t] = n / parts * t + std::min(t, n % parts);
+      const uintptr_t page = (address + first[t] * sizeof(T) + kPage / 2) & ~(kPage - 1);
+      if (t > 0 && address % sizeof(T) == 0 && page > address &&
+          (page - address) / sizeof(T) > first[t - 1] && (page - address) / sizeof(T) < n)
+        first[t] = (page - address) / sizeof(T);
+    }
+    return first;
   }
 
   // Owned stream handles.

@@ -94,10 +94,23 @@ def test_fork_while_another_thread_fills_leaves_a_working_child():
 # values of one fill on the calling thread, and leaves the stream where
 # that fill would.
 PARTED = 3 * 2**20 + 7
+
+
+def filled_at_odd_address(fill):
+    """fill(out=) into PARTED doubles that start one byte past an address
+    a double may take: parts then cannot start on page boundaries."""
+    out = np.frombuffer(bytearray(8 * PARTED + 1), offset=1, count=PARTED)
+    fill(out=out)
+    return out
+
+
 PARTED_CALLS = [
     ("random", lambda g: g.random(PARTED)),
     ("random float32", lambda g: g.random((3, PARTED // 3), dtype=np.float32)),
     ("random out", lambda g: g.random(out=np.empty((PARTED, 1)))),
+    ("random out, at an odd address", lambda g: filled_at_odd_address(g.random)),
+    ("standard_normal out, at an odd address",
+     lambda g: filled_at_odd_address(g.standard_normal)),
     ("standard_normal", lambda g: g.standard_normal(PARTED)),
     ("standard_normal float32", lambda g: g.standard_normal(PARTED, dtype=np.float32)),
     ("normal", lambda g: g.normal(1.5, 2.0, PARTED)),

@@ -47,7 +47,6 @@ inline F64 log_add_exp(F64 x, F64 y) {
 template <Element E, int N, const EngineMethods *Row = nullptr>
 KESTREL_BLOCK_KERNEL Block<E, N> beta_block(kestrel_engine engine,
                                             kestrel_distribution distribution) {
-  using T = typename ScalarOf<E>::type;
   const DistributionRecord &rec = *as_record(distribution);
   const bool bc = (rec.bounded & 1) != 0, first_is_s = (rec.bounded & 2) != 0,
              ratio = (rec.bounded & 4) != 0;
@@ -90,11 +89,7 @@ KESTREL_BLOCK_KERNEL Block<E, N> beta_block(kestrel_engine engine,
                          : simd::sub(log_first, sum_less_v));
     return accepted;
   };
-  T values[N];
-  take_accepted<Row>(engine, 2, judge, values);
-  Block<E, N> block;
-  __builtin_memcpy(&block, values, sizeof values);
-  return block;
+  return accepted_block<E, N, Row, 2>(engine, judge);
 }
 
 }  // namespace KESTREL_VARIANT

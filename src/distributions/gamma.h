@@ -21,9 +21,7 @@ namespace KESTREL_VARIANT {
 template <Element E, int N, const EngineMethods *Row = nullptr>
 KESTREL_BLOCK_KERNEL Block<E, N> gamma_block(kestrel_engine engine,
                                         kestrel_distribution distribution) {
-  using T = typename ScalarOf<E>::type;
   const DistributionRecord &rec = *as_record(distribution);
-  const int per_candidate = rec.bounded ? 3 : 2;
   const F64 half = simd::splat_f64(0.5), one = simd::splat_f64(1.0);
   const F64 d = rec.location, c = rec.shape, inverse_shape = rec.bound;
   const F64 infinity = simd::splat_f64(__builtin_inf());
@@ -51,11 +49,8 @@ KESTREL_BLOCK_KERNEL Block<E, N> gamma_block(kestrel_engine engine,
     value = simd::mul(value, rec.spread);
     return positive & (VI64)(bits_as<VI64>(simd::sub(bound, log_of(u))) > VI64{});
   };
-  T values[N];
-  take_accepted<Row>(engine, per_candidate, judge, values);
-  Block<E, N> block;
-  __builtin_memcpy(&block, values, sizeof values);
-  return block;
+  return rec.bounded ? accepted_block<E, N, Row, 3>(engine, judge)
+                     : accepted_block<E, N, Row, 2>(engine, judge);
 }
 
 }  // namespace KESTREL_VARIANT

@@ -127,11 +127,7 @@ KESTREL_BLOCK_KERNEL Block<Element::int_, N> poisson_block(kestrel_engine engine
                                 log_factorial(k_or_zero));
     return quick | (~refused & (VI64)(left <= right));
   };
-  double values[N];
-  take_accepted<Row>(engine, 2, judge, values);
-  Block<Element::double_, N> counts;
-  __builtin_memcpy(&counts, values, sizeof values);
-  return floors_of<N>(counts);
+  return floors_of<N>(accepted_block<Element::double_, N, Row, 2>(engine, judge));
 }
 
 }  // namespace KESTREL_VARIANT

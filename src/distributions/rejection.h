@@ -60,7 +60,7 @@ struct Candidates {
 
 // values[0 .. N-1] from the first N candidates that judge accepts:
 // judge(candidates, value) returns all ones in the lanes it accepts and sets
-// their values.  per_candidate raw values (1 to 3) make a candidate.
+// their values.  PerCandidate raw values (1 to 3) make a candidate.
 // After kHopelessRejections candidates in a row are rejected (no stream of
 // full period does that: each kernel accepts at least a fifth of them; a
 // degenerate congruential stream, such as the constant mcg59 stream from
@@ -70,15 +70,22 @@ constexpr int kHopelessRejections = 4096;
 // The most candidates a round draws: a block of 32 in one round where all
 // are accepted.
 constexpr int kRoundCandidates = 32;
-template <const EngineMethods *Row, class T, int N, class Judge>
+// values has a round's slack past its N: the accepted values are kept
+// without a branch on the judgement.
+template <const EngineMethods *Row, int PerCandidate, int N, class T, class Judge>
 __attribute__((always_inline)) inline void take_accepted(kestrel_engine engine,
-                                                         int per_candidate, const Judge &judge,
-                                                         T (&values)[N]) {
+                                                         const Judge &judge,
+                                                         T (&values)[N + kRoundCandidates]) {
+  static_assert(PerCandidate >= 1 && PerCandidate <= 3, "1 to 3 raw values a candidate");
   const EngineMethods &row = row_of<Row>(engine);
   const F64 scale = row.double_scale;
   const F64 o = simd::splat_f64(-1.0), f = simd::add(scale, scale);
   Candidates candidates;
+  candidates.raw[2] = simd::splat_f64(0.0);
   candidates.lowest = simd::mul(scale, simd::splat_f64(0.5));
+  // The lanes past a round's last candidate read raw values of this block
+  // (or 0): numbers the kernels take without raising a flag, never kept.
+  double raw[PerCandidate * kRoundCandidates] = {};
   int filled = 0;
   int rejected_run = 0;
   while (filled < N) {
@@ -87,34 +94,45 @@ __attribute__((always_inline)) inline void take_accepted(kestrel_engine engine,
       while (filled < N) values[filled++] = T(0);
       return;
     }
-    const int want = N - filled < kRoundCandidates ? N - filled : kRoundCandidates;
-    double raw[3 * kRoundCandidates];
-    draw_doubles(engine, row, want * per_candidate, o, f, raw);
-    // Every vector of the round judged before any is compacted: their
-    // chains are independent, so the processor overlaps them.
+    const int needed = N - filled;
+    const int want = needed < kRoundCandidates ? needed : kRoundCandidates;
+    draw_doubles(engine, row, want * PerCandidate, o, f, raw);
+    // Every vector of the round judged before any is kept: their chains
+    // are independent, so the processor overlaps them.
     const int vectors = (want + kDoubleLanes - 1) / kDoubleLanes;
     alignas(kVectorBytes) double out[kRoundCandidates];
     alignas(kVectorBytes) int64_t keep[kRoundCandidates];
     for (int v = 0; v < vectors; ++v) {
-      alignas(kVectorBytes) double lanes[3][kDoubleLanes];
-      for (int j = 0; j < kDoubleLanes; ++j) {
-        const int candidate = v * kDoubleLanes + j;
-        for (int i = 0; i < 3; ++i)
-          lanes[i][j] = candidate < want && i < per_candidate
-                            ? raw[candidate * per_candidate + i]
-                            : 0.0;
-      }
-      for (int i = 0; i < 3; ++i) __builtin_memcpy(&candidates.raw[i], lanes[i], sizeof(F64));
+      for (int i = 0; i < PerCandidate; ++i)
+        for (int j = 0; j < kDoubleLanes; ++j)
+          candidates.raw[i][j] = raw[(v * kDoubleLanes + j) * PerCandidate + i];
       F64 value;
       const VI64 accepted = judge(candidates, value);
       __builtin_memcpy(out + v * kDoubleLanes, &value, sizeof value);
       __builtin_memcpy(keep + v * kDoubleLanes, &accepted, sizeof accepted);
     }
+    // Every candidate written at the next free place, which moves on past
+    // the accepted ones: they stay in their order.
     const int before = filled;
-    for (int j = 0; j < want; ++j)
-      if (keep[j] != 0) values[filled++] = T(out[j]);
+    for (int j = 0; j < want; ++j) {
+      values[filled] = T(out[j]);
+      filled += int(keep[j] & 1);
+    }
     rejected_run = filled == before ? rejected_run + want : 0;
   }
+}
+
+// The block of the first N candidates that judge accepts, PerCandidate raw
+// values a candidate (see take_accepted).
+template <Element E, int N, const EngineMethods *Row, int PerCandidate, class Judge>
+__attribute__((always_inline)) inline Block<E, N> accepted_block(kestrel_engine engine,
+                                                                  const Judge &judge) {
+  using T = typename ScalarOf<E>::type;
+  T values[N + kRoundCandidates];
+  take_accepted<Row, PerCandidate, N>(engine, judge, values);
+  Block<E, N> block;
+  __builtin_memcpy(&block, values, sizeof block);
+  return block;
 }
 
 }  // namespace KESTREL_VARIANT

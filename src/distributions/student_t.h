@@ -22,7 +22,6 @@ namespace KESTREL_VARIANT {
 template <Element E, int N, const EngineMethods *Row = nullptr>
 KESTREL_BLOCK_KERNEL Block<E, N> student_t_block(kestrel_engine engine,
                                                  kestrel_distribution distribution) {
-  using T = typename ScalarOf<E>::type;
   const DistributionRecord &rec = *as_record(distribution);
   const F64 nu = rec.location, minus_two_over_nu = rec.spread, log_nu = rec.bound;
   const F64 one = simd::splat_f64(1.0), half = simd::splat_f64(0.5);
@@ -51,11 +50,7 @@ KESTREL_BLOCK_KERNEL Block<E, N> student_t_block(kestrel_engine engine,
     value = simd::mul(u, magnitude);
     return inside;
   };
-  T values[N];
-  take_accepted<Row>(engine, 2, judge, values);
-  Block<E, N> block;
-  __builtin_memcpy(&block, values, sizeof values);
-  return block;
+  return accepted_block<E, N, Row, 2>(engine, judge);
 }
 
 }  // namespace KESTREL_VARIANT

@@ -10,7 +10,8 @@
 //     results are rounded twice); 1.5 ulp, float and double.
 //   tan_pi_centred_of: u in (0, 1); 3.5 ulp, float and double.
 // The variants may differ in the last bit: sse2 rounds every product and
-// sum, the others fuse them.
+// sum, the others fuse them.  (tests/elementary_exhaustive.cpp checks every
+// float argument of log and exp against the bounds below.)
 #ifndef KESTREL_DISTRIBUTIONS_KERNELS_ELEMENTARY_H
 #define KESTREL_DISTRIBUTIONS_KERNELS_ELEMENTARY_H
 
@@ -20,6 +21,10 @@ namespace kestrel {
 namespace KESTREL_VARIANT {
 
 using VI64 = int64_t __attribute__((vector_size(kVectorBytes)));
+
+// The bounds above of log_of and exp_of, in ulps.
+constexpr double kLogBoundUlp = 2.0;
+constexpr double kExpBoundUlp = 1.5;
 
 template <class To, class From>
 inline To bits_as(From v) {
@@ -124,9 +129,11 @@ inline Vector flip_sign_by(Vector x, Vector sign) {
 }
 
 // The natural logarithm of positive normal x.  x = 2^e m, m in
-// [sqrt(1/2), sqrt(2)); log m = 2 atanh(s), s = (m - 1) / (m + 1), |s| below
-// 0.1716, by its series in s^2 (10 terms for double, 4 for float); e ln 2
-// from a head of ln 2 short enough that e times it is exact.
+// [sqrt(1/2), sqrt(2)); log m = 2 atanh(s) = 2s + s z T(z), s = (m - 1) /
+// (m + 1), |s| below 0.1716, z = s^2, T by a Chebyshev fit on that range
+// (tools/gen_log_fit.py: 7 terms for double, 3 for float, each under a
+// twentieth of an ulp); e ln 2 from a head of ln 2 short enough that e
+// times it is exact.
 template <class Vector>
 inline Vector log_of(Vector x) {
   using Lanes = IntLanes<Vector>;
@@ -141,13 +148,10 @@ inline Vector log_of(Vector x) {
   const Vector one = splat(x, 1.0);
   const Vector s = simd::div(simd::sub(m, one), simd::add(m, one));
   const Vector z = simd::mul(s, s);
-  // 2 / (2k + 1), k = 1, 2, ...
-  static constexpr double kSeries[] = {2.0 / 3,  2.0 / 5,  2.0 / 7,  2.0 / 9,  2.0 / 11,
-                                       2.0 / 13, 2.0 / 15, 2.0 / 17, 2.0 / 19, 2.0 / 21};
-  static constexpr double kSeriesF[] = {2.0 / 3, 2.0 / 5, 2.0 / 7, 2.0 / 9};
+#include "distributions/kernels/log_fit.inc"
   Vector tail;
-  if constexpr (kDouble) tail = estrin(z, kSeries);
-  else tail = estrin(z, kSeriesF);
+  if constexpr (kDouble) tail = estrin(z, kLogFit);
+  else tail = estrin(z, kLogFitF);
   const Vector two_s = simd::add(s, s);
   const Vector log_m = simd::scale_add(tail, simd::mul(s, z), two_s);
   // e exactly as a float: 1.5 * 2^p + e, less 1.5 * 2^p.
