@@ -25,6 +25,9 @@ enum class Distribution { raw, uniform, normal, canonical, integers, parameteris
 // options, and a fill of one signature over the stream interface's fills.
 // Their domains are the library's: a fill of no values checks them.
 using ParameterFill = int (*)(kestrel_stream, Type, const double *parameters, size_t n, void *out);
+// A distribution of a list of numbers (weights, probabilities) as well.
+using ListFill = int (*)(kestrel_stream, const double *parameters, const std::vector<double> &list,
+                         size_t n, void *out);
 struct Parameter {
   const char *option;  // null: the distribution has no parameter here
   double fallback;     // the value when the option is not given
@@ -37,6 +40,13 @@ struct ParameterisedDistribution {
   bool counts;  // i32 counts; otherwise f32 or f64 values
   Parameter parameters[kMostParameters];
   ParameterFill fill;
+  // The list option, what the library takes of it, and the fill that takes
+  // it (then in place of fill); rows: each value is a row of as many counts
+  // as the list has numbers, one line of text.
+  const char *list = nullptr;
+  const char *list_domain = "";
+  ListFill list_fill = nullptr;
+  bool rows = false;
 };
 
 template <class T>
@@ -122,6 +132,21 @@ const ParameterisedDistribution kParameterised[] = {
            s, static_cast<int32_t>(p[0]), static_cast<int32_t>(p[1]), static_cast<int32_t>(p[2]),
            n, static_cast<int32_t *>(out));
      }},
+    {"discrete", true, {kNone, kNone}, nullptr, "--weights",
+     "weights finite and >= 0, not all 0",
+     [](kestrel_stream s, const double *, const std::vector<double> &w, size_t n, void *out) {
+       return kestrel_stream_fill_discrete_int32(s, w.size(), w.data(), n,
+                                                 static_cast<int32_t *>(out));
+     }},
+    {"multinomial", true, {{"--trials", 1, "a whole number from 0 to 2^31 - 1", true}, kNone},
+     nullptr, "--probabilities",
+     "probabilities from 0 to 1, all but the last summing to at most 1 (the last category "
+     "takes the trials the others leave)",
+     [](kestrel_stream s, const double *p, const std::vector<double> &list, size_t n, void *out) {
+       return kestrel_stream_fill_multinomial_int32(s, static_cast<int32_t>(p[0]), list.size(),
+                                                    list.data(), n, static_cast<int32_t *>(out));
+     },
+     true},
 };
 #undef KCLI_REAL_FILL
 
@@ -136,6 +161,32 @@ const std::pair<const char *, const char *> kParameterOptions[] = {
     {"--sample", "Items drawn"},
 };
 
+// The list options, with what they are.
+const std::pair<const char *, const char *> kListOptions[] = {
+    {"--weights", "Weights of the indices 0, 1, ... (drawn with probability weight / sum)"},
+    {"--probabilities", "Probabilities of the categories of each row"},
+};
+
+int fill_of(const ParameterisedDistribution &d, kestrel_stream s, Type type,
+            const double *parameters, const std::vector<double> &list, size_t n, void *out) {
+  return d.list_fill != nullptr ? d.list_fill(s, parameters, list, n, out)
+                                : d.fill(s, type, parameters, n, out);
+}
+
+// "1,2.5,3" as numbers, each finite; nullopt for anything else.
+std::optional<std::vector<double>> parse_list(const std::string &text) {
+  std::vector<double> numbers;
+  size_t from = 0;
+  while (true) {
+    const size_t comma = text.find(',', from);
+    const auto number = parse_real(text.substr(from, comma - from));
+    if (!number) return std::nullopt;
+    numbers.push_back(*number);
+    if (comma == std::string::npos) return numbers;
+    from = comma + 1;
+  }
+}
+
 bool takes(const ParameterisedDistribution &d, const std::string &option) {
   for (const Parameter &parameter : d.parameters)
     if (parameter.option != nullptr && option == parameter.option) return true;
@@ -147,7 +198,7 @@ std::string takers(const std::string &option) {
   std::vector<std::string> names;
   if (option == "--mean" || option == "--sigma") names.push_back("normal");
   for (const ParameterisedDistribution &d : kParameterised)
-    if (takes(d, option)) names.push_back(d.name);
+    if (takes(d, option) || (d.list != nullptr && option == d.list)) names.push_back(d.name);
   std::string text = names.back();
   if (names.size() > 1) {
     names.pop_back();
@@ -163,6 +214,7 @@ struct Request {
               sigma, format = "text", output, variant = "auto", skip = "0", leapfrog;
   bool quiet = false;
   std::map<std::string, std::string> parameters;  // kParameterOptions as given
+  std::map<std::string, std::string> lists;       // kListOptions as given
 };
 
 struct Plan {
@@ -179,6 +231,7 @@ struct Plan {
   int64_t lo = 0, hi = 0;  // integers
   const ParameterisedDistribution *parameterised = nullptr;
   double parameters[kMostParameters] = {};
+  std::vector<double> list;  // of a distribution with a list option
   Format format;
   int variant;
   int32_t leapfrog_offset = 0, leapfrog_stride = 1;
@@ -296,11 +349,22 @@ void check_parameters(const Request &request, const std::string &type, Plan &pla
                        " takes " + parameter.domain);
     plan.parameters[i] = value;
   }
+  if (d.list != nullptr) {
+    const std::string &text = request.lists.count(d.list) ? request.lists.at(d.list) : "";
+    if (text.empty())
+      throw UsageError(std::string("--distribution ") + d.name + ": give " + d.list +
+                       ", a comma-separated list of " + d.list_domain);
+    plan.list = *parse_list(text);
+  }
   // A fill with no stream and no values checks the parameters alone.
   auto refused = [&](const double *parameters) {
-    return d.fill(nullptr, plan.type, parameters, 0, nullptr) == STATUS_BAD_ARGUMENT;
+    return fill_of(d, nullptr, plan.type, parameters, plan.list, 0, nullptr) ==
+           STATUS_BAD_ARGUMENT;
   };
   if (!refused(plan.parameters)) return;
+  if (d.list != nullptr && refused(fallbacks))
+    throw UsageError(std::string(d.list) + " " + request.lists.at(d.list) + ": --distribution " +
+                     d.name + " takes " + d.list_domain);
   std::string bad;
   for (int i = 0; i < kMostParameters; ++i) {
     double one[kMostParameters];
@@ -406,6 +470,9 @@ Plan plan_of(const Request &request) {
        "--distribution " + takers("--sigma"));
   for (const auto &[option, given] : request.parameters)
     only(given, option, d && takes(*d, option), "--distribution " + takers(option));
+  for (const auto &[option, given] : request.lists)
+    only(given, option, d && d->list != nullptr && option == d->list,
+         "--distribution " + takers(option));
   if (d != nullptr) check_parameters(request, type, plan);
   if (plan.type == Type::i32 && !counts && (request.a.empty() || request.b.empty()))
     throw UsageError("--type i32: give the bounds, --a and --b (whole numbers, a < b)");
@@ -446,7 +513,7 @@ Plan plan_of(const Request &request) {
 int fill(const Plan &plan, kestrel_stream stream, size_t n, void *out) {
   const bool normal = plan.distribution == Distribution::normal;
   if (plan.parameterised != nullptr)
-    return plan.parameterised->fill(stream, plan.type, plan.parameters, n, out);
+    return fill_of(*plan.parameterised, stream, plan.type, plan.parameters, plan.list, n, out);
   switch (plan.type) {
     case Type::u32: return kestrel_stream_fill_u32(stream, n, static_cast<uint32_t *>(out));
     case Type::u64: return kestrel_stream_fill_u64(stream, n, static_cast<uint64_t *>(out));
@@ -480,34 +547,38 @@ int fill(const Plan &plan, kestrel_stream stream, size_t n, void *out) {
   return STATUS_BAD_ARGUMENT;
 }
 
-// Writes values as lines of decimal text, shortest round-trip form.
+// Writes values as lines of decimal text, shortest round-trip form, `width`
+// values a line separated by spaces.
 template <class T>
-size_t format_text(const void *values, size_t n, char *out) {
+size_t format_text(const void *values, size_t n, size_t width, char *out) {
   const T *typed = static_cast<const T *>(values);
   char *at = out;
   for (size_t i = 0; i < n; ++i) {
     at = std::to_chars(at, at + 32, typed[i]).ptr;
-    *at++ = '\n';
+    *at++ = (i + 1) % width == 0 ? '\n' : ' ';
   }
   return static_cast<size_t>(at - out);
 }
 
-size_t format_text(Type type, const void *values, size_t n, char *out) {
+size_t format_text(Type type, const void *values, size_t n, size_t width, char *out) {
   switch (type) {
-    case Type::u32: return format_text<uint32_t>(values, n, out);
-    case Type::u64: return format_text<uint64_t>(values, n, out);
-    case Type::i32: return format_text<int32_t>(values, n, out);
-    case Type::i64: return format_text<int64_t>(values, n, out);
-    case Type::f32: return format_text<float>(values, n, out);
-    case Type::f64: return format_text<double>(values, n, out);
+    case Type::u32: return format_text<uint32_t>(values, n, width, out);
+    case Type::u64: return format_text<uint64_t>(values, n, width, out);
+    case Type::i32: return format_text<int32_t>(values, n, width, out);
+    case Type::i64: return format_text<int64_t>(values, n, width, out);
+    case Type::f32: return format_text<float>(values, n, width, out);
+    case Type::f64: return format_text<double>(values, n, width, out);
   }
   return 0;
 }
 
-// The .npy version 1.0 header of a one-dimensional array.
-std::string npy_header(Type type, uint64_t count) {
+// The .npy version 1.0 header of an array of count values, or of count
+// rows of `width` values where width > 1.
+std::string npy_header(Type type, uint64_t count, size_t width) {
+  const std::string shape =
+      std::to_string(count) + (width > 1 ? ", " + std::to_string(width) + ")" : ",)");
   std::string header = std::string("{'descr': '") + npy_descriptor(type) +
-                       "', 'fortran_order': False, 'shape': (" + std::to_string(count) + ",), }";
+                       "', 'fortran_order': False, 'shape': (" + shape + ", }";
   const size_t fixed = 10;  // magic, version, header length
   header.append((64 - (fixed + header.size() + 1) % 64) % 64, ' ');
   header += '\n';
@@ -614,10 +685,13 @@ int run_generate(const Request &request) {
                      " has no leapfrog (rand0, rand, mcg31m1 and mcg59 have)");
   if (status != STATUS_OK) throw std::runtime_error(kestrel_status_message(status));
 
-  constexpr size_t kChunk = 1 << 15;
-  const size_t bytes = value_bytes(plan.type);
+  // Values a count takes: a row's counts, or one value.
+  const size_t width =
+      plan.parameterised != nullptr && plan.parameterised->rows ? plan.list.size() : 1;
+  const size_t kChunk = std::max<size_t>(1, (size_t{1} << 15) / width);
+  const size_t bytes = value_bytes(plan.type) * width;
   std::vector<unsigned char> values(kChunk * bytes);
-  std::vector<char> text(plan.format == Format::text ? kChunk * 32 : 0);
+  std::vector<char> text(plan.format == Format::text ? kChunk * width * 32 : 0);
   Output output(request.output);
   Progress progress(!request.quiet && (!request.output.empty() || isatty(STDERR_FILENO)),
                     plan.endless ? std::nullopt : std::optional<uint64_t>(plan.count));
@@ -627,7 +701,7 @@ int run_generate(const Request &request) {
     return output.write(data, size);
   };
   if (plan.format == Format::npy) {
-    const std::string header = npy_header(plan.type, plan.count);
+    const std::string header = npy_header(plan.type, plan.count, width);
     if (!put(header.data(), header.size())) return 0;  // the reader has gone
   }
   while (plan.endless || done < plan.count) {
@@ -636,7 +710,8 @@ int run_generate(const Request &request) {
     status = fill(plan, stream.get(), n, values.data());
     if (status != STATUS_OK) throw std::runtime_error(kestrel_status_message(status));
     const bool open = plan.format == Format::text
-                          ? put(text.data(), format_text(plan.type, values.data(), n, text.data()))
+                          ? put(text.data(),
+                                format_text(plan.type, values.data(), n * width, width, text.data()))
                           : put(values.data(), n * bytes);
     if (!open) {  // the reader has gone: a normal end
       progress.stop();
@@ -679,7 +754,7 @@ void add_generate(CLI::App &app, Action &action) {
       ->check(raw_seed_validator())
       ->type_name("N");
   command->add_option("--count", request->count,
-                      std::string("How many values: ") + kCountForms +
+                      std::string("How many values (rows of --distribution multinomial): ") + kCountForms +
                           "; inf: until the reader closes the pipe")
       ->check(count_validator(true))
       ->type_name("N|inf")
@@ -688,7 +763,8 @@ void add_generate(CLI::App &app, Action &action) {
                       "Value type: u32 or u64 the engine's raw values (u64 for mcg59, u32 for "
                       "the others; the default without --distribution), i32 uniform or "
                       "bounded integers or counts (the default of --distribution poisson, "
-                      "binomial, bernoulli, geometric, negative_binomial and hypergeometric), i64 bounded integers (the default of --distribution "
+                      "binomial, bernoulli, geometric, negative_binomial, hypergeometric, discrete "
+                      "and multinomial), i64 bounded integers (the default of --distribution "
                       "integers), f32 or f64 values of the others (f64 is the default)")
       ->check(member_of(kTypes))
       ->type_name(choices(kTypes));
@@ -735,10 +811,23 @@ void add_generate(CLI::App &app, Action &action) {
         ->check(real_validator())
         ->type_name(parameter->whole ? "N" : "X");
   }
+  for (const auto &[option, what] : kListOptions) {
+    command->add_option(option, request->lists[option],
+                        std::string(what) + " of --distribution " + takers(option) +
+                            ": a comma-separated list")
+        ->check(CLI::Validator(
+            [](std::string &value) -> std::string {
+              if (parse_list(value)) return {};
+              return value + " is not a comma-separated list of finite numbers";
+            },
+            ""))
+        ->type_name("X[,X...]");
+  }
   command->add_option("--format", request->format,
                       "Output: raw (the values' bytes, little-endian), text (one decimal "
-                      "value a line, shortest form that reads back exactly), npy (a NumPy "
-                      "array; needs a finite count)")
+                      "value a line, shortest form that reads back exactly; a multinomial row "
+                      "a line, its counts separated by spaces), npy (a NumPy array, of count "
+                      "rows by k counts for multinomial; needs a finite count)")
       ->check(member_of(kFormats))
       ->type_name(choices(kFormats))
       ->default_str(request->format);

@@ -7,7 +7,7 @@ program example
   implicit none
   type(c_ptr) :: stream
   type(c_ptr) :: seeded
-  integer(c_int32_t) :: raw(5), dice(8), failures(8), picks(8)
+  integer(c_int32_t) :: raw(5), dice(8), failures(8), picks(8), rows(3, 2)
   integer(c_int64_t) :: wide(6)
   real(c_double) :: uniform(5), normal(5)
   real(c_float) :: normal_float(5)
@@ -51,6 +51,10 @@ program example
   call check(kestrel_stream_fill_discrete_int32(stream, 3_c_size_t, [1d0, 0d0, 3d0], &
                                                  size(picks, kind=c_size_t), picks))
   print '(a, 8(1x, i0))', 'discrete_int32 1 3 :', picks
+  ! Two rows of three counts of 20 trials: the columns of rows.
+  call check(kestrel_stream_fill_multinomial_int32(stream, 20_c_int32_t, 3_c_size_t, &
+                                                    [0.2d0, 0.3d0, 0.5d0], 2_c_size_t, rows))
+  print '(a, 6(1x, i0))', 'multinomial_int32 20 3 :', rows
 
   call check(kestrel_stream_fill_canonical_double(stream, size(uniform, kind=c_size_t), uniform))
   print '(a, 5(1x, es24.16e3))', 'canonical_double 0 1 :', uniform

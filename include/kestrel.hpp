@@ -2275,6 +2275,205 @@ class discrete_distribution
   }
 };
 
+// Multinomial rows: the counts of trials independent trials among k
+// categories of probabilities p_0 .. p_{k-1}, as std::vector<IntType> of k
+// counts summing to trials (std has no such distribution; numpy's
+// Generator.multinomial takes the same parameters).  From a kestrel engine
+// the stream's multinomial fill makes them (conditional binomials of the
+// binomial fill); from other generators, conditional binomials of
+// std::binomial_distribution.  The probabilities must be finite and in
+// [0, 1], the first k - 1 summing to at most 1 + 1e-12; the last category
+// takes the trials the others leave.
+template <class IntType = int>
+class multinomial_distribution;
+// The parameters of multinomial_distribution: the trials (0 to 2^31 - 1)
+// and the k >= 1 probabilities.
+template <class IntType>
+class multinomial_parameters {
+ public:
+  // The distribution these parameters are of, its name in messages, and
+  // the constructors (std::invalid_argument for what refusal names); the
+  // default is one trial of one category.
+  using distribution_type = multinomial_distribution<IntType>;
+  static constexpr const char *distribution_name = "kestrel::multinomial_distribution";
+  multinomial_parameters() : trials_(1), p_{1.0} {}
+  template <class InputIt>
+  multinomial_parameters(IntType trials, InputIt first, InputIt last)
+      : trials_(trials), p_(checked(trials, std::vector<double>(first, last))) {}
+  multinomial_parameters(IntType trials, std::initializer_list<double> probabilities)
+      : multinomial_parameters(trials, probabilities.begin(), probabilities.end()) {}
+  // The trials, and the probabilities of the categories.
+  IntType trials() const { return trials_; }
+  std::vector<double> probabilities() const { return p_; }
+  // Empty where the parameters are usable, else what is wrong.
+  static std::string refusal(long long trials, const std::vector<double> &p) {
+    if (trials < 0 || trials > 2147483647)
+      return "trials must be from 0 to 2^31 - 1, got " + std::to_string(trials);
+    if (p.empty()) return "at least one probability";
+    for (std::size_t i = 0; i < p.size(); ++i)
+      if (!(p[i] >= 0 && p[i] <= 1))
+        return "probabilities must be in [0, 1], got p[" + std::to_string(i) + "] = " +
+               detail::shown(p[i]);
+    if (kestrel_stream_fill_multinomial_int32(nullptr, 0, p.size(), p.data(), 0, nullptr) ==
+        KESTREL_STATUS_BAD_ARGUMENT)
+      return "the probabilities but the last must sum to at most 1 + 1e-12";
+    return {};
+  }
+  // Equal when the trials and every probability are.
+  friend bool operator==(const multinomial_parameters &x, const multinomial_parameters &y) {
+    return x.trials_ == y.trials_ && x.p_ == y.p_;
+  }
+  // Unequal when the trials or some probability are.
+  friend bool operator!=(const multinomial_parameters &x, const multinomial_parameters &y) {
+    return !(x == y);
+  }
+  // The trials, the count of probabilities, then the probabilities in
+  // decimal, exactly.
+  friend std::ostream &operator<<(std::ostream &out, const multinomial_parameters &p) {
+    std::string text = std::to_string(p.trials_) + " " + std::to_string(p.p_.size());
+    for (double v : p.p_) text += " " + detail::shown(v);
+    return out << text;
+  }
+  // Reads what << writes; refuses what the constructor would (failbit).
+  friend std::istream &operator>>(std::istream &in, multinomial_parameters &p) {
+    const std::ios::fmtflags flags = in.flags();
+    in.flags(std::ios::dec | std::ios::skipws);
+    long long trials = -1;
+    std::size_t count = 0;
+    std::vector<double> values;
+    if (in >> trials >> count && count >= 1 && count <= 2147483647u) {
+      double v;
+      while (values.size() < count && in >> v) values.push_back(v);
+    }
+    if (in && values.size() == count && refusal(trials, values).empty()) {
+      p.trials_ = IntType(trials);
+      p.p_ = values;
+    } else {
+      in.setstate(std::ios::failbit);
+    }
+    in.flags(flags);
+    return in;
+  }
+
+ private:
+  static std::vector<double> checked(IntType trials, std::vector<double> p) {
+    const std::string why = refusal(static_cast<long long>(trials), p);
+    if (!why.empty()) detail::refuse(distribution_name, why);
+    return p;
+  }
+  IntType trials_;
+  std::vector<double> p_;
+};
+template <class IntType>
+class multinomial_distribution {
+  static_assert(detail::is_standard_integer<IntType> && sizeof(IntType) >= 4,
+                "int, long, long long or one of their unsigned types");
+
+ public:
+  // A row of k counts, the parameters, and the constructors (which throw
+  // std::invalid_argument for refused parameters, naming what is wrong).
+  using result_type = std::vector<IntType>;
+  using param_type = multinomial_parameters<IntType>;
+  multinomial_distribution() = default;
+  template <class InputIt>
+  multinomial_distribution(IntType trials, InputIt first, InputIt last)
+      : param_(trials, first, last) {}
+  multinomial_distribution(IntType trials, std::initializer_list<double> probabilities)
+      : param_(trials, probabilities) {}
+  explicit multinomial_distribution(const param_type &p) : param_(p) {}
+  // Holds nothing drawn: a no-op.
+  void reset() {}
+  // The parameters, and their parts: the trials, the probabilities, and
+  // their count k (the counts a row has).
+  param_type param() const { return param_; }
+  IntType trials() const { return param_.trials(); }
+  std::vector<double> probabilities() const { return param_.probabilities(); }
+  std::size_t categories() const { return param_.probabilities().size(); }
+  // Sets the parameters.
+  void param(const param_type &p) { param_ = p; }
+  // The smallest and largest row, count by count: k zeros, k times trials.
+  result_type min() const { return result_type(categories(), IntType(0)); }
+  result_type max() const { return result_type(categories(), trials()); }
+
+  // One row, from g.
+  template <class G>
+  result_type operator()(G &g) {
+    return (*this)(g, param_);
+  }
+  // One row of other parameters, from g.
+  template <class G>
+  result_type operator()(G &g, const param_type &p) {
+    result_type row(p.probabilities().size());
+    fill_rows(g, p, row.data(), 1);
+    return row;
+  }
+  // rows rows into out, row i at out[i k .. i k + k - 1]: the rows of as
+  // many calls of operator(); from a kestrel engine in one stream fill.
+  template <class G>
+  void fill(G &g, IntType *out, std::size_t rows) {
+    fill_rows(g, param_, out, rows);
+  }
+
+  // Equal when their parameters are (no state is held).
+  friend bool operator==(const multinomial_distribution &x, const multinomial_distribution &y) {
+    return x.param_ == y.param_;
+  }
+  // !(x == y).
+  friend bool operator!=(const multinomial_distribution &x, const multinomial_distribution &y) {
+    return !(x == y);
+  }
+  // The parameters.
+  friend std::ostream &operator<<(std::ostream &out, const multinomial_distribution &d) {
+    return out << d.param_;
+  }
+  // Reads what << writes.
+  friend std::istream &operator>>(std::istream &in, multinomial_distribution &d) {
+    param_type p;
+    if (in >> p) d.param_ = p;
+    return in;
+  }
+
+ private:
+  template <class G>
+  static void fill_rows(G &g, const param_type &p, IntType *out, std::size_t rows) {
+    const std::vector<double> w = p.probabilities();
+    const std::size_t k = w.size();
+    if constexpr (detail::is_engine<G>::value) {
+      const std::int32_t trials = std::int32_t(p.trials());
+      if constexpr (std::is_same_v<IntType, std::int32_t>) {
+        detail::check(kestrel_stream_fill_multinomial_int32(g.stream(), trials, k, w.data(), rows,
+                                                            out),
+                      param_type::distribution_name);
+      } else {
+        std::vector<std::int32_t> staging(rows * k);
+        detail::check(kestrel_stream_fill_multinomial_int32(g.stream(), trials, k, w.data(), rows,
+                                                            staging.data()),
+                      param_type::distribution_name);
+        std::transform(staging.begin(), staging.end(), out, [](std::int32_t v) { return IntType(v); });
+      }
+    } else {
+      for (std::size_t r = 0; r < rows; ++r, out += k) {
+        IntType left = p.trials();
+        double rest = 1;
+        std::size_t j = 0;
+        for (; j + 1 < k && left > 0; ++j) {
+          IntType count = left;
+          if (w[j] == 0) count = 0;
+          else if (w[j] < rest && w[j] / rest < 1)
+            count = std::binomial_distribution<IntType>(left, w[j] / rest)(g);
+          out[j] = count;
+          left -= count;
+          rest -= w[j];
+        }
+        for (; j + 1 < k; ++j) out[j] = 0;
+        out[k - 1] = left;
+      }
+    }
+  }
+
+  param_type param_;
+};
+
 }  // namespace kestrel
 
 #endif  // KESTREL_HPP

@@ -361,6 +361,21 @@ KESTREL_STREAM_API int kestrel_stream_fill_hypergeometric_int32(kestrel_stream s
 KESTREL_STREAM_API int kestrel_stream_fill_discrete_int32(kestrel_stream stream, size_t k,
                                                         const double *weights, size_t n,
                                                         int32_t *out);
+/* n multinomial rows of k counts each, row i at out[i k .. i k + k - 1]:
+ * `trials` trials (>= 0) over k >= 1 categories of probabilities[0 .. k-1],
+ * each finite and in [0, 1], the first k - 1 summing to at most 1 + 10^-12
+ * (as numpy's Generator.multinomial takes them; the last category takes the
+ * trials the others leave, its own probability only checked), else
+ * STATUS_BAD_ARGUMENT; n k counts that no buffer can hold (n k overflowing
+ * included): STATUS_BAD_ARGUMENT.  By conditional binomials: category j's
+ * count is a binomial value, as the binomial fill makes it, of the trials
+ * left, of probability p[j] / (1 - p[0] - ... - p[j - 1]) (1 where p[j] is
+ * not below that rest); counts that are certain (probability 0 or 1, no
+ * trials left) draw nothing.  Every row sums to trials; the values depend
+ * only on the stream and the request, not on its split. */
+KESTREL_STREAM_API int kestrel_stream_fill_multinomial_int32(kestrel_stream stream, int32_t trials,
+                                                           size_t k, const double *probabilities,
+                                                           size_t n, int32_t *out);
 /* Standard uniform values in [0, 1), never 1: k 2^-24 (float) or k 2^-53
  * (double) with k exactly uniform below 2^24 or 2^53.  mt19937 forms k as
  * numpy's random() over MT19937 does: (w >> 8) for floats, and
@@ -372,7 +387,7 @@ KESTREL_STREAM_API int kestrel_stream_fill_discrete_int32(kestrel_stream stream,
  * out with n > 0, or n values that no buffer can hold: STATUS_BAD_ARGUMENT.
  *
  * Every fill that rejects candidates (these, the bounded integers, gamma,
- * Poisson, binomial) gives up after 4096 candidates in a row are rejected,
+ * Poisson, binomial, multinomial) gives up after 4096 candidates in a row are rejected,
  * which no stream of full period does: only a degenerate congruential
  * stream can (an mcg59 stream from an even seed such as 2^57 is constant).
  * It then returns STATUS_UNSUPPORTED, the stream where it was and out's

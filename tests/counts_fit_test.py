@@ -19,6 +19,12 @@ binomial k tiny and large, p near 0 and 1, both methods of the Poisson
 stage; hypergeometric samples of 0 and of the whole population, no good
 items, both methods and every mapping back, populations up to 2^31 - 1.
 
+Multinomial rows: every row sums to the trials; each category's count is
+tested as above against scipy's binomial of the trials and the category's
+probability (the last one's the rest), and the joint counts of small cases
+against scipy's exact multinomial pmf (chi-square over every outcome); 10^6
+rows on AUTO, 2 x 10^5 on sse2 and archavx2.
+
 usage: counts_fit_test.py LIBRARY   (the built libkestrel.so)
 """
 import ctypes
@@ -165,6 +171,53 @@ def fill_discrete(lib, kind, variant, seed, weights, n):
     return out
 
 
+def fill_multinomial(lib, kind, variant, seed, trials, p, rows):
+    stream = lib.kestrel_stream_new(KIND[kind], seed, VARIANT[variant])
+    function = lib.kestrel_stream_fill_multinomial_int32
+    function.argtypes = [ctypes.c_void_p, ctypes.c_int32, ctypes.c_size_t, ctypes.c_void_p,
+                         ctypes.c_size_t, ctypes.c_void_p]
+    p = np.ascontiguousarray(p, dtype=np.float64)
+    out = np.empty((rows, len(p)), dtype=np.int32)
+    status = function(stream, trials, len(p), p.ctypes.data, rows, out.ctypes.data)
+    lib.kestrel_stream_delete(stream)
+    if status != 0:
+        raise SystemExit(f"FAILED: multinomial({trials}, {p}): status {status}")
+    return out
+
+
+# trials, probabilities: zeros, a certain category, a last category taking
+# the rest, tiny probabilities beside large trials (the conditional
+# binomials then run by BTRS and by inversion).
+MULTINOMIAL_CASES = [
+    (20, [0.2, 0.3, 0.5]),
+    (1000, [0.1, 0.0, 0.45, 0.05, 0.4]),
+    (50, [0.25, 0.25, 0.2]),
+    (7, [0.0, 1.0, 0.0]),
+    (100000, [0.3, 1e-4, 0.2, 0.4999]),
+    (10 ** 9, [1e-8, 0.5, 0.25, 0.25]),
+    (30, [0.1] * 10),
+]
+# The joint of these: every outcome a cell.
+MULTINOMIAL_JOINT = [(4, [0.2, 0.3, 0.5]), (6, [0.5, 0.1, 0.1, 0.3])]
+
+
+def multinomial_joint(rows, trials, p):
+    """Chi-square of the rows' outcomes against scipy's multinomial pmf."""
+    k = len(p)
+    p = np.asarray(p)
+    outcomes = [c for c in np.ndindex(*([trials + 1] * (k - 1))) if sum(c) <= trials]
+    cells = np.array([list(c) + [trials - sum(c)] for c in outcomes])
+    expected = len(rows) * stats.multinomial.pmf(cells, trials, p)
+    index = {tuple(c): i for i, c in enumerate(cells)}
+    counts = np.zeros(len(cells))
+    for row, count in zip(*np.unique(rows, axis=0, return_counts=True)):
+        if tuple(row) not in index:
+            return math.inf, 0.0
+        counts[index[tuple(row)]] = count
+    statistic = float(((counts - expected) ** 2 / expected).sum())
+    return statistic, float(stats.chi2.sf(statistic, len(cells) - 1))
+
+
 def weight_tables():
     spread = np.random.default_rng(7)
     return [
@@ -250,6 +303,41 @@ def main():
             failures += bad
             print(f"{'FAILED' if bad else 'ok':6} discrete({label}) int32 {variant} {kind} n={n}: "
                   f"chi2 {statistic:.1f} (p {p_chi:.3g})")
+    multinomial_runs = [(variant, 10 ** 6 if variant == "auto" else 2 * 10 ** 5)
+                        for variant, _ in runs]
+    for trials, p in MULTINOMIAL_CASES:
+        marginals = list(p[:-1]) + [max(0.0, 1 - math.fsum(p[:-1]))]
+        for variant, rows in multinomial_runs:
+            case += 1
+            kind = ("mt19937", "mcg59", "mcg31m1")[case % 3]
+            seed = (case * 0x9E3779B97F4A7C15) % (2 ** 59 if kind == "mcg59" else 2 ** 31 - 1)
+            values = fill_multinomial(lib, kind, variant, seed, trials, p, rows)
+            bad = bool(np.any(values.sum(axis=1, dtype=np.int64) != trials))
+            worst = 1.0
+            for j, pj in enumerate(marginals):
+                distribution = stats.binom(trials, pj)
+                if distribution.std() == 0:
+                    bad |= bool(np.any(values[:, j] != distribution.mean()))
+                    continue
+                _, p_chi = binned_chi_square(values[:, j], distribution)
+                scores = moment_z_scores(values[:, j].astype(np.float64),
+                                         exact_moments(distribution))
+                worst = min(worst, p_chi)
+                bad |= p_chi < THRESHOLD or any(z > 6 for z in scores)
+            failures += bad
+            print(f"{'FAILED' if bad else 'ok':6} multinomial({trials}, {p}) {variant} {kind} "
+                  f"rows={rows}: sums, marginals' smallest chi2 p {worst:.3g}")
+    for trials, p in MULTINOMIAL_JOINT:
+        for variant, rows in multinomial_runs:
+            case += 1
+            kind = ("mt19937", "mcg59", "mcg31m1")[case % 3]
+            seed = (case * 0x9E3779B97F4A7C15) % (2 ** 59 if kind == "mcg59" else 2 ** 31 - 1)
+            values = fill_multinomial(lib, kind, variant, seed, trials, p, rows)
+            statistic, p_chi = multinomial_joint(values, trials, p)
+            bad = p_chi < THRESHOLD
+            failures += bad
+            print(f"{'FAILED' if bad else 'ok':6} multinomial joint({trials}, {p}) {variant} "
+                  f"{kind} rows={rows}: chi2 {statistic:.1f} (p {p_chi:.3g})")
     print(f"{failures} failures")
     sys.exit(1 if failures else 0)
 

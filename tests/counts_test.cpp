@@ -5,7 +5,8 @@
 // blocks of every size; the records' refusals in both interfaces, and the
 // edges of their domains.  Weighted indices (the stream's alias-table
 // fill): the same values for any split and in every variant, one raw value
-// each, and its refusals.
+// each, and its refusals.  Multinomial rows: the binomial fill's values
+// for the conditional parameters, any split of a fill, and the refusals.
 #include <kestrel_stream.h>
 
 #include <cmath>
@@ -63,6 +64,17 @@ const std::vector<Family> &families() {
   return rows;
 }
 
+// A refused call moved nothing: the next raw value of the mcg59 stream is
+// its twin's.  Deletes both.
+void expect_unmoved(kestrel_stream stream, kestrel_stream twin) {
+  uint64_t next, fresh;
+  ASSERT_EQ(kestrel_stream_fill_u64(stream, 1, &next), STATUS_OK);
+  ASSERT_EQ(kestrel_stream_fill_u64(twin, 1, &fresh), STATUS_OK);
+  EXPECT_EQ(next, fresh);
+  kestrel_stream_delete(twin);
+  kestrel_stream_delete(stream);
+}
+
 class Counts : public VariantTest {};
 
 TEST_F(Counts, ValuesAreTheDefinitionOfTheOpenUniformValues) {
@@ -117,12 +129,7 @@ TEST_F(Counts, RefuseProbabilitiesOutsideTheirDomainInBothInterfaces) {
       int32_t out[4] = {-7, -7, -7, -7};
       EXPECT_EQ(family.fill(stream, p, 4, out), STATUS_BAD_ARGUMENT);
       for (int32_t v : out) EXPECT_EQ(v, -7);
-      uint64_t next, fresh;
-      ASSERT_EQ(kestrel_stream_fill_u64(stream, 1, &next), STATUS_OK);
-      ASSERT_EQ(kestrel_stream_fill_u64(twin, 1, &fresh), STATUS_OK);
-      EXPECT_EQ(next, fresh);
-      kestrel_stream_delete(twin);
-      kestrel_stream_delete(stream);
+      expect_unmoved(stream, twin);
     }
     V(delete_distribution)(d);
   }
@@ -208,12 +215,7 @@ TEST_F(Counts, WeightedIndicesRefuseWeightsThatMakeNoDistribution) {
     EXPECT_EQ(kestrel_stream_fill_discrete_int32(stream, weights.size(), weights.data(), 4, out),
               STATUS_BAD_ARGUMENT);
     for (int32_t v : out) EXPECT_EQ(v, -7);
-    uint64_t next, fresh;
-    ASSERT_EQ(kestrel_stream_fill_u64(stream, 1, &next), STATUS_OK);
-    ASSERT_EQ(kestrel_stream_fill_u64(twin, 1, &fresh), STATUS_OK);
-    EXPECT_EQ(next, fresh);
-    kestrel_stream_delete(twin);
-    kestrel_stream_delete(stream);
+    expect_unmoved(stream, twin);
   }
   int32_t out[4] = {-7, -7, -7, -7};
   EXPECT_EQ(kestrel_stream_fill_discrete_int32(nullptr, 1, nullptr, 4, out), STATUS_BAD_ARGUMENT);
@@ -224,6 +226,169 @@ TEST_F(Counts, WeightedIndicesRefuseWeightsThatMakeNoDistribution) {
   const double one = 3.0;
   EXPECT_EQ(kestrel_stream_fill_discrete_int32(stream, 1, &one, 4, out), STATUS_OK);
   for (int32_t v : out) EXPECT_EQ(v, 0);
+  kestrel_stream_delete(stream);
+}
+
+// The stream interface's number of the variant under test.
+int variant() {
+#if defined(KESTREL_VARIANT_sse2)
+  return KESTREL_VARIANT_SSE2;
+#elif defined(KESTREL_VARIANT_archavx2)
+  return KESTREL_VARIANT_ARCHAVX2;
+#else
+  return KESTREL_VARIANT_ARCHAVX512;
+#endif
+}
+
+// One multinomial row as the method defines it, from the binomial fill of
+// one value per uncertain count of a twin stream.
+std::vector<int32_t> multinomial_row(kestrel_stream twin, int32_t trials,
+                                     const std::vector<double> &p) {
+  std::vector<int32_t> row(p.size(), 0);
+  int32_t left = trials;
+  double rest = 1;
+  for (size_t j = 0; j + 1 < p.size() && left > 0; ++j) {
+    int32_t count = left;
+    if (p[j] == 0) count = 0;
+    else if (p[j] < rest && p[j] / rest < 1)
+      EXPECT_EQ(kestrel_stream_fill_binomial_int32(twin, left, p[j] / rest, 1, &count), STATUS_OK);
+    row[j] = count;
+    left -= count;
+    rest -= p[j];
+  }
+  row.back() += left;
+  return row;
+}
+
+struct MultinomialCase {
+  int32_t trials;
+  std::vector<double> p;
+};
+const std::vector<MultinomialCase> &multinomial_cases() {
+  static const std::vector<MultinomialCase> rows = {
+      {20, {0.2, 0.3, 0.5}},
+      {1000, {0.1, 0.0, 0.45, 0.05, 0.4}},          // a zero; BTRS and inversion
+      {7, {1.0, 0.0, 0.5}},                          // a certain first category
+      {50, {0.25, 0.25, 0.2}},                       // the last takes 0.55 of them
+      {100000, {0.3, 0.7, 0.0}},                     // the second takes the rest
+      {0, {0.5, 0.5}},
+      {12, {0.9}},                                   // one category: no draws
+      {2147483647, {0.5, 1e-9, 0.25, 0.25}},
+      {30, {0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1}},
+  };
+  return rows;
+}
+
+// Rows are the conditional binomials of the binomial fill, in order, and
+// take exactly their raw values; every row sums to the trials.
+TEST_F(Counts, MultinomialRowsAreConditionalBinomialsOfTheBinomialFill) {
+  const size_t n = 301;
+  for (const kt::Engine &kind : kt::kEngines) {
+    for (const MultinomialCase &c : multinomial_cases()) {
+      SCOPED_TRACE(std::string(kind.name) + ", trials " + std::to_string(c.trials));
+      kestrel_stream s = kestrel_stream_new(kind.kind, 29, variant());
+      kestrel_stream twin = kestrel_stream_new(kind.kind, 29, variant());
+      const size_t k = c.p.size();
+      std::vector<int32_t> out(n * k, -1);
+      ASSERT_EQ(kestrel_stream_fill_multinomial_int32(s, c.trials, k, c.p.data(), n, out.data()),
+                STATUS_OK);
+      for (size_t i = 0; i < n; ++i) {
+        const std::vector<int32_t> row(out.begin() + i * k, out.begin() + (i + 1) * k);
+        ASSERT_EQ(row, multinomial_row(twin, c.trials, c.p)) << "row " << i;
+        int64_t sum = 0;
+        for (int32_t v : row) sum += v;
+        ASSERT_EQ(sum, c.trials);
+      }
+      int32_t next, twin_next;
+      ASSERT_EQ(kestrel_stream_fill_uniform_int(s, 0, 1 << 30, 1, &next), STATUS_OK);
+      ASSERT_EQ(kestrel_stream_fill_uniform_int(twin, 0, 1 << 30, 1, &twin_next), STATUS_OK);
+      EXPECT_EQ(next, twin_next);
+      kestrel_stream_delete(twin);
+      kestrel_stream_delete(s);
+    }
+  }
+}
+
+// n rows in pieces of any size are the rows of one fill, and leave the
+// stream where one fill does.
+TEST_F(Counts, MultinomialRowsDoNotDependOnTheSplit) {
+  const std::vector<double> p = {0.05, 0.3, 0.15, 0.25, 0.25};
+  const size_t n = 2003, k = p.size();
+  for (int32_t trials : {9, 400}) {
+    auto fill_split = [&](std::mt19937 *cuts) {
+      kestrel_stream s = kestrel_stream_new(KESTREL_ENGINE_MCG31M1, 3, variant());
+      std::vector<int32_t> out(n * k, -1);
+      for (size_t done = 0; done < n;) {
+        const size_t rows = cuts == nullptr ? n : std::min<size_t>(n - done, (*cuts)() % 300);
+        EXPECT_EQ(kestrel_stream_fill_multinomial_int32(s, trials, k, p.data(), rows,
+                                                        out.data() + done * k),
+                  STATUS_OK);
+        done += rows;
+      }
+      int32_t next = 0;
+      EXPECT_EQ(kestrel_stream_fill_uniform_int(s, 0, 1 << 30, 1, &next), STATUS_OK);
+      out.push_back(next);
+      kestrel_stream_delete(s);
+      return out;
+    };
+    std::mt19937 cuts(trials);
+    EXPECT_EQ(fill_split(&cuts), fill_split(nullptr)) << trials;
+  }
+}
+
+// Parameters out of their domain, and outputs no buffer can hold: refused
+// before the stream moves or anything is written; the edges accepted.
+TEST_F(Counts, MultinomialRefusesWhatMakesNoDistributionOrNoBuffer) {
+  struct Refusal {
+    const char *what;
+    int32_t trials;
+    std::vector<double> p;
+    size_t n;
+    int status;
+  };
+  const size_t kHuge = std::numeric_limits<size_t>::max() / 2;
+  const std::vector<Refusal> refused = {
+      {"negative trials", -1, {0.5, 0.5}, 2, STATUS_BAD_ARGUMENT},
+      {"no categories", 5, {}, 2, STATUS_BAD_ARGUMENT},
+      {"a negative probability", 5, {0.5, -1e-300, 0.5}, 2, STATUS_BAD_ARGUMENT},
+      {"a probability above 1", 5, {1 + 1e-15, 0.0}, 2, STATUS_BAD_ARGUMENT},
+      {"the last above 1", 5, {0.5, 2.0}, 2, STATUS_BAD_ARGUMENT},
+      {"NaN", 5, {kNaN, 0.5}, 2, STATUS_BAD_ARGUMENT},
+      {"infinite", 5, {0.5, kInf}, 2, STATUS_BAD_ARGUMENT},
+      {"the first k - 1 sum past 1 + 1e-12", 5, {0.6, 0.4 + 2e-12, 0.0}, 2, STATUS_BAD_ARGUMENT},
+      {"n k overflows", 5, {0.2, 0.3, 0.5}, kHuge, STATUS_BAD_ARGUMENT},
+      {"n k is no object's size", 5, {0.5, 0.5}, kHuge / 2, STATUS_BAD_ARGUMENT},
+  };
+  for (const Refusal &r : refused) {
+    SCOPED_TRACE(r.what);
+    kestrel_stream stream = kestrel_stream_new(KESTREL_ENGINE_MCG59, 5, variant());
+    kestrel_stream twin = kestrel_stream_new(KESTREL_ENGINE_MCG59, 5, variant());
+    int32_t out[6] = {-7, -7, -7, -7, -7, -7};
+    EXPECT_EQ(kestrel_stream_fill_multinomial_int32(stream, r.trials, r.p.size(), r.p.data(), r.n,
+                                                    out),
+              r.status);
+    EXPECT_EQ(kestrel_stream_get_status(), r.status);
+    for (int32_t v : out) EXPECT_EQ(v, -7);
+    expect_unmoved(stream, twin);
+  }
+  const double half[] = {0.5, 0.5};
+  int32_t out[4] = {-7, -7, -7, -7};
+  // Parameters first, then the stream, then the output.
+  EXPECT_EQ(kestrel_stream_fill_multinomial_int32(nullptr, 5, 2, nullptr, 2, out),
+            STATUS_BAD_ARGUMENT);
+  EXPECT_EQ(kestrel_stream_fill_multinomial_int32(nullptr, 5, 2, half, 2, out), STATUS_NULL_ENGINE);
+  kestrel_stream stream = kestrel_stream_new(KESTREL_ENGINE_MT19937, 5, variant());
+  EXPECT_EQ(kestrel_stream_fill_multinomial_int32(stream, 5, 2, half, 2, nullptr),
+            STATUS_BAD_ARGUMENT);
+  EXPECT_EQ(kestrel_stream_fill_multinomial_int32(stream, 5, 2, half, 0, nullptr), STATUS_OK);
+  // Within the slack, and the last probability outside the sum.
+  const double slack[] = {0.6, 0.4 + 1e-13, 0.0};
+  const double last[] = {0.7, 0.9};
+  int32_t rows[6];
+  EXPECT_EQ(kestrel_stream_fill_multinomial_int32(stream, 5, 3, slack, 2, rows), STATUS_OK);
+  EXPECT_EQ(rows[2] + rows[5], 0);
+  EXPECT_EQ(kestrel_stream_fill_multinomial_int32(stream, 5, 2, last, 2, out), STATUS_OK);
+  EXPECT_EQ(out[0] + out[1], 5);
   kestrel_stream_delete(stream);
 }
 

@@ -87,6 +87,13 @@ static int fill(kestrel_stream s, const char *name, double a, double b, size_t n
     PARSE(int32_t, strtol(next, &next, 10));
     return kestrel_stream_fill_discrete_int32(s, 3, weights, n, out);
   }
+  if (strcmp(name, "multinomial_int32") == 0) {
+    /* Rows of a trials over the b = 3 categories 0.2, 0.3, 0.5. */
+    const double p[3] = {0.2, 0.3, 0.5};
+    PARSE(int32_t, strtol(next, &next, 10));
+    if (b != 3 || n % 3 != 0) return STATUS_BAD_ARGUMENT;
+    return kestrel_stream_fill_multinomial_int32(s, (int32_t)a, 3, p, n / 3, out);
+  }
   if (strcmp(name, "normal_float") == 0) {
     PARSE(float, strtof(next, &next));
     return kestrel_stream_fill_normal_float(s, (float)a, (float)b, n, out);

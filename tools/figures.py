@@ -116,6 +116,22 @@ HISTOGRAMS = [
     ("hypergeometric (100, 200, 50)", "hypergeometric --good 100 --bad 200 --sample 50",
      lambda s: s.hypergeom(300, 100, 50), (3, 32)),
 ]
+# The rejection families, the counts of one uniform value each, weighted
+# indices and one multinomial count.  A row of six: the tool writes rows of
+# row[4] values and the panel is of the count in column row[5].
+HISTOGRAMS += [
+    ("chi-square, 3 d.f.", "chi_square --degrees 3", lambda s: s.chi2(3), (0, 25)),
+    ("Student t, 4 d.f.", "student_t --degrees 4", lambda s: s.t(4), (-12, 12)),
+    ("beta (0.5, 3)", "beta --alpha 0.5 --beta 3", lambda s: s.beta(0.5, 3), (0, 1)),
+    ("F (5, 12)", "fisher_f --d1 5 --d2 12", lambda s: s.f(5, 12), (0, 12)),
+    ("Bernoulli, p 0.3", "bernoulli --p 0.3", lambda s: s.bernoulli(0.3), (0, 1)),
+    ("geometric, p 0.2", "geometric --p 0.2", lambda s: s.geom(0.2, loc=-1), (0, 60)),
+    ("weighted indices 1 : 0 : 2 : 5", "discrete --weights 1,0,2,5",
+     lambda s: s.rv_discrete(values=(range(4), [0.125, 0, 0.25, 0.625])), (0, 3)),
+    ("multinomial (40; 0.1, 0.5, 0.4), second count",
+     "multinomial --trials 40 --probabilities 0.1,0.5,0.4", lambda s: s.binom(40, 0.5),
+     (5, 35), 3, 1),
+]
 
 
 def exact_distribution(row):
@@ -144,6 +160,8 @@ def distribution_counts(kestrel, count, out_path):
                                   "raw", "--quiet", "--distribution"] + row[1].split(),
                                  check=True, capture_output=True).stdout
             values = numpy.frombuffer(raw, dtype=numpy.int32 if discrete else numpy.float64)
+            if len(row) > 4:
+                values = values.reshape(-1, row[4])[:, row[5]]
             assert values.size == count, row[0]
             edges = bin_edges(row)
             inside, _ = numpy.histogram(values, edges)

@@ -1398,6 +1398,31 @@ py::object weighted(Engine &engine, PyObject *const *args) {
   }, 1);
 }
 
+// multinomial(trials, probabilities, shape): rows of multinomial counts by
+// the library's fill, as int64 of `shape` (the rows' shape, then k);
+// probabilities a C-contiguous 1-d float64 array of k.  NotImplemented for
+// anything else, and for parameters the fill refuses (numpy's errors then).
+py::object multinomial(Engine &engine, PyObject *const *args) {
+  int32_t trials;
+  if (!scalar_trials(args[0], &trials) || !py::isinstance<py::array_t<double>>(args[1]))
+    return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+  const auto probabilities = py::reinterpret_borrow<py::array>(args[1]);
+  if (probabilities.ndim() != 1 || !(probabilities.flags() & py::array::c_style) ||
+      probabilities.size() == 0)
+    return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+  const double *p = static_cast<const double *>(probabilities.data());
+  const size_t k = size_t(probabilities.size());
+  // The parameters alone: a fill of nothing without a stream.
+  if (kestrel_stream_fill_multinomial_int32(nullptr, trials, k, p, 0, nullptr) ==
+      KESTREL_STATUS_BAD_ARGUMENT)
+    return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+  return engine.fill<int64_t>(args[2], py::none(), [=](kestrel_stream s, size_t n, int64_t *out) {
+    return widened_int32_fill(n, out, 0, [=](size_t count, int32_t *to) {
+      return kestrel_stream_fill_multinomial_int32(s, trials, k, p, count / k, to);
+    });
+  });
+}
+
 // A method of Engine called as METH_FASTCALL with exactly Count positional
 // arguments: the Python layer's methods pass them all, without pybind11's
 // argument matching.
@@ -1455,6 +1480,12 @@ PyMethodDef kFastMethods[] = {
      METH_FASTCALL,
      "hypergeometric(good, bad, sample, size): the good items among sample drawn, as int64; "
      "NotImplemented for array parameters or parameters outside numpy's domain"},
+    {"multinomial", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(
+                        &fast_method<multinomial, 3>)),
+     METH_FASTCALL,
+     "multinomial(trials, probabilities, shape): multinomial rows as int64 of shape (the "
+     "rows' shape, then k); NotImplemented for anything but int trials below 2^31 and a 1-d "
+     "float64 array the fill takes"},
 };
 
 }  // namespace

@@ -179,6 +179,11 @@ BAD_CALLS = [
     ("standard_exponential", (3,), {"out": np.zeros(3, dtype=np.float32)}),
 ]
 BAD_CALLS += [
+    ("multinomial", (-1, [0.5, 0.5])), ("multinomial", (10, [0.6, 0.6, 0.1])),
+    ("multinomial", (10, [np.nan, 0.5])), ("multinomial", (10, [-0.1, 1.1])),
+    ("multinomial", (10, [0.5, 1.5])), ("multinomial", (10, [0.5, 0.5], -2)),
+]
+BAD_CALLS += [
     ("chisquare", (0.0,)), ("chisquare", (-1.0,)), ("standard_t", (0.0,)), ("standard_t", (-2.0,)),
     ("beta", (0.0, 1.0)), ("beta", (1.0, -1.0)), ("f", (0.0, 1.0)),
     ("f", (1.0, -1.0)), ("f", (1.0, 2.0, "3")),
@@ -253,3 +258,40 @@ def test_choice_refuses_what_numpy_refuses(p):
     with pytest.raises(numpys.type):
         g.choice(2, size=3, p=p)
     assert g.random_raw() == kestrel.Generator(SEED).random_raw()
+
+
+# multinomial: numpy's shapes and type for every form of size and for
+# parameters the fill does not take (array n, 2-d pvals: numpy's path).
+@pytest.mark.parametrize("n, pvals, size", [
+    (20, [0.2, 0.3, 0.5], None), (20, [0.2, 0.3, 0.5], 7), (20, [0.2, 0.3, 0.5], (2, 3)),
+    (5, np.array([0.5, 0.5], dtype=np.float32), ()), (0, [1.0], 4), (9, [0.25] * 4, (0, 2)),
+    ([5, 10], [0.2, 0.8], None), (np.array([[3], [4]]), [0.5, 0.5], (2, 3)),
+    (6, [[0.5, 0.5], [0.1, 0.9]], None), (2**31, [0.5, 0.5], 2),
+], ids=["None", "int", "tuple", "float32 pvals, ()", "one category", "empty",
+        "array n", "array n broadcast to size", "2-d pvals", "n of 2^31"])
+def test_multinomial_has_numpys_shapes(n, pvals, size):
+    ours = kestrel.Generator(SEED).multinomial(n, pvals, size)
+    theirs = np.random.default_rng(1).multinomial(n, pvals, size)
+    assert ours.shape == theirs.shape and ours.dtype == theirs.dtype
+    np.testing.assert_array_equal(ours.sum(axis=-1), np.broadcast_to(n, ours.shape[:-1]))
+
+
+def test_multinomial_fits_and_is_kestrels_own():
+    p = [0.1, 0.0, 0.25, 0.4, 0.2]  # the last takes 0.25
+    rows = kestrel.Generator(SEED).multinomial(40, p, size=N)
+    assert np.all(rows.sum(axis=1) == 40) and np.all(rows[:, 1] == 0)
+    for j, pj in enumerate([0.1, 0.25, 0.4, 0.25]):
+        column = rows[:, [0, 2, 3, 4][j]]
+        counts = np.bincount(column, minlength=41)
+        expected = N * stats.binom(40, pj).pmf(np.arange(41))
+        kept = expected > 5
+        observed = np.append(counts[kept], counts[~kept].sum())
+        wanted = np.append(expected[kept], N - expected[kept].sum())
+        assert stats.chisquare(observed, wanted).pvalue > 1e-4
+    theirs = np.random.Generator(np.random.MT19937(SEED)).multinomial(40, p, size=100)
+    assert not np.array_equal(rows[:100], theirs)
+    # Rows are one sequence however they are asked for.
+    g = kestrel.Generator(SEED)
+    np.testing.assert_array_equal(np.concatenate([g.multinomial(40, p, size=300),
+                                                  g.multinomial(40, p, size=(2, 100)).reshape(-1, 5),
+                                                  [g.multinomial(40, p)]]), rows[:501])

@@ -11,6 +11,7 @@
 
 #include "kestrel_stream.h"
 #include "distributions/alias_table.h"
+#include "distributions/multinomial_parameters.h"
 #include "engines/mt19937/jump.h"
 #include "seeding/seed_sequence.h"
 #include "simd/processor.h"
@@ -936,6 +937,20 @@ int kestrel_stream_fill_discrete_int32(kestrel_stream stream, size_t k, const do
   kestrel::build_alias_table(k, weights, threshold.get(), alias.get(), work.get());
   stream->ops->fill_alias(stream->engine, int32_t(k), threshold.get(), alias.get(), n, out);
   return STATUS_OK;
+}
+
+int kestrel_stream_fill_multinomial_int32(kestrel_stream stream, int32_t trials, size_t k,
+                                          const double *probabilities, size_t n, int32_t *out) {
+  if (trials < 0 || !kestrel::multinomial_probabilities_usable(k, probabilities))
+    return fail(stream == nullptr ? nullptr : stream->ops, STATUS_BAD_ARGUMENT);
+  if (stream == nullptr) return fail(nullptr, STATUS_NULL_ENGINE);
+  uint64_t counts;
+  if (!checked_product(n, k, SIZE_MAX, &counts) || !output_possible(out, size_t(counts), sizeof *out))
+    return fail(stream->ops, STATUS_BAD_ARGUMENT);
+  if (counts == 0) return STATUS_OK;
+  return fill_or_give_up(stream, [&](kestrel_engine engine) {
+    stream->ops->fill_multinomial(engine, trials, k, probabilities, n, out);
+  });
 }
 
 int kestrel_stream_fill_canonical_float(kestrel_stream stream, size_t n, float *out) {

@@ -17,6 +17,7 @@
 #include "distributions/geometric.h"
 #include "distributions/hypergeometric.h"
 #include "distributions/negative_binomial.h"
+#include "distributions/multinomial.h"
 #include "distributions/gamma.h"
 #include "distributions/student_t.h"
 #include "distributions/transformed.h"
@@ -532,6 +533,21 @@ void fill_alias(kestrel_engine engine, int32_t k, const double *threshold, const
   }
 }
 
+// Multinomial rows, the engine's row named when compiling so that the
+// binomial blocks inline.
+template <const EngineMethods *Row>
+__attribute__((flatten)) void multinomial_of_kind(kestrel_engine engine, int32_t trials, size_t k,
+                                                  const double *p, size_t rows, int32_t *out) {
+  with_local_engine<Row>(engine, [&](kestrel_engine local) {
+    multinomial_rows<Row>(local, trials, k, p, rows, out);
+  });
+}
+void fill_multinomial(kestrel_engine engine, int32_t trials, size_t k, const double *p,
+                      size_t rows, int32_t *out) {
+  with_row(kind_of(engine),
+           [=](auto row) { multinomial_of_kind<row.kRow>(engine, trials, k, p, rows, out); });
+}
+
 int32_t get_status() { return KESTREL_EXPORT(get_status)(); }
 int32_t set_status(int32_t status) { return KESTREL_EXPORT(set_status)(status); }
 
@@ -705,6 +721,7 @@ extern const stream::VariantOps stream_ops = {
     .fill_bounded32 = fill_bounded32,
     .fill_bounded64 = fill_bounded64,
     .fill_alias = fill_alias,
+    .fill_multinomial = fill_multinomial,
 };
 
 }  // namespace KESTREL_VARIANT

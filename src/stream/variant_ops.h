@@ -85,6 +85,10 @@ struct VariantOps {
   // one raw value each.
   void (*fill_alias)(kestrel_engine engine, int32_t k, const double *threshold,
                      const int32_t *alias, size_t n, int32_t *out);
+  // rows multinomial rows of k counts of `trials` trials, the probabilities
+  // checked (distributions/multinomial.h).
+  void (*fill_multinomial)(kestrel_engine engine, int32_t trials, size_t k,
+                           const double *probabilities, size_t rows, int32_t *out);
 };
 
 }  // namespace stream

@@ -244,6 +244,13 @@ std::vector<ValueCase> value_cases() {
                             return kestrel_stream_fill_hypergeometric_int32(s, 400, 300, 600, n,
                                                                             out);
                           }),
+      value_case<int32_t>("--engine mcg59 --raw-seed 8 --distribution discrete --weights "
+                          "1,0,2.5,0x1p-3",
+                          KESTREL_ENGINE_MCG59, 8,
+                          [](kestrel_stream s, size_t n, int32_t *out) {
+                            const double w[] = {1, 0, 2.5, 0.125};
+                            return kestrel_stream_fill_discrete_int32(s, 4, w, n, out);
+                          }),
   };
 }
 
@@ -405,6 +412,45 @@ TEST_F(Cli, SkipsOfAny64BitCountLandWhereTheRecurrenceSays) {
 }
 
 // Every option with a value it takes, and with values it refuses.
+// Multinomial rows: one line of text each, the counts separated by spaces;
+// raw and .npy (count by k) the stream's rows; rows across the tool's chunks.
+TEST_F(Cli, MultinomialRowsAreTheStreamsRowsOneALine) {
+  const double p[] = {0.1, 0.0, 0.5, 0.4};
+  const size_t rows = 20011, k = 4;
+  const std::string common = "generate --engine mt19937 --raw-seed 3 --distribution multinomial "
+                             "--trials 40 --probabilities 0.1,0,0.5,0.4 --count " +
+                             std::to_string(rows);
+  const std::string expected = stream_bytes<int32_t>(
+      KESTREL_ENGINE_MT19937, 3, KESTREL_VARIANT_AUTO, rows * k,
+      [&](kestrel_stream s, size_t n, int32_t *out) {
+        return kestrel_stream_fill_multinomial_int32(s, 40, k, p, n / k, out);
+      });
+  const Outcome raw = run(common + " --format raw");
+  ASSERT_EQ(raw.status, 0) << raw.err;
+  EXPECT_TRUE(raw.out == expected);
+  const Outcome text = run(common + " --format text");
+  ASSERT_EQ(text.status, 0) << text.err;
+  std::istringstream lines(text.out);
+  std::string line, bytes;
+  size_t count = 0;
+  while (std::getline(lines, line)) {
+    std::istringstream counts(line);
+    int32_t value;
+    size_t width = 0;
+    for (; counts >> value; ++width) bytes.append(reinterpret_cast<const char *>(&value), 4);
+    ASSERT_EQ(width, k) << "line " << count << ": " << line;
+    ++count;
+  }
+  EXPECT_EQ(count, rows);
+  EXPECT_TRUE(bytes == expected);
+  const Outcome npy = run(common + " --format npy");
+  ASSERT_EQ(npy.status, 0) << npy.err;
+  EXPECT_NE(npy.out.find("'shape': (20011, 4), }"), std::string::npos);
+  ASSERT_GE(npy.out.size(), expected.size());
+  EXPECT_EQ(npy.out.size() % 64, expected.size() % 64);
+  EXPECT_TRUE(npy.out.substr(npy.out.size() - expected.size()) == expected);
+}
+
 TEST_F(Cli, EveryOptionIsCheckedBeforeAnythingIsWritten) {
   struct Case {
     const char *args;
@@ -483,6 +529,10 @@ TEST_F(Cli, EveryOptionIsCheckedBeforeAnythingIsWritten) {
       {"--distribution hypergeometric --sample 2.5", 2,
        "--sample 2.5: --distribution hypergeometric takes a whole number"},
       {"--distribution poisson --good 3", 2, "--good 3: applies to --distribution hypergeometric only"},
+      {"--distribution discrete --weights 0,1e-300,5", 0, ""},
+      {"--distribution multinomial --trials 2147483647 --probabilities 1", 0, ""},
+      {"--distribution multinomial --probabilities 0.6,0.4,0.9", 0, ""},
+      {"--distribution multinomial --trials 5 --probabilities 0.5,0.5 --format npy", 0, ""},
       {"--distribution weibull --shape 0", 2, "--shape 0: --distribution weibull takes above 0"},
       {"--distribution gamma --shape 2 --scale -1", 2, "--scale -1: --distribution gamma takes above 0"},
       {"--distribution gamma --shape 0 --scale 0", 2,
@@ -519,6 +569,32 @@ TEST_F(Cli, EveryOptionIsCheckedBeforeAnythingIsWritten) {
       {"--distribution normal --lambda 3", 2, "--lambda 3: applies to --distribution poisson only"},
       {"--p 0.5", 2, "--p 0.5: applies to --distribution binomial, bernoulli, geometric or "
                 "negative_binomial only"},
+      {"--distribution discrete", 2,
+       "--distribution discrete: give --weights, a comma-separated list of weights finite and"},
+      {"--distribution discrete --weights 1,-2", 2,
+       "--weights 1,-2: --distribution discrete takes weights finite and >= 0, not all 0"},
+      {"--distribution discrete --weights 0,0,0", 2, "--weights 0,0,0: --distribution discrete"},
+      {"--distribution discrete --weights 1,,2", 2,
+       "--weights: 1,,2 is not a comma-separated list of finite numbers"},
+      {"--distribution discrete --weights 1,inf", 2, "--weights: 1,inf is not a comma-separated"},
+      {"--distribution discrete --weights 2,3 --type f64", 2,
+       "--distribution discrete: counts are --type i32"},
+      {"--distribution discrete --weights 1 --trials 3", 2,
+       "--trials 3: applies to --distribution binomial or multinomial only"},
+      {"--weights 1,2", 2, "--weights 1,2: applies to --distribution discrete only"},
+      {"--distribution multinomial --trials 4", 2,
+       "--distribution multinomial: give --probabilities, a comma-separated list of"},
+      {"--distribution multinomial --probabilities 0.6,0.6,0.1", 2,
+       "--probabilities 0.6,0.6,0.1: --distribution multinomial takes probabilities from 0 to 1, "
+       "all but the last summing to at most 1"},
+      {"--distribution multinomial --probabilities 0.5,1.5", 2,
+       "--probabilities 0.5,1.5: --distribution multinomial takes"},
+      {"--distribution multinomial --trials -1 --probabilities 0.5,0.5", 2,
+       "--trials -1: --distribution multinomial takes a whole number from 0 to 2^31 - 1"},
+      {"--distribution multinomial --trials 0.5 --probabilities 1", 2,
+       "--trials 0.5: --distribution multinomial takes a whole number"},
+      {"--distribution binomial --probabilities 0.5,0.5", 2,
+       "--probabilities 0.5,0.5: applies to --distribution multinomial only"},
       {"--distribution normal --type u32", 2, "--distribution normal: --type u32 is the engine's raw"},
       {"--distribution normal --type i32 --a 0 --b 1", 2, "--distribution normal: --type i32 values are uniform"},
       {"--type i32 --b 5", 2, "--type i32: give the bounds, --a and --b"},

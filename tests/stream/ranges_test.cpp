@@ -368,6 +368,12 @@ TEST(Ranges, FillsThatRejectEveryValueOfAConstantStreamGiveUp) {
          return kestrel_stream_fill_binomial_int32(s, 20, 0.5, 64,
                                                    reinterpret_cast<int32_t *>(sink));
        }},
+      {"multinomial's binomial candidates", uint64_t(3) << 57,
+       [](kestrel_stream s) {
+         const double p[] = {0.5, 0.25, 0.25};
+         return kestrel_stream_fill_multinomial_int32(s, 20, 3, p, 21,
+                                                      reinterpret_cast<int32_t *>(sink));
+       }},
   };
   for (int variant : runnable_variants()) {
     for (const GiveUp &c : cases) {

@@ -498,6 +498,15 @@ TEST(Wrapper, TwinsOfStdDistributionsAreTheStreamFillsOfTheirParameters) {
       {[] { kestrel::discrete_distribution<int>({0.0, 0.0}); }, "weights must not all be 0"},
       {[] { kestrel::discrete_distribution<long>(3, 0.0, 1.0, [](double) { return NAN; }); },
        "got w[0] = nan"},
+      {[] { kestrel::multinomial_distribution<int>(-1, {0.5, 0.5}); },
+       "trials must be from 0 to 2^31 - 1, got -1"},
+      {[] { kestrel::multinomial_distribution<long long>(1ll << 31, {1.0}); },
+       "trials must be from 0 to 2^31 - 1, got 2147483648"},
+      {[] { kestrel::multinomial_distribution<int>(3, {}); }, "at least one probability"},
+      {[] { kestrel::multinomial_distribution<int>(3, {0.5, NAN}); },
+       "probabilities must be in [0, 1], got p[1] = nan"},
+      {[] { kestrel::multinomial_distribution<int>(3, {0.6, 0.6, 0.0}); },
+       "the probabilities but the last must sum to at most 1 + 1e-12"},
   };
   for (const auto &[make, why] : refusals) {
     try {
@@ -621,4 +630,63 @@ TEST(Wrapper, DiscreteTwinKeepsStdsProbabilities) {
     EXPECT_EQ(ramp(eng), 2);
     EXPECT_EQ(ramp(other), 2);
   }
+}
+
+// Rows from a kestrel engine are the stream's multinomial fill, by calls
+// and by fills alike (int32 in place, long long through staging); from
+// other generators rows of the trials with the exact means; the parameters
+// compare, print and read back.
+TEST(Wrapper, MultinomialRowsAreTheStreamFillsRows) {
+  const std::vector<double> p = {0.1, 0.0, 0.5, 0.4};
+  const size_t k = p.size(), calls = 300, filled = 200;
+  kestrel_stream plain = kestrel_stream_new(KESTREL_ENGINE_MT19937, 12, KESTREL_VARIANT_AUTO);
+  std::vector<int32_t> direct((calls + filled) * k);
+  ASSERT_EQ(kestrel_stream_fill_multinomial_int32(plain, 40, k, p.data(), calls + filled,
+                                                  direct.data()),
+            STATUS_OK);
+  kestrel_stream_delete(plain);
+  kestrel::multinomial_distribution<int32_t> d(40, p.begin(), p.end());
+  kestrel::multinomial_distribution<long long> wide(40, {0.1, 0.0, 0.5, 0.4});
+  kestrel::engine a(kestrel::mt19937, 12), b(kestrel::mt19937, 12);
+  std::vector<int32_t> ours;
+  std::vector<long long> theirs;
+  for (size_t i = 0; i < calls; ++i) {
+    const std::vector<int32_t> row = d(a);
+    ours.insert(ours.end(), row.begin(), row.end());
+    const std::vector<long long> wide_row = wide(b);
+    theirs.insert(theirs.end(), wide_row.begin(), wide_row.end());
+  }
+  ours.resize((calls + filled) * k);
+  theirs.resize((calls + filled) * k);
+  d.fill(a, ours.data() + calls * k, filled);
+  wide.fill(b, theirs.data() + calls * k, filled);
+  EXPECT_EQ(ours, direct);
+  EXPECT_TRUE(std::equal(theirs.begin(), theirs.end(), direct.begin()));
+  EXPECT_EQ(d.min(), std::vector<int32_t>(4, 0));
+  EXPECT_EQ(d.max(), std::vector<int32_t>(4, 40));
+  // Other generators: the same method on std's binomials.
+  std::mt19937 other(5);
+  const int rows = 20000;
+  std::vector<double> sums(k, 0);
+  for (int i = 0; i < rows; ++i) {
+    const std::vector<int32_t> row = d(other);
+    ASSERT_EQ(std::accumulate(row.begin(), row.end(), 0), 40);
+    ASSERT_EQ(row[1], 0);
+    for (size_t j = 0; j < k; ++j) sums[j] += row[j];
+  }
+  for (size_t j = 0; j < k; ++j)
+    EXPECT_NEAR(sums[j] / rows, 40 * p[j], 5 * std::sqrt(40 * p[j] * (1 - p[j]) / rows)) << j;
+  // Parameters: ==, << and >>, and >> refusing what the constructor does.
+  std::stringstream text;
+  text << d;
+  kestrel::multinomial_distribution<int32_t> read;
+  EXPECT_NE(read, d);
+  text >> read;
+  EXPECT_EQ(read, d);
+  EXPECT_EQ(read.param(), d.param());
+  std::stringstream bad("5 3 0.7 0.7 0");
+  kestrel::multinomial_parameters<int32_t> refused;
+  bad >> refused;
+  EXPECT_TRUE(bad.fail());
+  EXPECT_EQ(refused, kestrel::multinomial_parameters<int32_t>());
 }

@@ -6,8 +6,8 @@ through kestrel's bulk fills.  So do, for scalar parameters inside the fills'
 domains, ``exponential``, ``standard_exponential``, ``lognormal``,
 ``standard_cauchy``, ``laplace``, ``logistic``, ``gumbel``, ``weibull``,
 ``rayleigh``, ``pareto``, ``gamma``, ``standard_gamma``, ``chisquare``,
-``standard_t``, ``beta``, ``f``, ``poisson``, ``binomial``, ``geometric``
-and ``choice`` with ``p`` and replacement: their
+``standard_t``, ``beta``, ``f``, ``poisson``, ``binomial``, ``geometric``,
+``multinomial`` and ``choice`` with ``p`` and replacement: their
 values are kestrel's transformations, rejection methods and alias tables
 (docs/distributions.md), not numpy's algorithms.  With array parameters, or
 parameters numpy takes but the fills do not (a scale of 0, Poisson means above
@@ -83,6 +83,25 @@ def _weights_of(a, p):
     return weights
 
 
+def _multinomial_shape(n, pvals, size):
+    """(pvals as a float64 array, the result's shape) where the multinomial
+    fill can serve multinomial(n, pvals, size): n an int, pvals 1-d numbers;
+    else None (numpy's path, its broadcasting and its errors)."""
+    if not isinstance(n, (int, np.integer)) or isinstance(n, (bool, np.bool_)):
+        return None
+    probabilities = np.asarray(pvals)
+    if probabilities.ndim != 1 or probabilities.dtype.kind not in "fiu":
+        return None
+    probabilities = np.ascontiguousarray(probabilities, dtype=np.float64)
+    if size is None:
+        rows = ()
+    elif isinstance(size, (int, np.integer)):
+        rows = (int(size),)
+    else:
+        rows = tuple(size)
+    return probabilities, rows + probabilities.shape
+
+
 class Generator:
     """numpy's Generator interface over a kestrel engine.
 
@@ -136,6 +155,7 @@ class Generator:
         self._counts = engine.counts
         self._weighted = engine.weighted
         self._hypergeometric = engine.hypergeometric
+        self._multinomial = engine.multinomial
 
     @classmethod
     def from_raw_seed(cls, kind: str, seed, variant: str = "auto") -> "Generator":
@@ -432,8 +452,16 @@ class Generator:
     def logseries(self, p, size: Size = None):
         return self._numpy.logseries(p, size)
 
-    @_delegated("Multinomial distribution.", n="int or array_like", pvals="array_like of floats")
+    @_delegated("Multinomial distribution.", n="int or array_like of ints, >= 0",
+                pvals="array_like of floats, each in [0, 1], the last axis the categories",
+                fast="multinomial_int32(n, pvals) (int n below 2^31, 1-d pvals; rows of "
+                     "conditional binomials)")
     def multinomial(self, n, pvals, size: Size = None):
+        served = _multinomial_shape(n, pvals, size)
+        if served is not None:
+            rows = self._multinomial(n, *served)
+            if rows is not NotImplemented:
+                return rows
         return self._numpy.multinomial(n, pvals, size)
 
     @_delegated("Multivariate hypergeometric distribution.", colors="sequence of ints",
