@@ -108,10 +108,6 @@ RANGES += [("uint32", 32, lo, hi) for lo, hi in
 RANGES += [("int64", 64, lo, hi) for lo, hi in
            [(-I64, I64 - 1), (0, 0), (0, 2**32), (0, 2**32 - 1), (0, 999), (-2**62, 2**62),
             (-1, 2**40), (-I64, -I64 + 5)]]
-# Spans of powers of two below 2^32: their multiply is a shift.
-RANGES += [("int32", 32, lo, hi) for lo, hi in [(0, 1), (-8, 7)]]
-RANGES += [("uint32", 32, 0, 2**31 - 1)]
-RANGES += [("int64", 64, lo, hi) for lo, hi in [(0, 255), (10, 2**20 + 9)]]
 RANGES += [("uint64", 64, lo, hi) for lo, hi in
            [(0, 2**64 - 1), (5, 2**63 + 5), (0, 2**33 - 3), (0, 2**64 - 2**55 - 1)]]
 

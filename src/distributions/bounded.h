@@ -15,25 +15,21 @@ namespace kestrel {
 namespace KESTREL_VARIANT {
 namespace ranges {
 
-// s below 2^32 from 32-bit words, into 32-bit or 64-bit elements; or
-// s = 2^(32 - shift), 0 <= shift < 32 (PowerOfTwo), where the product's
-// high half is w >> shift and its low half never below 2^32 mod s = 0: no
-// multiply, no rejection.
-template <class Words, class Element, bool PowerOfTwo = false>
+// s below 2^32 from 32-bit words, or s = 2^32 (Full: r = w), into 32-bit
+// or 64-bit elements.
+template <class Words, class Element, bool Full = false>
 struct Bounded32 : Candidate<typename Words::Raw, Element, Words::kDraws> {
   using Base = Candidate<typename Words::Raw, Element, Words::kDraws>;
   Element lo;
-  uint32_t threshold = 0;
-  int shift = 0;
+  uint32_t threshold;
   VU64 factor;  // s in every 64-bit lane
-  Bounded32(Element lo_, uint32_t s)
-      : lo(lo_), threshold(uint32_t((uint64_t(1) << 32) % s)), factor(VU64{} + s) {}
-  Bounded32(Element lo_, int shift_) : lo(lo_), shift(shift_) {}
+  explicit Bounded32(Element lo_, uint32_t s = 0)
+      : lo(lo_), threshold(Full ? 0 : uint32_t((uint64_t(1) << 32) % s)), factor(VU64{} + s) {}
 
   // r of the words in the low halves of 64-bit lanes, and the rejections
   // of the word and of the multiply.
   VU64 lemire(VU64 words, VI64 &rejected) const {
-    if constexpr (PowerOfTwo) return (words & 0xffffffffu) >> shift;
+    if constexpr (Full) return words & 0xffffffffu;
     const VU64 m = (VU64)simd::multiply_low_halves(U64(words), U64(factor));
     rejected |= (VI64)(m & 0xffffffffu) < VI64{} + int64_t(threshold);
     return m >> 32;
@@ -63,9 +59,7 @@ struct Bounded32 : Candidate<typename Words::Raw, Element, Words::kDraws> {
       const VU32 words = Words::words(raw[0], none);
       VU32 r = words;
       uint32_t accepted = low_bits(kLanesOf<uint32_t>);
-      if constexpr (PowerOfTwo) {
-        r = words >> shift;
-      } else {
+      if constexpr (!Full) {
         const VU64 even = (VU64)simd::multiply_low_halves(U64(words), U64(factor));
         const VU64 odd = (VU64)simd::multiply_low_halves(U64((VU64)words >> 32), U64(factor));
         r = (VU32)((even >> 32) | (odd & 0xffffffff00000000u));

@@ -26,8 +26,10 @@ namespace ranges {
 // fill then reports STATUS_UNSUPPORTED rather than never returning.
 constexpr size_t kHopelessRun = 4096;
 
-// Candidates per block of the main loop.
-constexpr int kBlock = 32;
+// Candidates per block of the main loop: 32, or fewer for a kernel that
+// rejects often enough that most blocks of 32 would have a rejection.
+template <class Kernel>
+constexpr int kBlock = Kernel::kOftenRejects ? 8 : 32;
 
 // The next M raw values (M a power of two) into the vectors at `raw`, by
 // raw blocks of at most 32: draw.template block<K>() is the engine's next
@@ -41,39 +43,6 @@ __attribute__((always_inline)) inline void draw_raw(const Draw &draw, RawVector 
     const auto block = draw.template block<per_block>();
     __builtin_memcpy(bytes + b * per_block * sizeof(Raw), &block, per_block * sizeof(Raw));
   }
-}
-
-// The accepted ones of a block's C values (bit j: value j) written from
-// `out` on, whose C places are all wanted; returns how many.  Whole
-// vectors are packed and stored one after the other: the store of vector
-// k ends at or below place (k + 1) L of the block's L lanes per vector.
-template <int C, class OutVector>
-__attribute__((always_inline)) inline size_t write_accepted(const OutVector *values,
-                                                           uint32_t accepted,
-                                                           unsigned char *out) {
-  constexpr int size = sizeof(values[0][0]);
-  constexpr int lanes = kVectorBytes / size;
-  size_t made = 0;
-  if constexpr (C >= lanes) {
-#pragma unroll
-    for (int k = 0; k < C / lanes; ++k) {
-      const uint32_t keep = accepted >> (k * lanes) & low_bits(lanes);
-      if constexpr (size == 4) {
-        const U32 packed = simd::compress32(U32(values[k]), keep);
-        __builtin_memcpy(out + made * size, &packed, sizeof packed);
-      } else {
-        const U64 packed = simd::compress64(U64(values[k]), keep);
-        __builtin_memcpy(out + made * size, &packed, sizeof packed);
-      }
-      made += size_t(__builtin_popcount(keep));
-    }
-  } else {
-    // Fewer values than a vector's lanes: one at a time.
-    const auto *from = reinterpret_cast<const unsigned char *>(values);
-    for (; accepted != 0; accepted &= accepted - 1, ++made)
-      __builtin_memcpy(out + made * size, from + __builtin_ctz(accepted) * size, size);
-  }
-  return made;
 }
 
 // A block of C candidates: their accepted values written from `out` on;
@@ -94,11 +63,16 @@ __attribute__((always_inline)) inline size_t candidate_block(const Kernel &kerne
                 << (g * Kernel::kCandidates);
   }
   accepted &= low_bits(C);
-  if (__builtin_expect(accepted == low_bits(C), 1)) {
-    __builtin_memcpy(out, values, C * sizeof(Out));
-    return C;
+  // Every value is written (at least C are still wanted); a block with a
+  // rejection moves its accepted ones down in place.
+  __builtin_memcpy(out, values, C * sizeof(Out));
+  if (__builtin_expect(accepted == low_bits(C), 1)) return C;
+  size_t made = 0;
+  for (; accepted != 0; accepted &= accepted - 1, ++made) {
+    __builtin_memmove(out + made * sizeof(Out), out + __builtin_ctz(accepted) * sizeof(Out),
+                      sizeof(Out));
   }
-  return write_accepted<C>(values, accepted, out);
+  return made;
 }
 
 // n values of `kernel` into out (any alignment).  Gives up as kHopelessRun
@@ -116,8 +90,9 @@ __attribute__((always_inline)) inline void fill_candidates(const Kernel &kernel,
     rejected_run = made == 0 ? rejected_run + candidates : 0;
     return rejected_run < kHopelessRun;
   };
-  while (n >= kBlock) {
-    if (!advance(candidate_block<kBlock>(kernel, draw, at), kBlock))
+  constexpr int block = kBlock<Kernel>;
+  while (n >= block) {
+    if (!advance(candidate_block<block>(kernel, draw, at), block))
       return report(STATUS_UNSUPPORTED);
   }
   while (n != 0) {

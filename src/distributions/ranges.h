@@ -33,27 +33,20 @@ inline void canonical(Fill fill) {
   return fill(Canonical<WordsOf<Kind>, Out>{});
 }
 
-// Spans s = span + 1 of 32-bit words: powers of two from 2 to 2^32 by a
-// shift, the others by a multiply.
-template <class Words, class Element, class Fill>
-inline void bounded_by_words(Element lo, uint32_t span, Fill fill) {
-  if (span != 0 && (span & (span + 1)) == 0)
-    return fill(Bounded32<Words, Element, true>(lo, __builtin_clz(span)));
-  return fill(Bounded32<Words, Element>(lo, span + 1));
-}
-
 // 32-bit values: 32-bit words.
 template <int Kind, class Fill>
 inline void bounded32(uint32_t lo, uint32_t span, Fill fill) {
-  return bounded_by_words<WordsOf<Kind>>(lo, span, fill);
+  using Words = WordsOf<Kind>;
+  if (span == UINT32_MAX) return fill(Bounded32<Words, uint32_t, true>(lo));
+  return fill(Bounded32<Words, uint32_t>(lo, span + 1));
 }
 
-// 64-bit values: 32-bit words while s = span + 1 is at most 2^32, else
-// 64-bit ones.
+// 64-bit values: 32-bit words for spans below 2^32, else 64-bit ones.
 template <int Kind, class Fill>
 inline void bounded64(uint64_t lo, uint64_t span, Fill fill) {
   using Words = WordsOf<Kind>;
-  if (span <= UINT32_MAX) return bounded_by_words<Words>(lo, uint32_t(span), fill);
+  if (span < UINT32_MAX) return fill(Bounded32<Words, uint64_t>(lo, uint32_t(span + 1)));
+  if (span == UINT32_MAX) return fill(Bounded32<Words, uint64_t, true>(lo));
   if (span == UINT64_MAX) return fill(Offset64<WideWords<Words>>(lo));
   return fill(Bounded64<WideWords<Words>>(lo, span + 1));
 }

@@ -69,8 +69,9 @@ inline uint32_t accepted64(VI64 rejected) {
 // counts are powers of two).  group(raw, out) makes the kCandidates values
 // of kRawVectors raw vectors into kOutVectors vectors and returns the
 // accepted ones as bits, candidate j as bit j.
-template <class RawValue, class Value, int Draws>
+template <class RawValue, class Value, int Draws, bool OftenRejects = false>
 struct Candidate {
+  static constexpr bool kOftenRejects = OftenRejects;
   using Raw = RawValue;
   using Out = Value;
   using RawVector = LaneVector<Raw>;
@@ -198,15 +199,8 @@ struct Canonical;
 template <>
 struct Canonical<Mt19937Words, double> : Candidate<uint32_t, double, 2> {
   KESTREL_RANGE_KERNEL uint32_t group(const VU32 *raw, VF64 *out) const {
-    // a in the low half, b in the high one.  As canonical53<26>, with a's
-    // bits 5 ... 31 moved to the top of the fraction of 1 + (a >> 5) 2^-27
-    // by one shift and a mask: that less 3/2 and 1/2 + (b >> 6) 2^-53 are
-    // exact, and so is their sum.
-    const VU64 pairs = (VU64)raw[0];
-    constexpr uint64_t one = uint64_t(1023) << 52;
-    constexpr uint64_t half = uint64_t(1022) << 52;
-    const VF64 high = (VF64)(((pairs << 20) & 0x000ffffffe000000u) | one);
-    out[0] = (high - 1.5) + (VF64)((pairs >> 38) | half);
+    const VU64 pairs = (VU64)raw[0];  // a in the low half, b in the high one
+    out[0] = canonical53<26>((pairs << 32) >> 37, pairs >> 38);
     return low_bits(kCandidates);
   }
 };
@@ -242,7 +236,7 @@ struct Canonical<Mcg31Words, double> : Candidate<uint32_t, double, 2> {
   }
 };
 template <>
-struct Canonical<Mcg31Words, float> : Candidate<uint32_t, float, 1> {
+struct Canonical<Mcg31Words, float> : Candidate<uint32_t, float, 1, true> {
   KESTREL_RANGE_KERNEL uint32_t group(const VU32 *raw, VF32 *out) const {
     const VU32 d = raw[0] - 1;
     out[0] = canonical24(d & 0xffffffu);

@@ -216,37 +216,6 @@ inline uint32_t top_bits64(U64 x) { return uint32_t(_mm256_movemask_pd(_mm256_ca
 inline U64 widen_low_u32(U32 x) { return _mm256_cvtepu32_epi64(_mm256_castsi256_si128(x)); }
 inline U64 widen_high_u32(U32 x) { return _mm256_cvtepu32_epi64(_mm256_extracti128_si256(x, 1)); }
 
-// The lanes of x whose bit of `keep` is set, in order, from lane 0 on (the
-// lanes above them are anything): a block's accepted values, packed.  By a
-// table of the 32-bit lanes to pick, byte k the lane for lane k.
-struct CompressPicks {
-  uint64_t of32[256];  // keep masks of 8 32-bit lanes
-  uint64_t of64[16];   // of 4 64-bit lanes, each as its two 32-bit halves
-};
-constexpr CompressPicks make_compress_picks() {
-  CompressPicks picks{};
-  for (int keep = 0; keep < 256; ++keep) {
-    int made = 0;
-    for (int lane = 0; lane < 8; ++lane)
-      if (keep >> lane & 1) picks.of32[keep] |= uint64_t(lane) << (8 * made++);
-  }
-  for (int keep = 0; keep < 16; ++keep) {
-    int made = 0;
-    for (int lane = 0; lane < 4; ++lane) {
-      if (!(keep >> lane & 1)) continue;
-      picks.of64[keep] |= uint64_t(2 * lane) << (8 * made++);
-      picks.of64[keep] |= uint64_t(2 * lane + 1) << (8 * made++);
-    }
-  }
-  return picks;
-}
-inline constexpr CompressPicks kCompressPicks = make_compress_picks();
-inline U32 picked_lanes(U32 x, uint64_t picks) {
-  return _mm256_permutevar8x32_epi32(x, _mm256_cvtepu8_epi32(_mm_cvtsi64_si128((long long)picks)));
-}
-inline U32 compress32(U32 x, uint32_t keep) { return picked_lanes(x, kCompressPicks.of32[keep & 0xff]); }
-inline U64 compress64(U64 x, uint32_t keep) { return picked_lanes(x, kCompressPicks.of64[keep & 0xf]); }
-
 }  // namespace simd
 }  // namespace archavx2
 }  // namespace kestrel

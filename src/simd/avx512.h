@@ -240,11 +240,6 @@ inline uint32_t top_bits64(U64 x) { return uint32_t(_mm512_movepi64_mask(x)); }
 inline U64 widen_low_u32(U32 x) { return _mm512_cvtepu32_epi64(_mm512_castsi512_si256(x)); }
 inline U64 widen_high_u32(U32 x) { return _mm512_cvtepu32_epi64(_mm512_extracti64x4_epi64(x, 1)); }
 
-// The lanes of x whose bit of `keep` is set, in order, from lane 0 on (the
-// lanes above them are anything): a block's accepted values, packed.
-inline U32 compress32(U32 x, uint32_t keep) { return _mm512_maskz_compress_epi32(__mmask16(keep), x); }
-inline U64 compress64(U64 x, uint32_t keep) { return _mm512_maskz_compress_epi64(__mmask8(keep), x); }
-
 }  // namespace simd
 }  // namespace archavx512
 }  // namespace kestrel

@@ -193,24 +193,6 @@ inline uint32_t top_bits64(U64 x) { return uint32_t(_mm_movemask_pd(_mm_castsi12
 inline U64 widen_low_u32(U32 x) { return _mm_unpacklo_epi32(x, _mm_setzero_si128()); }
 inline U64 widen_high_u32(U32 x) { return _mm_unpackhi_epi32(x, _mm_setzero_si128()); }
 
-// The lanes of x whose bit of `keep` is set, in order, from lane 0 on (the
-// lanes above them are anything): a block's accepted values, packed.  SSE2
-// has no variable shuffle: by memory.
-template <class Lane>
-inline __m128i compress_lanes(__m128i x, uint32_t keep) {
-  constexpr int lanes = 16 / int(sizeof(Lane));
-  Lane values[lanes], packed[lanes] = {};
-  _mm_storeu_si128(reinterpret_cast<__m128i *>(values), x);
-  int made = 0;
-  for (int lane = 0; lane < lanes; ++lane) {
-    packed[made] = values[lane];
-    made += int(keep >> lane & 1);
-  }
-  return _mm_loadu_si128(reinterpret_cast<const __m128i *>(packed));
-}
-inline U32 compress32(U32 x, uint32_t keep) { return compress_lanes<uint32_t>(x, keep); }
-inline U64 compress64(U64 x, uint32_t keep) { return compress_lanes<uint64_t>(x, keep); }
-
 }  // namespace simd
 }  // namespace sse2
 }  // namespace kestrel
